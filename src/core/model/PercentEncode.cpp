@@ -1,0 +1,30 @@
+#include "PercentEncode.h"
+
+#include "Utf8.h"
+
+namespace qinglan {
+
+std::string PercentEncodeUtf8(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    std::string bytes;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t cp = NextCodePoint(text, pos);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        bytes.clear();
+        AppendUtf8(bytes, cp);
+        for (unsigned char b : bytes) {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+} // namespace qinglan

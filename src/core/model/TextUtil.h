@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qinglan {
+
+// Blanks (' ') removed at both ends; nothing else counts as a blank for bet lists.
+std::string_view TrimBlanks(std::string_view text);
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Every piece between separators, empty pieces included ("a,,b" -> "a", "", "b").
+std::vector<std::string_view> Split(std::string_view text, std::string_view separator);
+
+bool StartsWith(std::string_view text, std::string_view prefix);
+
+} // namespace qinglan

@@ -1,0 +1,277 @@
+#include "ConfigDb.h"
+
+namespace qinglan {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE ver (ver TEXT NOT NULL, RunCount INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE login (username TEXT, password TEXT);
+CREATE TABLE updates (downfilename TEXT);
+CREATE TABLE 奖号 (
+  日期 TEXT NOT NULL,
+  期号 TEXT NOT NULL UNIQUE,
+  开奖号 TEXT NOT NULL,
+  期数 INTEGER NOT NULL);
+CREATE INDEX 奖号_newest_first ON 奖号 (日期 DESC, 期数 DESC);
+CREATE TABLE 方案名称 (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  方案名称 TEXT,
+  玩法 TEXT,
+  位数 TEXT,
+  方式 TEXT,
+  计划数量 INTEGER,
+  容错 TEXT);
+CREATE TABLE 方案明细 (方案ID INTEGER, 类型 TEXT, 计划名称 TEXT, 方式 INTEGER);
+CREATE INDEX 方案明细_scheme ON 方案明细 (方案ID);
+)sql";
+
+// Rows selected as 日期, 期号, 开奖号, 期数.
+DrawRecord ReadDraw(const SqliteStatement& row)
+{
+    return DrawRecord{row.text(0), row.text(1), row.text(2), static_cast<int>(row.integer(3))};
+}
+
+std::vector<std::string> FirstColumn(SqliteStatement& statement)
+{
+    std::vector<std::string> values;
+    while (statement.step())
+        values.push_back(statement.text(0));
+    return values;
+}
+
+} // namespace
+
+ConfigDb::ConfigDb(const std::string& path, std::string installedVersion)
+    : m_db(path, SqliteDb::Mode::ReadWriteCreate)
+{
+    m_db.exec("PRAGMA journal_mode = WAL");
+    m_db.exec("PRAGMA foreign_keys = ON");
+    if (m_db.userVersion() < kSchemaVersion)
+        createSchema(installedVersion);
+}
+
+void ConfigDb::createSchema(const std::string& installedVersion)
+{
+    SqliteTransaction transaction(m_db);
+    m_db.exec(kSchema);
+    m_db.prepare("INSERT INTO ver (ver, RunCount) VALUES (?, 0)").bind(1, installedVersion).run();
+    m_db.setUserVersion(kSchemaVersion);
+    transaction.commit();
+}
+
+int ConfigDb::readRunCount()
+{
+    auto statement = m_db.prepare("SELECT RunCount FROM ver LIMIT 1");
+    return statement.step() ? static_cast<int>(statement.integer(0)) : 0;
+}
+
+void ConfigDb::writeRunCount(int runCount)
+{
+    m_db.prepare("UPDATE ver SET RunCount = ?").bind(1, runCount).run();
+}
+
+std::string ConfigDb::readVersion()
+{
+    auto statement = m_db.prepare("SELECT ver FROM ver LIMIT 1");
+    return statement.step() ? statement.text(0) : std::string();
+}
+
+std::optional<std::string> ConfigDb::readLogin()
+{
+    auto statement = m_db.prepare("SELECT username FROM login LIMIT 1");
+    if (!statement.step())
+        return std::nullopt;
+    return statement.text(0);
+}
+
+void ConfigDb::rememberLogin(const std::string& username)
+{
+    SqliteTransaction transaction(m_db);
+    m_db.exec("DELETE FROM login");
+    m_db.prepare("INSERT INTO login (username, password) VALUES (?, '')").bind(1, username).run();
+    transaction.commit();
+}
+
+void ConfigDb::clearRememberedPassword()
+{
+    m_db.exec("UPDATE login SET password = ''");
+}
+
+void ConfigDb::clearUpdates()
+{
+    m_db.exec("DELETE FROM updates");
+}
+
+void ConfigDb::addUpdate(const std::string& address)
+{
+    m_db.prepare("INSERT INTO updates (downfilename) VALUES (?)").bind(1, address).run();
+}
+
+std::vector<std::string> ConfigDb::readUpdates()
+{
+    auto statement = m_db.prepare("SELECT downfilename FROM updates ORDER BY rowid");
+    return FirstColumn(statement);
+}
+
+bool ConfigDb::addDrawIfMissing(const DrawRecord& draw)
+{
+    auto statement = m_db.prepare("INSERT OR IGNORE INTO 奖号 (日期, 期号, 开奖号, 期数) VALUES (?, ?, ?, ?)");
+    statement.bind(1, draw.date).bind(2, draw.period).bind(3, draw.number).bind(4, draw.serial).run();
+    return m_db.changes() > 0;
+}
+
+void ConfigDb::replaceDay(const std::string& date, const std::vector<DrawRecord>& draws)
+{
+    SqliteTransaction transaction(m_db);
+    m_db.prepare("DELETE FROM 奖号 WHERE 日期 = ?").bind(1, date).run();
+    // A period listed twice, or already stored under another day, keeps its first row.
+    auto insert = m_db.prepare("INSERT OR IGNORE INTO 奖号 (日期, 期号, 开奖号, 期数) VALUES (?, ?, ?, ?)");
+    for (const auto& draw : draws) {
+        insert.bind(1, date).bind(2, draw.period).bind(3, draw.number).bind(4, draw.serial).run();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+std::vector<DrawRecord> ConfigDb::recentDraws(int count)
+{
+    auto statement = m_db.prepare(std::string("SELECT 日期, 期号, 开奖号, 期数 FROM 奖号 ORDER BY ") + kNewestFirst +
+                                  " LIMIT ?");
+    statement.bind(1, count < 0 ? 0 : count);
+    std::vector<DrawRecord> draws;
+    while (statement.step())
+        draws.push_back(ReadDraw(statement));
+    return draws;
+}
+
+std::vector<std::string> ConfigDb::recentDrawNumbers(int count)
+{
+    auto statement =
+        m_db.prepare(std::string("SELECT 开奖号 FROM 奖号 ORDER BY ") + kNewestFirst + " LIMIT ?");
+    statement.bind(1, count < 0 ? 0 : count);
+    return FirstColumn(statement);
+}
+
+std::vector<std::string> ConfigDb::distinctRecentDrawNumbers(int count)
+{
+    auto statement = m_db.prepare(std::string("SELECT DISTINCT 开奖号 FROM (SELECT 开奖号, 日期, 期数 FROM 奖号 ORDER BY ") +
+                                  kNewestFirst + " LIMIT ?)");
+    statement.bind(1, count < 0 ? 0 : count);
+    return FirstColumn(statement);
+}
+
+std::vector<SchemeRecord> ConfigDb::schemesFor(const std::string& play, const std::string& positions)
+{
+    auto statement = m_db.prepare("SELECT id, 方案名称, 玩法, 位数, 方式, 计划数量, 容错 FROM 方案名称 "
+                                  "WHERE 玩法 = ? AND 位数 = ? ORDER BY id");
+    statement.bind(1, play).bind(2, positions);
+    std::vector<SchemeRecord> schemes;
+    while (statement.step()) {
+        schemes.push_back(SchemeRecord{statement.integer(0), statement.text(1), statement.text(2), statement.text(3),
+                                       statement.text(4), static_cast<int>(statement.integer(5)), statement.text(6)});
+    }
+    return schemes;
+}
+
+std::optional<std::int64_t> ConfigDb::createScheme(const SchemeRecord& scheme,
+                                                   const std::vector<SchemePlanRecord>& plans)
+{
+    SqliteTransaction transaction(m_db);
+    if (schemeId(scheme.name))
+        return std::nullopt;
+    m_db.prepare("INSERT INTO 方案名称 (方案名称, 玩法, 位数, 容错) VALUES (?, ?, ?, ?)")
+        .bind(1, scheme.name)
+        .bind(2, scheme.play)
+        .bind(3, scheme.positions)
+        .bind(4, scheme.tolerance)
+        .run();
+    const std::int64_t id = m_db.lastInsertRowId();
+    insertPlans(id, plans);
+    setSchemeMode(id, plans);
+    transaction.commit();
+    return id;
+}
+
+bool ConfigDb::updateSchemePlans(const std::string& name, const std::vector<SchemePlanRecord>& plans)
+{
+    SqliteTransaction transaction(m_db);
+    const auto id = schemeId(name);
+    if (!id)
+        return false;
+    m_db.prepare("DELETE FROM 方案明细 WHERE 方案ID = ?").bind(1, *id).run();
+    insertPlans(*id, plans);
+    setSchemeMode(*id, plans);
+    transaction.commit();
+    return true;
+}
+
+std::optional<std::int64_t> ConfigDb::schemeId(const std::string& name)
+{
+    auto statement = m_db.prepare("SELECT id FROM 方案名称 WHERE 方案名称 = ? ORDER BY id LIMIT 1");
+    statement.bind(1, name);
+    if (!statement.step())
+        return std::nullopt;
+    return statement.integer(0);
+}
+
+std::optional<std::string> ConfigDb::schemeTolerance(std::int64_t id)
+{
+    auto statement = m_db.prepare("SELECT 容错 FROM 方案名称 WHERE id = ?");
+    statement.bind(1, id);
+    if (!statement.step())
+        return std::nullopt;
+    return statement.text(0);
+}
+
+std::vector<SchemePlanRecord> ConfigDb::schemePlans(std::int64_t id)
+{
+    auto statement = m_db.prepare("SELECT 类型, 计划名称, 方式 FROM 方案明细 WHERE 方案ID = ? ORDER BY rowid");
+    statement.bind(1, id);
+    std::vector<SchemePlanRecord> plans;
+    while (statement.step())
+        plans.push_back(SchemePlanRecord{statement.text(0), statement.text(1), static_cast<int>(statement.integer(2))});
+    return plans;
+}
+
+void ConfigDb::deleteScheme(std::int64_t id, const std::string& name)
+{
+    SqliteTransaction transaction(m_db);
+    m_db.prepare("DELETE FROM 方案明细 WHERE 方案ID = ?").bind(1, id).run();
+    m_db.prepare("DELETE FROM 方案名称 WHERE 方案名称 = ?").bind(1, name).run();
+    transaction.commit();
+}
+
+std::string ConfigDb::SchemeModeText(const std::vector<SchemePlanRecord>& plans)
+{
+    bool byName = false;
+    bool byRank = false;
+    for (const auto& plan : plans) {
+        byName = byName || plan.mode == 0;
+        byRank = byRank || plan.mode == 1;
+    }
+    if (byName && byRank)
+        return "混合";
+    return byRank ? "排名" : "名称";
+}
+
+void ConfigDb::insertPlans(std::int64_t id, const std::vector<SchemePlanRecord>& plans)
+{
+    auto insert = m_db.prepare("INSERT INTO 方案明细 (方案ID, 类型, 计划名称, 方式) VALUES (?, ?, ?, ?)");
+    for (const auto& plan : plans) {
+        insert.bind(1, id).bind(2, plan.category).bind(3, plan.plan).bind(4, plan.mode).run();
+        insert.reset();
+    }
+}
+
+void ConfigDb::setSchemeMode(std::int64_t id, const std::vector<SchemePlanRecord>& plans)
+{
+    m_db.prepare("UPDATE 方案名称 SET 方式 = ?, 计划数量 = ? WHERE id = ?")
+        .bind(1, SchemeModeText(plans))
+        .bind(2, static_cast<std::int64_t>(plans.size()))
+        .bind(3, id)
+        .run();
+}
+
+} // namespace qinglan

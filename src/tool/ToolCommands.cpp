@@ -1,0 +1,50 @@
+#include "ToolCommands.h"
+
+#include <ostream>
+
+namespace qinglan::tool {
+
+const std::vector<Command>& Commands()
+{
+    static const std::vector<Command> commands = {
+        {"classify", "DIGITS", "sum, span, road, size, parity, edge, shape and pair lists of 3-5 digits", RunClassify},
+        {"schedule", "[yyyy-MM-dd]", "the 120 draw times of a day (default today)", RunSchedule},
+        {"next-period", "CODE [--today yyyy-MM-dd]", "the period that follows a drawn one", RunNextPeriod},
+        {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
+    };
+    return commands;
+}
+
+int BadUsage(std::ostream& err, std::string_view message)
+{
+    err << "qinglan-tool: " << message << '\n';
+    return kExitBadUsage;
+}
+
+namespace {
+
+void PrintHelp(std::ostream& out)
+{
+    out << "Usage: qinglan-tool COMMAND [ARGUMENTS]\n\nCommands:\n";
+    for (const auto& command : Commands())
+        out << "  " << command.name << ' ' << command.usage << "\n      " << command.summary << '\n';
+}
+
+} // namespace
+
+int RunTool(const Args& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty())
+        return BadUsage(err, "missing command; try --help");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp(out);
+        return kExitOk;
+    }
+    for (const auto& command : Commands()) {
+        if (command.name == args[0])
+            return command.run(Args(args.begin() + 1, args.end()), out, err);
+    }
+    return BadUsage(err, "unknown command '" + args[0] + "'; try --help");
+}
+
+} // namespace qinglan::tool

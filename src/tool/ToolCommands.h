@@ -1,0 +1,40 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qinglan::tool {
+
+// Exit codes of qinglan-tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;   // the command ran and failed
+inline constexpr int kExitBadUsage = 2; // bad arguments: one line on stderr
+
+using Args = std::vector<std::string>;
+using CommandFunction = int (*)(const Args& args, std::ostream& out, std::ostream& err);
+
+struct Command
+{
+    std::string_view name;
+    std::string_view usage; // arguments after the name
+    std::string_view summary;
+    CommandFunction run;
+};
+
+// Every command, in the order of the help text.
+const std::vector<Command>& Commands();
+
+// Runs qinglan-tool with its arguments (without the program name).
+int RunTool(const Args& args, std::ostream& out, std::ostream& err);
+
+// Writes "qinglan-tool: " + message on one line and returns kExitBadUsage.
+int BadUsage(std::ostream& err, std::string_view message);
+
+int RunClassify(const Args& args, std::ostream& out, std::ostream& err);
+int RunSchedule(const Args& args, std::ostream& out, std::ostream& err);
+int RunNextPeriod(const Args& args, std::ostream& out, std::ostream& err);
+int RunBuildFiveStarDb(const Args& args, std::ostream& out, std::ostream& err);
+
+} // namespace qinglan::tool
