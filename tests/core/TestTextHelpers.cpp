@@ -1,0 +1,145 @@
+#include "TestSupport.h"
+#include "model/BetText.h"
+#include "model/PercentEncode.h"
+#include "model/StringBulider.h"
+
+using namespace qinglan;
+
+class TestTextHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void builderStartsEmptyAndClearKeepsRoom()
+    {
+        StringBulider builder;
+        QCOMPARE(builder.Capacity(), 0);
+        QCOMPARE(q(builder.ToString()), QString());
+        builder.Append("12");
+        QCOMPARE(q(builder.ToString()), QString("12"));
+        QCOMPARE(builder.Length(), 2);
+        const auto room = builder.Capacity();
+        builder.Clear();
+        QCOMPARE(q(builder.ToString()), QString());
+        QCOMPARE(builder.Length(), 0);
+        QCOMPARE(builder.Capacity(), room);
+        builder.Append("34");
+        QCOMPARE(q(builder.ToString()), QString("34"));
+    }
+
+    void builderGrowsWithHeadroomNotDoubling()
+    {
+        StringBulider builder;
+        builder.Append("");
+        QCOMPARE(builder.Capacity(), 128); // an empty append into no buffer still reserves
+
+        StringBulider list;
+        std::string expected;
+        QList<int> capacities;
+        for (int i = 0; i < 10; ++i) {
+            const std::string piece(100, static_cast<char>('0' + i));
+            list.Append(piece);
+            expected += piece;
+            capacities << list.Capacity();
+        }
+        // 100 -> 228; 200 < 228 keeps it; 300 -> 428; 400 -> 428 kept; 500 -> 628 …
+        QCOMPARE(capacities, (QList<int>{228, 228, 428, 428, 628, 628, 828, 828, 1028, 1028}));
+        QCOMPARE(list.Length(), 1000);
+        QCOMPARE(list.ToString(), expected);
+    }
+
+    void builderGrowsWhenExactlyFull()
+    {
+        StringBulider builder;
+        builder.SetCapacity(4);
+        builder.Append("1234"); // needed == capacity grows too
+        QCOMPARE(builder.Capacity(), 4 + 128);
+        QCOMPARE(q(builder.ToString()), QString("1234"));
+    }
+
+    void builderReservationNeverShrinks()
+    {
+        StringBulider builder;
+        builder.SetCapacity(1000);
+        builder.Append("abc");
+        builder.SetCapacity(10);
+        builder.SetCapacity(-5);
+        QCOMPARE(builder.Capacity(), 1000);
+        builder.SetCapacity(2000); // grows and keeps the text
+        QCOMPARE(q(builder.ToString()), QString("abc"));
+    }
+
+    void builderSearch()
+    {
+        StringBulider builder;
+        builder.Append("ab12AB12");
+        QCOMPARE(builder.IndexOf("12"), 3);
+        QCOMPARE(builder.LastIndexOf("12"), 7);
+        QCOMPARE(builder.IndexOf("AB"), 5);
+        QCOMPARE(builder.IndexOf("AB", true), 1);
+        QCOMPARE(builder.IndexOf("xyz"), -1);
+        QCOMPARE(builder.LastIndexOf("xyz"), -1);
+    }
+
+    void normaliseBetText_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("commas and an empty entry") << "12,34,,56" << "12 34 56";
+        QTest::newRow("runs of blanks") << "12   34" << "12 34";
+        QTest::newRow("ends kept for the caller") << "  12 34 " << " 12 34 ";
+        QTest::newRow("line breaks untouched") << "12\n34" << "12\n34";
+        QTest::newRow("full-width comma untouched") << "12，34" << "12，34";
+        QTest::newRow("empty") << "" << "";
+    }
+    void normaliseBetText()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(q(NormaliseBetText(s(input))), expected);
+    }
+
+    void countBets_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("empty") << "" << "共 0 注";
+        QTest::newRow("blanks only") << "   " << "共 0 注";
+        QTest::newRow("one") << "12" << "共 1 注";
+        QTest::newRow("three, trimmed") << " 03 17 58 " << "共 3 注";
+        QTest::newRow("double blank counts an empty entry") << "03  17" << "共 3 注";
+    }
+    void countBets()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, label);
+        QCOMPARE(q(CountBets(s(list))), label);
+    }
+
+    void percentEncode_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ASCII unchanged, blanks and specials too") << "a b&c=d%e+f" << "a b&c=d%e+f";
+        QTest::newRow("中") << "中" << "%E4%B8%AD";
+        QTest::newRow("é") << "é" << "%C3%A9";
+        QTest::newRow("digits stay") << "后三3期" << "%E5%90%8E%E4%B8%893%E6%9C%9F";
+        QTest::newRow("outside the BMP is one four-byte sequence") << QString::fromUcs4(U"😀") << "%F0%9F%98%80";
+    }
+    void percentEncode()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(q(PercentEncodeUtf8(s(input))), expected);
+    }
+
+    void percentEncodeMalformedUtf8IsReplaced()
+    {
+        QCOMPARE(q(PercentEncodeUtf8("a\xff" "b")), QString("a%EF%BF%BDb"));
+        QCOMPARE(q(PercentEncodeUtf8("\xe4\xb8")), QString("%EF%BF%BD%EF%BF%BD")); // cut-off sequence
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextHelpers)
+#include "TestTextHelpers.moc"

@@ -1,0 +1,213 @@
+#include "ConfigDb.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace qinglan;
+
+namespace {
+
+DrawRecord Draw(const char* date, const char* period, const char* number)
+{
+    return DrawRecord{date, period, number, std::stoi(std::string(period).substr(6))};
+}
+
+QStringList Periods(const std::vector<DrawRecord>& draws)
+{
+    QStringList periods;
+    for (const auto& draw : draws)
+        periods << q(draw.period);
+    return periods;
+}
+
+} // namespace
+
+class TestConfigDb : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::string path(const char* name) const { return s(m_dir.filePath(name)); }
+
+private slots:
+    void createsSchemaOnFirstUse()
+    {
+        ConfigDb db(path("fresh.db"), "1.1.0");
+        QCOMPARE(db.readRunCount(), 0);
+        QCOMPARE(q(db.readVersion()), QString("1.1.0"));
+        QVERIFY(!db.readLogin().has_value());
+        QVERIFY(db.recentDraws(10).empty());
+        QCOMPARE(db.db().userVersion(), 1);
+        auto mode = db.db().prepare("PRAGMA journal_mode");
+        QVERIFY(mode.step());
+        QCOMPARE(q(mode.text(0)), QString("wal"));
+        auto tables = db.db().prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                      "('ver', 'login', 'updates', '奖号', '方案名称', '方案明细')");
+        QVERIFY(tables.step());
+        QCOMPARE(tables.integer(0), 6);
+    }
+
+    void reopeningKeepsData()
+    {
+        {
+            ConfigDb db(path("reopen.db"), "1.1.0");
+            db.writeRunCount(1);
+            db.addDrawIfMissing(Draw("2016-12-01", "161201024", "80317"));
+        }
+        ConfigDb db(path("reopen.db"), "9.9.9");
+        QCOMPARE(db.readRunCount(), 1);
+        QCOMPARE(q(db.readVersion()), QString("1.1.0"));
+        QCOMPARE(db.recentDraws(5).size(), std::size_t(1));
+    }
+
+    void newestFirstOrder()
+    {
+        ConfigDb db(path("order.db"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201001", "11111"));
+        db.addDrawIfMissing(Draw("2016-12-02", "161202001", "22222"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201120", "33333"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201119", "44444"));
+        db.addDrawIfMissing(Draw("2016-11-30", "161130120", "55555"));
+        QCOMPARE(Periods(db.recentDraws(10)),
+                 (QStringList{"161202001", "161201120", "161201119", "161201001", "161130120"}));
+        QCOMPARE(Periods(db.recentDraws(2)), (QStringList{"161202001", "161201120"}));
+        QCOMPARE(db.recentDrawNumbers(3), (std::vector<std::string>{"22222", "33333", "44444"}));
+        QVERIFY(db.recentDraws(0).empty());
+        const auto first = db.recentDraws(1).front();
+        QCOMPARE(first, Draw("2016-12-02", "161202001", "22222"));
+    }
+
+    void addDrawOnlyWhenMissing()
+    {
+        ConfigDb db(path("missing.db"));
+        QVERIFY(db.addDrawIfMissing(Draw("2016-12-01", "161201024", "80317")));
+        QVERIFY(!db.addDrawIfMissing(Draw("2016-12-01", "161201024", "99999")));
+        QCOMPARE(db.recentDraws(10).size(), std::size_t(1));
+        QCOMPARE(q(db.recentDraws(1).front().number), QString("80317"));
+        QVERIFY(db.addDrawIfMissing(Draw("2016-12-01", "161201025", "——")));
+    }
+
+    void distinctNumbersAmongNewest()
+    {
+        ConfigDb db(path("distinct.db"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201001", "12345")); // oldest: outside the window
+        db.addDrawIfMissing(Draw("2016-12-01", "161201002", "11111"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201003", "12345"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201004", "12345"));
+        auto numbers = db.distinctRecentDrawNumbers(3);
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers, (std::vector<std::string>{"11111", "12345"}));
+        QCOMPARE(db.distinctRecentDrawNumbers(1), (std::vector<std::string>{"12345"}));
+    }
+
+    void replacingADayKeepsOtherDays()
+    {
+        ConfigDb db(path("replace.db"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201001", "11111"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201002", "22222"));
+        db.addDrawIfMissing(Draw("2016-12-02", "161202001", "33333"));
+        db.replaceDay("2016-12-01", {Draw("2016-12-01", "161201001", "44444"), Draw("2016-12-01", "161201003", "55555")});
+        QCOMPARE(Periods(db.recentDraws(10)), (QStringList{"161202001", "161201003", "161201001"}));
+        QCOMPARE(q(db.recentDraws(10).back().number), QString("44444"));
+    }
+
+    void replacingADayIsAllOrNothing()
+    {
+        ConfigDb db(path("atomic.db"));
+        db.addDrawIfMissing(Draw("2016-12-01", "161201001", "11111"));
+        db.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON 奖号 WHEN NEW.开奖号 = 'bad' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY_THROWS_EXCEPTION(StoreError, db.replaceDay("2016-12-01", {Draw("2016-12-01", "161201002", "22222"),
+                                                                          Draw("2016-12-01", "161201003", "bad")}));
+        QCOMPARE(Periods(db.recentDraws(10)), (QStringList{"161201001"}));
+    }
+
+    void loginKeepsOneAccountAndNoPassword()
+    {
+        ConfigDb db(path("login.db"));
+        db.rememberLogin("alice");
+        db.rememberLogin("bob");
+        QCOMPARE(q(db.readLogin().value()), QString("bob"));
+        auto rows = db.db().prepare("SELECT count(*), max(password) FROM login");
+        QVERIFY(rows.step());
+        QCOMPARE(rows.integer(0), 1);
+        QCOMPARE(q(rows.text(1)), QString());
+        db.db().exec("UPDATE login SET password = 'left over'");
+        db.clearRememberedPassword();
+        auto cleared = db.db().prepare("SELECT password FROM login");
+        QVERIFY(cleared.step());
+        QCOMPARE(q(cleared.text(0)), QString());
+    }
+
+    void updatesList()
+    {
+        ConfigDb db(path("updates.db"));
+        db.addUpdate("http://127.0.0.1:8601/a.zip");
+        db.addUpdate("http://127.0.0.1:8601/b'c.zip");
+        QCOMPARE(db.readUpdates(),
+                 (std::vector<std::string>{"http://127.0.0.1:8601/a.zip", "http://127.0.0.1:8601/b'c.zip"}));
+        db.clearUpdates();
+        QVERIFY(db.readUpdates().empty());
+    }
+
+    void schemeLifecycle()
+    {
+        ConfigDb db(path("schemes.db"));
+        const std::vector<SchemePlanRecord> plans = {{"后三", "稳胆计划", 0}, {"后三", "3", 1}};
+        SchemeRecord scheme;
+        scheme.name = "我的'方案";
+        scheme.play = "三星";
+        scheme.positions = "后三";
+        scheme.tolerance = "0,2";
+        const auto id = db.createScheme(scheme, plans);
+        QVERIFY(id.has_value());
+        QVERIFY(!db.createScheme(scheme, {}).has_value()); // the name is taken
+        QCOMPARE(db.schemeId("我的'方案"), id);
+        QCOMPARE(q(db.schemeTolerance(*id).value()), QString("0,2"));
+        QCOMPARE(db.schemePlans(*id), plans);
+
+        const auto listed = db.schemesFor("三星", "后三");
+        QCOMPARE(listed.size(), std::size_t(1));
+        QCOMPARE(q(listed[0].mode), QString("混合"));
+        QCOMPARE(listed[0].planCount, 2);
+        QVERIFY(db.schemesFor("三星", "前三").empty());
+
+        QVERIFY(db.updateSchemePlans("我的'方案", {{"后三", "1", 1}}));
+        QCOMPARE(q(db.schemesFor("三星", "后三")[0].mode), QString("排名"));
+        QCOMPARE(db.schemePlans(*id).size(), std::size_t(1));
+        QVERIFY(!db.updateSchemePlans("没有", {{"后三", "1", 1}}));
+
+        db.deleteScheme(*id, "我的'方案");
+        QVERIFY(!db.schemeId("我的'方案").has_value());
+        QVERIFY(db.schemePlans(*id).empty());
+    }
+
+    void schemeModeText_data()
+    {
+        QTest::addColumn<QList<int>>("modes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("by name") << QList<int>{0, 0} << "名称";
+        QTest::newRow("by rank") << QList<int>{1} << "排名";
+        QTest::newRow("both") << QList<int>{1, 0, 1} << "混合";
+    }
+    void schemeModeText()
+    {
+        QFETCH(QList<int>, modes);
+        QFETCH(QString, text);
+        std::vector<SchemePlanRecord> plans;
+        for (int mode : modes)
+            plans.push_back({"类型", "计划", mode});
+        QCOMPARE(q(ConfigDb::SchemeModeText(plans)), text);
+    }
+
+    void unopenableFileIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(StoreError, ConfigDb(path("no/such/folder/Config.db")));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestConfigDb)
+#include "TestConfigDb.moc"
