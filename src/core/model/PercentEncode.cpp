@@ -28,3 +28,41 @@ std::string PercentEncodeUtf8(std::string_view text)
 }
 
 } // namespace qinglan
+
+namespace qinglan {
+namespace {
+
+void AppendFormEncoded(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '*';
+        if (keep) {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+}
+
+} // namespace
+
+std::string FormUrlEncode(const std::vector<FormField>& fields)
+{
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty())
+            body += '&';
+        AppendFormEncoded(body, name);
+        body += '=';
+        AppendFormEncoded(body, value);
+    }
+    return body;
+}
+
+} // namespace qinglan

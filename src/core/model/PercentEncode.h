@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qinglan {
 
@@ -10,5 +12,15 @@ namespace qinglan {
 // and "+" included, are copied unchanged. A character outside the Basic Multilingual Plane is
 // one four-byte sequence. Values that may hold "&", "=" or blanks go through form encoding instead.
 std::string PercentEncodeUtf8(std::string_view text);
+
+} // namespace qinglan
+
+namespace qinglan {
+
+// An application/x-www-form-urlencoded body: every name and value encoded (letters, digits and
+// "-._*" kept, the blank as "+", every other byte as "%XX"), pairs joined by "&". A password with
+// "&" or "=" thus arrives as typed.
+using FormField = std::pair<std::string, std::string>;
+std::string FormUrlEncode(const std::vector<FormField>& fields);
 
 } // namespace qinglan

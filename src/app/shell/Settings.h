@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace qinglan::app {
+
+// A typed settings key with its default; every key of the program is declared in SettingKeys.
+template <class T>
+struct SettingKey
+{
+    const char* name;
+    T defaultValue;
+};
+
+namespace SettingKeys {
+inline const SettingKey<QString> PlanServer{"Network/PlanServer", QStringLiteral("http://127.0.0.1:8601")};
+inline const SettingKey<QString> SecondPlanServer{"Network/SecondPlanServer", QStringLiteral("http://127.0.0.1:8602")};
+inline const SettingKey<QString> ResultsSite{"Network/ResultsSite", QStringLiteral("http://127.0.0.1:8603")};
+inline const SettingKey<QString> LineServer1{"Network/LineServer1", QStringLiteral("http://127.0.0.1:2200")};
+inline const SettingKey<QString> LineServer2{"Network/LineServer2", QStringLiteral("http://127.0.0.2:2200")};
+inline const SettingKey<QString> LineServer3{"Network/LineServer3", QStringLiteral("http://127.0.0.3:2200")};
+inline const SettingKey<QString> LineServer4{"Network/LineServer4", QStringLiteral("http://127.0.0.4:2200")};
+inline const SettingKey<int> PresencePort{"Network/PresencePort", 1188};
+inline const SettingKey<QString> WebRegistrationPage{"Network/WebRegistrationPage",
+                                                      QStringLiteral("http://127.0.0.1:8601/qinglanjihua/RegUser.asp")};
+inline const SettingKey<QString> MobileDownloadPage{"Network/MobileDownloadPage",
+                                                     QStringLiteral("http://127.0.0.1:8601/mobile/")};
+// The four-digit code that identifies this desktop client to the plan service.
+inline const SettingKey<QString> ClientCode{"Network/ClientCode", QStringLiteral("1688")};
+inline const SettingKey<int> RequestTimeoutMs{"Network/RequestTimeoutMs", 30000};
+inline const SettingKey<int> DrawDelaySeconds{"Draws/DrawDelaySeconds", 45};
+// The login window's connecting count and version-check wait; tests shorten them.
+inline const SettingKey<int> ConnectTickMs{"Login/ConnectTickMs", 1000};
+inline const SettingKey<int> VersionCheckWaitMs{"Login/VersionCheckWaitMs", 10000};
+} // namespace SettingKeys
+
+// The program's one settings object: settings.ini in the data folder (INI format).
+class Settings
+{
+public:
+    explicit Settings(const QString& iniPath);
+
+    template <class T>
+    T get(const SettingKey<T>& key) const
+    {
+        return m_settings->value(QLatin1String(key.name), QVariant::fromValue(key.defaultValue)).template value<T>();
+    }
+
+    template <class T>
+    void set(const SettingKey<T>& key, const T& value)
+    {
+        m_settings->setValue(QLatin1String(key.name), QVariant::fromValue(value));
+    }
+
+    QString fileName() const { return m_settings->fileName(); }
+    void sync() { m_settings->sync(); }
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace qinglan::app

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWidget>
+
+class QComboBox;
+
+namespace qinglan::app {
+
+// A picture button of the title strip that shows its hover state while the pointer is over it.
+class ChromeButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Close, Minimise };
+    ChromeButton(Kind kind, QWidget* parent = nullptr);
+    bool isHovered() const { return m_hovered; }
+    QSize sizeHint() const override { return {28, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Kind m_kind;
+    bool m_hovered = false;
+};
+
+// The title strip: caption, minimise and close; dragging it with the left button moves the window.
+class TitleStrip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TitleStrip(bool withMinimise, bool draggable, QWidget* parent = nullptr);
+    void setCaption(const QString& caption) { m_caption->setText(caption); }
+    ChromeButton* closeButton() const { return m_close; }
+    ChromeButton* minimiseButton() const { return m_minimise; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* m_caption;
+    ChromeButton* m_close;
+    ChromeButton* m_minimise = nullptr;
+    bool m_draggable;
+};
+
+// A window without the system frame: our title strip at the top, the orange frame around it, a
+// taskbar entry that can still be minimised. Subclasses put their controls into content().
+class FramelessWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        bool minimise = true;
+        bool draggable = true;
+    };
+    FramelessWindow(const QString& caption, Options options, QWidget* parent = nullptr);
+
+    QWidget* content() const { return m_content; }
+    TitleStrip* titleStrip() const { return m_title; }
+    void setCaption(const QString& caption);
+
+    static const QColor kFrameColour;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TitleStrip* m_title;
+    QWidget* m_content;
+};
+
+// Lets the combo box's drop-down list grow to about the given height in pixels.
+void SetDropDownHeight(QComboBox* box, int heightPx);
+
+} // namespace qinglan::app
