@@ -10,6 +10,8 @@ const std::vector<Command>& Commands()
         {"classify", "DIGITS", "sum, span, road, size, parity, edge, shape and pair lists of 3-5 digits", RunClassify},
         {"schedule", "[yyyy-MM-dd]", "the 120 draw times of a day (default today)", RunSchedule},
         {"next-period", "CODE [--today yyyy-MM-dd]", "the period that follows a drawn one", RunNextPeriod},
+        {"convert", "PLAY_NAME NUMBER_TEXT | --pane FILE PLAY_NAME",
+         "a plan's number text (or a plan text's waiting line) as single bets", RunConvert},
         {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
     };
     return commands;

@@ -36,5 +36,6 @@ int RunClassify(const Args& args, std::ostream& out, std::ostream& err);
 int RunSchedule(const Args& args, std::ostream& out, std::ostream& err);
 int RunNextPeriod(const Args& args, std::ostream& out, std::ostream& err);
 int RunBuildFiveStarDb(const Args& args, std::ostream& out, std::ostream& err);
+int RunConvert(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool

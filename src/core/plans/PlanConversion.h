@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/Result.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qinglan {
+
+// A play class and one of its plan kinds that the conversion knows ("二星", "杀1码").
+struct PlanKind
+{
+    std::string_view playClass;
+    std::string_view kind;
+};
+
+// Every class and kind the conversion handles, class by class in the order 二星, 三星, 四星, 五星.
+const std::vector<PlanKind>& KnownPlanKinds();
+
+// The number text T of the period still waiting for its draw: in the first line of the pane text
+// that holds "等待中...(", the text after its last "【" up to the next "】". Empty when no line
+// waits; an error when the "】" is missing.
+Result<std::string> ExtractWaitingNumbers(std::string_view paneText);
+
+// Turns a plan's number text into the explicit single bets it stands for: bets of the play's
+// width, ascending or in the order of T, separated by single blanks. Unknown class or kind: the
+// empty list. A text with fewer groups or parts than the kind reads, or a known class with fewer
+// than three play-name fields: an error with a readable description.
+Result<std::string> ConvertPlanToBets(std::string_view playName, std::string_view numberText);
+
+} // namespace qinglan

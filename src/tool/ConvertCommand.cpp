@@ -1,0 +1,49 @@
+#include "ToolCommands.h"
+#include "plans/PlanConversion.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <system_error>
+
+namespace qinglan::tool {
+
+int RunConvert(const Args& args, std::ostream& out, std::ostream& err)
+{
+    std::string playName;
+    std::string numberText;
+    if (!args.empty() && args[0] == "--pane") {
+        if (args.size() != 3)
+            return BadUsage(err, "convert --pane takes two arguments: FILE PLAY_NAME");
+        std::error_code error;
+        std::ifstream file;
+        if (!std::filesystem::is_directory(args[1], error))
+            file.open(args[1], std::ios::binary);
+        const std::string paneText{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (!file.is_open() || file.bad())
+            return BadUsage(err, "cannot read the plan text file '" + args[1] + "'");
+        const auto waiting = ExtractWaitingNumbers(paneText);
+        if (!waiting) {
+            err << "qinglan-tool: " << waiting.error().message << '\n';
+            return kExitFailed;
+        }
+        playName = args[2];
+        numberText = waiting.value();
+    } else {
+        if (args.size() != 2)
+            return BadUsage(err, "convert takes PLAY_NAME NUMBER_TEXT, or --pane FILE PLAY_NAME");
+        playName = args[0];
+        numberText = args[1];
+    }
+
+    const auto bets = ConvertPlanToBets(playName, numberText);
+    if (!bets) {
+        err << "qinglan-tool: " << bets.error().message << '\n';
+        return kExitFailed;
+    }
+    out << bets.value() << '\n';
+    return kExitOk;
+}
+
+} // namespace qinglan::tool

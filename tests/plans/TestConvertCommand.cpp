@@ -1,0 +1,121 @@
+#include "TestPaths.h"
+#include "TestSupport.h"
+#include "ToolCommands.h"
+
+#include <sstream>
+
+using namespace qinglan::tool;
+
+namespace {
+
+struct Run
+{
+    int exitCode = 0;
+    QString out;
+    QString err;
+};
+
+Run RunWith(const QStringList& args)
+{
+    Args arguments;
+    for (const auto& arg : args)
+        arguments.push_back(s(arg));
+    std::ostringstream out;
+    std::ostringstream err;
+    Run run;
+    run.exitCode = RunTool(arguments, out, err);
+    run.out = q(out.str());
+    run.err = q(err.str());
+    return run;
+}
+
+QString DataFile(const char* name)
+{
+    return QString(QINGLAN_TEST_DATA_DIR) + '/' + name;
+}
+
+} // namespace
+
+class TestConvertCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printsTheBetsOnOneLine()
+    {
+        const auto run = RunWith({"convert", "二星_后二_杀1码_3期_1", "3"});
+        QCOMPARE(run.exitCode, kExitOk);
+        QCOMPARE(run.err, QString());
+        QVERIFY(run.out.startsWith("00 01 02 04 05 06 07 08 09 10 11 12 14 "));
+        QVERIFY(run.out.endsWith(" 97 98 99\n"));
+        QCOMPARE(run.out.count('\n'), 1);
+        QCOMPARE(run.out.trimmed().split(' ').size(), 81);
+        QVERIFY(!run.out.contains('3'));
+    }
+
+    void emptyListIsAnEmptyLine()
+    {
+        const auto run = RunWith({"convert", "四星_后四_杀1码_3期_1", "3"});
+        QCOMPARE(run.exitCode, kExitOk);
+        QCOMPARE(run.out, QString("\n"));
+    }
+
+    // The fixture has CR LF lines, two waiting lines and two brackets on each: only the last
+    // bracket of the first waiting line, "3", may be converted.
+    void paneFileConvertsTheWaitingNumbers()
+    {
+        const auto run = RunWith({"convert", "--pane", DataFile("plan-pane.txt"), "二星_后二_杀1码_3期_1"});
+        QCOMPARE(run.exitCode, kExitOk);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, RunWith({"convert", "二星_后二_杀1码_3期_1", "3"}).out);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("too few groups") << QStringList{"convert", "二星_后二_单式6x6_3期_1", "012345"} << "*";
+        QTest::newRow("short play name") << QStringList{"convert", "二星_杀1码", "3"} << "二星_杀1码";
+        QTest::newRow("pane without 】")
+            << QStringList{"convert", "--pane", DataFile("plan-pane-unclosed.txt"), "二星_后二_杀1码_3期_1"}
+            << "】";
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mentions);
+        const auto run = RunWith(args);
+        QCOMPARE(run.exitCode, kExitFailed);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(mentions), qPrintable(run.err));
+        QCOMPARE(run.err.count('\n'), 1);
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{"convert"};
+        QTest::newRow("play name only") << QStringList{"convert", "二星_后二_杀1码_3期_1"};
+        QTest::newRow("three arguments") << QStringList{"convert", "二星_后二_杀1码_3期_1", "3", "4"};
+        QTest::newRow("pane without play name")
+            << QStringList{"convert", "--pane", DataFile("plan-pane.txt")};
+        QTest::newRow("missing pane file")
+            << QStringList{"convert", "--pane", DataFile("no-such-pane.txt"), "二星_后二_杀1码_3期_1"};
+        QTest::newRow("pane is a folder")
+            << QStringList{"convert", "--pane", QString(QINGLAN_TEST_DATA_DIR), "二星_后二_杀1码_3期_1"};
+    }
+
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        const auto run = RunWith(args);
+        QCOMPARE(run.exitCode, kExitBadUsage);
+        QCOMPARE(run.out, QString());
+        QVERIFY(run.err.startsWith("qinglan-tool: "));
+        QCOMPARE(run.err.count('\n'), 1);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestConvertCommand)
+#include "TestConvertCommand.moc"
