@@ -8,11 +8,16 @@ namespace qinglan::net {
 namespace {
 
 const QByteArray kUserAgent = QByteArrayLiteral(
-    "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1; Trident/4.0; .NET CLR 2.0.50727; .NET CLR 3.5.30729)");
+    "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0; .NET CLR 2.0.50727; .NET CLR 3.0.4506.2152; "
+    ".NET4.0C; .NET4.0E)");
 const QByteArray kFormAccept = QByteArrayLiteral(
     "image/gif, image/jpeg, image/pjpeg, image/pjpeg, application/vnd.ms-excel, application/vnd.ms-powerpoint, "
     "application/msword, application/x-ms-application, application/x-ms-xbap, application/vnd.ms-xpsdocument, "
     "application/xaml+xml, */*");
+
+// The trend page is asked for as the embedded browser component would.
+const QByteArray kEmbeddedUserAgent = QByteArrayLiteral(
+    "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0; .NET CLR 2.0.50727; WebBrowser Control)");
 
 QByteArray FormBody(const std::vector<FormField>& fields)
 {
@@ -63,6 +68,25 @@ void PlanServiceClient::downloadReadme(ProgressHandler progress, ReplyHandler do
 void PlanServiceClient::checkVersion(ReplyHandler done)
 {
     m_http.get(At(m_config.planServer, "/QingLanPC/CheckVer.asp?t=" + TickCacheBuster()), browserHeaders(),
+               std::move(done));
+}
+
+void PlanServiceClient::fetchLatestDraw(ReplyHandler done)
+{
+    m_http.get(At(m_config.planServer, "/getjianghao.asp?t=" + TickCacheBuster()), browserHeaders(), std::move(done));
+}
+
+void PlanServiceClient::fetchTrendPage(ReplyHandler done)
+{
+    Headers headers = browserHeaders();
+    headers[2].second = kEmbeddedUserAgent;
+    m_http.get(At(m_config.resultsSite, QStringLiteral("/cqssc/zuxuan-3xing.html?periodNumber=100")), headers,
+               std::move(done));
+}
+
+void PlanServiceClient::fetchWelcome(ReplyHandler done)
+{
+    m_http.get(At(m_config.planServer, "/QingLanPC/Welcome.asp?t=" + TickCacheBuster()), browserHeaders(),
                std::move(done));
 }
 

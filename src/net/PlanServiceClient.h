@@ -45,6 +45,13 @@ public:
     void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
                         ReplyHandler done);
 
+    // The latest draw "period|number|date" from the plan server.
+    void fetchLatestDraw(ReplyHandler done);
+    // The results site's trend page of the last 100 periods.
+    void fetchTrendPage(ReplyHandler done);
+    // The welcome text shown in the content pane when there is no notice file.
+    void fetchWelcome(ReplyHandler done);
+
     // "t=" + the millisecond count, unique within a run.
     static QString TickCacheBuster();
     // The URL of a path on a server; the path carries its query already encoded.

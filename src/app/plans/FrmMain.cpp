@@ -1,42 +1,444 @@
 #include "FrmMain.h"
 
 #include "FrmEditPass.h"
-#include "plans/Login.h"
+#include "PresenceChannel.h"
+#include "plans/PlanReplies.h"
+#include "model/TextUtil.h"
+#include "shell/NoticeDocument.h"
+#include "shell/ScrollingNotice.h"
+#include "shell/TrayNotifier.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qinglan::app {
+namespace {
+
+constexpr int kTrendAttempts = 3;
+constexpr int kTrendRetryPauseMs = 2000;
+const QString kRiskNotice = QStringLiteral("本软件所有计划仅供参考。彩市有风险，请谨慎投资！");
+
+struct ToolButton
+{
+    const char* objectName;
+    const char* text;
+};
+// The seven tool windows, in the order of their picture buttons.
+constexpr ToolButton kToolButtons[] = {
+    {"btn2x", "二星"}, {"btn3x", "三星"}, {"btn4x", "四星"}, {"btn5x", "五星"},
+    {"btnhx", "组选"}, {"btnjj", "交集"}, {"btnfx", "分析"},
+};
+
+QLabel* Colored(const QString& text, const QColor& colour, const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return label;
+}
+
+QLabel* LinkLabel(const QString& text, const QColor& colour, const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1;\">%2</a>").arg(colour.name(), text.toHtmlEscaped()),
+                             parent);
+    label->setObjectName(objectName);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    return label;
+}
+
+void Unavailable(QWidget* widget)
+{
+    widget->setEnabled(false);
+    widget->setToolTip(QStringLiteral("此工具尚未提供"));
+}
+
+} // namespace
 
 FrmMain::FrmMain(AppServices& services, QWidget* parent)
-    : FramelessWindow(Q(kLoginCaption) + services.localVersion, Options{true, true}, parent), m_services(services),
-      m_userLabel(new QLabel(content()))
+    : FramelessWindow(QStringLiteral("青岚时时彩排名计划(集合)") + services.localVersion, Options{true, true}, parent),
+      m_services(services), m_tracker(ToDate(services.clock.now().date()),
+                                      services.settings.get(SettingKeys::DrawDelaySeconds))
 {
     setObjectName(QStringLiteral("FrmMain"));
-    m_userLabel->setObjectName(QStringLiteral("userLabel"));
-    m_userLabel->setText(QStringLiteral("当前用户：%1").arg(services.currentUser));
-    auto* versionLabel = new QLabel(QStringLiteral("版本：%1").arg(services.localVersion), content());
-    versionLabel->setObjectName(QStringLiteral("versionLabel"));
-    auto* passwordLink = new QLabel(QStringLiteral("<a href=\"#\">[修改密码]</a>"), content());
-    passwordLink->setObjectName(QStringLiteral("passwordLink"));
-    connect(passwordLink, &QLabel::linkActivated, this, &FrmMain::openPasswordWindow);
+    setStyleSheet(QStringLiteral("#FrmMain { background: rgb(239, 222, 165); }"));
+    setAttribute(Qt::WA_StyledBackground);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_userLabel);
-    row->addStretch();
-    row->addWidget(versionLabel);
-    row->addWidget(passwordLink);
     auto* layout = new QVBoxLayout(content());
-    layout->addLayout(row);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(buildHeader());
+    m_notice = new ScrollingNotice(kRiskNotice, content());
+    layout->addWidget(m_notice);
+    m_balloonLabel = new QLabel(content());
+    m_balloonLabel->setObjectName(QStringLiteral("balloonLabel"));
+    m_balloonLabel->setStyleSheet(QStringLiteral("background: rgb(255, 250, 231); color: rgb(3, 11, 52); padding: 4px;"));
+    layout->addWidget(m_balloonLabel);
+    auto* body = new QHBoxLayout;
+    body->addWidget(buildContentArea(), 3);
+    body->addWidget(buildPlanArea(), 2);
+    layout->addLayout(body, 1);
+    m_tray = new TrayNotifier(m_balloonLabel, this);
+
+    m_clockTimer.setInterval(kCountingIntervalMs);
+    connect(&m_clockTimer, &QTimer::timeout, this, &FrmMain::tickDrawClock);
+    loadNoticeOrWelcome();
+    resize(1100, 720);
+}
+
+FrmMain::~FrmMain() = default;
+
+QWidget* FrmMain::buildHeader()
+{
+    auto* header = new QWidget(content());
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* draw = new QVBoxLayout;
+    m_countdownLabel = Colored(QStringLiteral("第20160101001期：00:00:00"), Qt::blue, QStringLiteral("countdownLabel"), header);
+    m_periodLabel = Colored(QStringLiteral("第160101001期"), Qt::blue, QStringLiteral("periodLabel"), header);
+    m_numberLabel = Colored(QStringLiteral("88888"), Qt::red, QStringLiteral("numberLabel"), header);
+    QFont big = m_numberLabel->font();
+    big.setPointSize(26);
+    big.setBold(true);
+    m_numberLabel->setFont(big);
+    m_numberLabel->setCursor(Qt::PointingHandCursor);
+    m_numberLabel->setToolTip(QStringLiteral("单击刷新最新开奖号"));
+    m_numberLabel->installEventFilter(this);
+    draw->addWidget(m_countdownLabel);
+    draw->addWidget(m_periodLabel);
+    draw->addWidget(m_numberLabel);
+    layout->addLayout(draw);
+    layout->addSpacing(16);
+
+    for (const auto& tool : kToolButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(tool.text), header);
+        button->setObjectName(QString::fromLatin1(tool.objectName));
+        button->setMinimumSize(64, 48);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: rgb(255, 236, 200); border: 1px solid rgb(246, 157, 31); "
+                                             "border-radius: 4px; color: rgb(3, 11, 52); font-weight: bold; }"
+                                             "QPushButton:hover { background: rgb(255, 156, 0); color: white; }"
+                                             "QPushButton:disabled { color: rgb(160, 150, 130); }"));
+        Unavailable(button);
+        layout->addWidget(button);
+    }
     layout->addStretch();
-    resize(900, 600);
+
+    auto* account = new QVBoxLayout;
+    auto* version = new QLabel(QStringLiteral("青岚排名计划集合版 ver:") + m_services.localVersion, header);
+    version->setObjectName(QStringLiteral("versionLabel"));
+    m_accountLabel = new QLabel(QStringLiteral("帐号：") + m_services.currentUser, header);
+    m_accountLabel->setObjectName(QStringLiteral("accountLabel"));
+    auto* password = LinkLabel(QStringLiteral("[修改密码]"), Qt::red, QStringLiteral("passwordLink"), header);
+    connect(password, &QLabel::linkActivated, this, &FrmMain::openPasswordWindow);
+    auto* mobile = LinkLabel(QStringLiteral("扫描二维码下载安卓版"), Qt::blue, QStringLiteral("mobileLink"), header);
+    connect(mobile, &QLabel::linkActivated, this, [this] {
+        QDesktopServices::openUrl(QUrl(m_services.settings.get(SettingKeys::MobileDownloadPage)));
+    });
+    account->addWidget(version);
+    account->addWidget(m_accountLabel);
+    account->addWidget(password);
+    account->addWidget(mobile);
+    layout->addLayout(account);
+    return header;
+}
+
+QWidget* FrmMain::buildContentArea()
+{
+    auto* area = new QWidget(content());
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_contentPane = new QTextBrowser(area);
+    m_contentPane->setObjectName(QStringLiteral("contentPane"));
+    m_contentPane->setOpenLinks(false);
+    m_contentPane->setStyleSheet(QStringLiteral("QTextBrowser { background: rgb(244, 236, 217); }"));
+    m_contentPane->setPlainText(QStringLiteral("　　正在连接服务器，请稍候..."));
+    layout->addWidget(m_contentPane, 1);
+
+    auto* under = new QHBoxLayout;
+    under->addWidget(Colored(QStringLiteral("当前所选计划：无"), QColor(193, 122, 45), QStringLiteral("currentPlanLabel"), area));
+    under->addStretch();
+    m_betCountLabel = Colored(QStringLiteral("共:0 注"), Qt::red, QStringLiteral("betCountLabel"), area);
+    under->addWidget(m_betCountLabel);
+    auto* convert = LinkLabel(QStringLiteral("转换为单式号码"), Qt::blue, QStringLiteral("convertLink"), area);
+    convert->setEnabled(false);
+    under->addWidget(convert);
+    auto* verify = LinkLabel(QStringLiteral("通用号码验证工具"), Qt::blue, QStringLiteral("verifyLink"), area);
+    Unavailable(verify);
+    under->addWidget(verify);
+    auto* schemes = LinkLabel(QStringLiteral("配置计划"), Qt::blue, QStringLiteral("schemesLink"), area);
+    Unavailable(schemes);
+    under->addWidget(schemes);
+    layout->addLayout(under);
+    return area;
+}
+
+QWidget* FrmMain::buildPlanArea()
+{
+    auto* area = new QWidget(content());
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* selectors = new QHBoxLayout;
+    m_sourceBox = new QComboBox(area);
+    m_sourceBox->setObjectName(QStringLiteral("sourceBox"));
+    m_sourceBox->addItems({QStringLiteral("青岚排名计划1"), QStringLiteral("青岚排名计划2"), QStringLiteral("泓渊阁计划(赠送)")});
+    m_lineBox = new QComboBox(area);
+    m_lineBox->setObjectName(QStringLiteral("lineBox"));
+    m_lineBox->addItems({QStringLiteral("线路一"), QStringLiteral("线路二"), QStringLiteral("线路三"), QStringLiteral("线路四")});
+    m_lineBox->hide();
+    m_playBox = new QComboBox(area);
+    m_playBox->setObjectName(QStringLiteral("playBox"));
+    SetDropDownHeight(m_playBox, 460);
+    selectors->addWidget(m_sourceBox);
+    selectors->addWidget(m_lineBox);
+    selectors->addWidget(m_playBox, 1);
+    layout->addLayout(selectors);
+
+    auto* buttons = new QHBoxLayout;
+    for (const auto& [name, text] : {std::pair{"planListButton", "青岚计划"}, std::pair{"planRankingButton", "计划排名"},
+                                     std::pair{"playRankingButton", "玩法排名"}}) {
+        auto* button = new QPushButton(QString::fromUtf8(text), area);
+        button->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+
+    m_grid = new QTableWidget(13, 5, area);
+    m_grid->setObjectName(QStringLiteral("planGrid"));
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(248, 244, 233); gridline-color: rgb(231, 216, 180); "
+                                         "color: rgb(255, 108, 0); }"));
+    layout->addWidget(m_grid, 1);
+
+    auto* paging = new QHBoxLayout;
+    paging->addStretch();
+    for (const auto& [name, text] : {std::pair{"firstPageLink", "首页"}, std::pair{"previousPageLink", "上页"},
+                                     std::pair{"nextPageLink", "下页"}, std::pair{"lastPageLink", "尾页"}})
+        paging->addWidget(LinkLabel(QString::fromUtf8(text), QColor(84, 81, 211), QString::fromLatin1(name), area));
+    layout->addLayout(paging);
+
+    // The rank chart's panel; hidden until a play ranking of source 1 asks for it.
+    m_chartPanel = new QFrame(area);
+    m_chartPanel->setObjectName(QStringLiteral("chartPanel"));
+    m_chartPanel->setStyleSheet(QStringLiteral("#chartPanel { background: rgb(255, 250, 231); border: 1px solid rgb(246, 157, 31); }"));
+    auto* chartLayout = new QHBoxLayout(m_chartPanel);
+    auto* chartBox = new QCheckBox(QStringLiteral("K线"), m_chartPanel);
+    chartBox->setObjectName(QStringLiteral("chartCheck"));
+    m_chartPeriodBox = new QComboBox(m_chartPanel);
+    m_chartPeriodBox->setObjectName(QStringLiteral("chartPeriodBox"));
+    chartLayout->addWidget(chartBox);
+    chartLayout->addWidget(m_chartPeriodBox);
+    chartLayout->addStretch();
+    m_chartPanel->hide();
+    layout->addWidget(m_chartPanel);
+    return area;
+}
+
+void FrmMain::loadNoticeOrWelcome()
+{
+    QFile notice(QDir(m_services.dataDir).filePath(QStringLiteral("Readme.rtf")));
+    if (notice.exists() && notice.open(QIODevice::ReadOnly)) {
+        ShowNotice(m_contentPane->document(), notice.readAll());
+        return;
+    }
+    QPointer<FrmMain> self(this);
+    m_services.planService->fetchWelcome([self](const net::NetReply& reply) {
+        if (!self || !reply.ok)
+            return;
+        self->m_contentPane->setPlainText(Q(ReplaceAll(reply.text().toStdString(), "<br>", "\r\n")));
+    });
+}
+
+QDate FrmMain::today() const
+{
+    return m_services.clock.now().date();
+}
+
+void FrmMain::startBackgroundWork()
+{
+    QPointer<FrmMain> self(this);
+    // The first draw is handled before the tray icon exists, so it raises no balloon.
+    fetchLatestDraw(true, [self] {
+        if (!self)
+            return;
+        for (int periods = 5; periods <= 50; periods += 5)
+            self->m_chartPeriodBox->addItem(QStringLiteral("%1期").arg(periods));
+        self->m_chartPeriodBox->setCurrentIndex(3);
+        self->m_tray->add();
+        self->m_tracker.rebuildSchedule(ToDate(self->today()));
+        self->loadTrendDraws(1);
+    });
+}
+
+void FrmMain::applyTimerState()
+{
+    m_clockTimer.setInterval(m_tracker.intervalMs());
+    if (m_tracker.timerEnabled() && !m_clockTimer.isActive())
+        m_clockTimer.start();
+}
+
+void FrmMain::tickDrawClock()
+{
+    const DrawClockTick tick = m_tracker.tick(ToLocalTime(m_services.clock.now()));
+    m_countdownLabel->setText(Q(tick.label));
+    applyTimerState();
+    if (tick.requestLatestDraw)
+        fetchLatestDraw(true);
+}
+
+void FrmMain::refreshLatestDraw()
+{
+    m_numberLabel->setText(QStringLiteral("-----"));
+    m_countdownLabel->setText(QStringLiteral("正在刷新最新开奖号..."));
+    m_tracker.forgetShownDraw();
+    fetchLatestDraw(false);
+}
+
+void FrmMain::fetchLatestDraw(bool notify, std::function<void()> then)
+{
+    // At most one draw request in flight: a tick while one is out waits for its answer.
+    if (m_latestDrawPending) {
+        if (then)
+            then();
+        return;
+    }
+    m_latestDrawPending = true;
+    QPointer<FrmMain> self(this);
+    m_services.planService->fetchLatestDraw([self, notify, then = std::move(then)](const net::NetReply& reply) {
+        if (!self)
+            return;
+        self->m_latestDrawPending = false;
+        if (reply.ok)
+            self->onLatestDraw(reply.text(), notify);
+        if (then)
+            then();
+    });
+}
+
+void FrmMain::onLatestDraw(const QString& replyText, bool notify)
+{
+    const auto draw = ParseDrawReply(replyText.toStdString());
+    if (!draw)
+        return;
+    const auto effect = m_tracker.acceptLatest(*draw, ToDate(today()));
+    applyTimerState();
+    if (effect == DrawTracker::ReplyEffect::Repeat)
+        return;
+    const QString period = Q(draw->period);
+    const QString number = Q(draw->number);
+    m_numberLabel->setText(number);
+    m_periodLabel->setText(QStringLiteral("第%1期：").arg(period));
+    try {
+        if (m_services.configDb)
+            m_services.configDb->addDrawIfMissing({draw->date, draw->period, draw->number, draw->serial()});
+    } catch (const std::exception&) {
+        // The clock goes on; the trend page or a later start fills the gap.
+    }
+    emit newDrawAccepted(period, number);
+    if (notify)
+        m_tray->showBalloon(QStringLiteral("青岚排名计划集合"), QStringLiteral("第%1期开奖：%2").arg(period, number));
+}
+
+void FrmMain::loadTrendDraws(int attempt)
+{
+    QPointer<FrmMain> self(this);
+    m_services.planService->fetchTrendPage([self, attempt](const net::NetReply& reply) {
+        if (!self)
+            return;
+        const auto finish = [self] {
+            self->m_trendLoadFinished = true;
+            self->connectPresence();
+        };
+        if (!reply.ok) {
+            finish(); // a failed request is left alone; the clock stays as the latest draw left it
+            return;
+        }
+        const auto draws = ParseTrendPage(reply.body.toStdString());
+        if (!draws.ok()) {
+            // Bounded retries with a pause, each from the request on.
+            if (attempt < kTrendAttempts)
+                QTimer::singleShot(kTrendRetryPauseMs, self, [self, attempt] {
+                    if (self)
+                        self->loadTrendDraws(attempt + 1);
+                });
+            else
+                finish();
+            return;
+        }
+        for (const auto& draw : draws.value()) {
+            try {
+                if (self->m_services.configDb)
+                    self->m_services.configDb->addDrawIfMissing({draw.date, draw.period, draw.number, draw.serial()});
+            } catch (const std::exception&) {
+                // A row that cannot be stored now is fetched again on a later start.
+            }
+            self->m_tracker.acceptTrendRow(draw, ToDate(self->today()));
+        }
+        self->m_tracker.enableTimer();
+        self->applyTimerState();
+        finish();
+    });
+}
+
+void FrmMain::connectPresence()
+{
+    if (m_presence)
+        return;
+    m_presence = new net::PresenceChannel(this);
+    connect(m_presence, &net::PresenceChannel::noticeReceived, this, [this](const QString& notice) {
+        m_services.messages.show(this, QStringLiteral("通知"), QStringLiteral("来自青岚官方的通知：\r\n") + notice,
+                                 MessageIcon::Information);
+    });
+    const QString host = QUrl(m_services.settings.get(SettingKeys::PlanServer)).host();
+    m_presence->start(host, static_cast<quint16>(m_services.settings.get(SettingKeys::PresencePort)),
+                      m_services.currentUser, m_services.settings.get(SettingKeys::PresencePollMs));
 }
 
 void FrmMain::openPasswordWindow()
 {
     auto* window = new FrmEditPass(m_services, this);
     window->show();
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_numberLabel && event->type() == QEvent::MouseButtonRelease) {
+        refreshLatestDraw();
+        return true;
+    }
+    return FramelessWindow::eventFilter(watched, event);
+}
+
+void FrmMain::closeEvent(QCloseEvent* event)
+{
+    // Every other window goes with the main window, except the login window.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && window->objectName() != QLatin1String("FrmLogin"))
+            window->close();
+    }
+    m_tray->remove();
+    if (m_presence)
+        m_presence->stop();
+    m_clockTimer.stop();
+    FramelessWindow::closeEvent(event);
 }
 
 } // namespace qinglan::app

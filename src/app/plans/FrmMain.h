@@ -1,25 +1,98 @@
 #pragma once
 
+#include "draws/LatestDraw.h"
 #include "shell/AppServices.h"
 #include "shell/WindowChrome.h"
 
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QComboBox;
 class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTextBrowser;
+class QCheckBox;
+class QFrame;
+
+namespace qinglan::net {
+class PresenceChannel;
+}
 
 namespace qinglan::app {
 
-// The main window: who is signed in, and the way to the account's password.
+class ScrollingNotice;
+class TrayNotifier;
+
+// The main window: the draw clock and latest draw in the header, the tool buttons and links, the
+// content pane and the plan browser, the tray icon and the presence channel.
 class FrmMain : public FramelessWindow
 {
     Q_OBJECT
 
 public:
     explicit FrmMain(AppServices& services, QWidget* parent = nullptr);
+    ~FrmMain() override;
 
+    // Runs the loading steps that follow showing the window: latest draw, tray icon, schedule,
+    // trend page, presence channel. Each step's failure is ignored.
+    void startBackgroundWork();
+
+    // One tick of the draw clock (its timer's slot).
+    void tickDrawClock();
+    // The click on the latest-number label.
+    void refreshLatestDraw();
     void openPasswordWindow();
 
+    const DrawTracker& drawTracker() const { return m_tracker; }
+    QTimer& drawClockTimer() { return m_clockTimer; }
+    TrayNotifier& tray() { return *m_tray; }
+    bool trendLoadFinished() const { return m_trendLoadFinished; }
+
+signals:
+    // A new draw has been shown and stored: plan refreshes and history readers start again.
+    void newDrawAccepted(const QString& period, const QString& number);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QWidget* buildHeader();
+    QWidget* buildContentArea();
+    QWidget* buildPlanArea();
+    void loadNoticeOrWelcome();
+    void fetchLatestDraw(bool notify, std::function<void()> then = {});
+    void onLatestDraw(const QString& reply, bool notify);
+    void loadTrendDraws(int attempt);
+    void connectPresence();
+    void applyTimerState();
+    QDate today() const;
+
     AppServices& m_services;
-    QLabel* m_userLabel;
+    DrawTracker m_tracker;
+    QTimer m_clockTimer;
+    bool m_latestDrawPending = false;
+    bool m_trendLoadFinished = false;
+
+    QLabel* m_countdownLabel = nullptr;
+    QLabel* m_periodLabel = nullptr;
+    QLabel* m_numberLabel = nullptr;
+    QLabel* m_accountLabel = nullptr;
+    QLabel* m_balloonLabel = nullptr;
+    QTextBrowser* m_contentPane = nullptr;
+    QLabel* m_betCountLabel = nullptr;
+    QComboBox* m_sourceBox = nullptr;
+    QComboBox* m_lineBox = nullptr;
+    QComboBox* m_playBox = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QFrame* m_chartPanel = nullptr;
+    QComboBox* m_chartPeriodBox = nullptr;
+    ScrollingNotice* m_notice = nullptr;
+    TrayNotifier* m_tray = nullptr;
+    net::PresenceChannel* m_presence = nullptr;
 };
 
 } // namespace qinglan::app

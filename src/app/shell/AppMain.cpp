@@ -78,6 +78,7 @@ int Main(int argc, char** argv)
     QObject::connect(login, &FrmLogin::signedIn, login, [&services] {
         auto* window = new FrmMain(services);
         window->show();
+        window->startBackgroundWork();
     });
     login->show();
     return QApplication::exec();

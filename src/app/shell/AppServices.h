@@ -12,6 +12,7 @@
 
 #include "ConfigDb.h"
 #include "PlanServiceClient.h"
+#include "model/CivilTime.h"
 
 namespace qinglan::app {
 
@@ -49,6 +50,25 @@ net::PlanServiceConfig PlanServiceConfigFrom(const Settings& settings);
 inline QString Q(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace qinglan::app
+
+#include <QDateTime>
+
+namespace qinglan::app {
+
+// The Qt clock's dates and times in the core's terms.
+inline Date ToDate(const QDate& date)
+{
+    return Date{std::chrono::year{date.year()}, std::chrono::month{static_cast<unsigned>(date.month())},
+                std::chrono::day{static_cast<unsigned>(date.day())}};
+}
+inline LocalTime ToLocalTime(const QDateTime& time)
+{
+    const QTime clock = time.time();
+    return StartOf(ToDate(time.date())) + std::chrono::hours{clock.hour()} + std::chrono::minutes{clock.minute()} +
+           std::chrono::seconds{clock.second()};
 }
 
 } // namespace qinglan::app

@@ -25,6 +25,7 @@ inline const SettingKey<QString> LineServer2{"Network/LineServer2", QStringLiter
 inline const SettingKey<QString> LineServer3{"Network/LineServer3", QStringLiteral("http://127.0.0.3:2200")};
 inline const SettingKey<QString> LineServer4{"Network/LineServer4", QStringLiteral("http://127.0.0.4:2200")};
 inline const SettingKey<int> PresencePort{"Network/PresencePort", 1188};
+inline const SettingKey<int> PresencePollMs{"Network/PresencePollMs", 5000};
 inline const SettingKey<QString> WebRegistrationPage{"Network/WebRegistrationPage",
                                                       QStringLiteral("http://127.0.0.1:8601/qinglanjihua/RegUser.asp")};
 inline const SettingKey<QString> MobileDownloadPage{"Network/MobileDownloadPage",

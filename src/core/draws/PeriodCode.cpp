@@ -41,7 +41,7 @@ std::string PeriodDayPart(Date day)
 
 std::string MakePeriodCode(Date day, int serial)
 {
-    char buffer[8];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%03d", serial);
     return PeriodDayPart(day) + buffer;
 }
@@ -53,7 +53,7 @@ Result<PeriodAdvance> AdvancePeriod(std::string_view drawnPeriod, Date today)
         return Error{"无效的期号：" + std::string(drawnPeriod)};
     if (*serial == kDrawsPerDay)
         return PeriodAdvance{MakePeriodCode(today, 1), true};
-    char buffer[8];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%03d", *serial + 1);
     return PeriodAdvance{std::string(drawnPeriod.substr(0, 6)) + buffer, false};
 }

@@ -22,7 +22,7 @@ void StringBulider::SetCapacity(std::int32_t n)
 {
     if (n <= 0 || n <= m_capacity)
         return;
-    auto grown = std::make_unique<char[]>(static_cast<std::size_t>(n)); // zero-filled
+    auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(n));
     if (m_used != 0)
         std::memcpy(grown.get(), m_buffer.get(), static_cast<std::size_t>(m_used));
     m_buffer = std::move(grown);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "DrawClock.h"
+#include "DrawSchedule.h"
+#include "model/CivilTime.h"
+#include "model/Result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qinglan {
+
+// A draw as a source reports it.
+struct ReportedDraw
+{
+    std::string period; // yyMMddNNN
+    std::string number; // five digits, or "——" when the source gave no numeric result
+    std::string date;   // yyyy-MM-dd
+    int serial() const;
+};
+
+// The plan server's draw reply "period|number|date"; nothing for a reply without "|" or with
+// fewer than three fields. A number that is not five digits becomes "——".
+std::optional<ReportedDraw> ParseDrawReply(std::string_view reply);
+
+// The draws of the results site's trend page: the rows of the element with id "cpdata", cell 0
+// the period and cell 2 the number, in document order. The day is taken from the period. Fails
+// when there is no such element or a row has too few cells.
+Result<std::vector<ReportedDraw>> ParseTrendPage(std::string_view html);
+
+// "20" + yy-MM-dd of a period code.
+std::string PeriodDateText(std::string_view period);
+
+// The main window's draw clock: which period it awaits, which draw it shows last, the timer's
+// state. A window feeds it ticks and replies and shows what comes back.
+class DrawTracker
+{
+public:
+    explicit DrawTracker(Date today, int delaySeconds = kDrawDelaySeconds);
+
+    // What a reply of the plan server's draw endpoint does.
+    enum class ReplyEffect {
+        Repeat, // the shown draw again: poll every 3 s
+        NewDraw // shown, stored, clock moved on
+    };
+    ReplyEffect acceptLatest(const ReportedDraw& draw, Date today);
+    // A row of the trend page: the clock follows it, nothing is shown.
+    void acceptTrendRow(const ReportedDraw& draw, Date today);
+    // The manual refresh: whatever comes next counts as new.
+    void forgetShownDraw() { m_lastDrawPeriod.clear(); }
+
+    DrawClockTick tick(LocalTime now);
+
+    const std::string& currentPeriod() const { return m_currentPeriod; }
+    const std::string& lastDrawPeriod() const { return m_lastDrawPeriod; }
+    const DrawSchedule& schedule() const { return m_schedule; }
+    void rebuildSchedule(Date today) { m_schedule = BuildDrawSchedule(today); }
+
+    bool timerEnabled() const { return m_timerEnabled; }
+    int intervalMs() const { return m_intervalMs; }
+    void enableTimer() { m_timerEnabled = true; }
+
+private:
+    void advance(const std::string& period, Date today);
+
+    DrawSchedule m_schedule;
+    std::string m_currentPeriod;
+    std::string m_lastDrawPeriod;
+    int m_delaySeconds;
+    bool m_timerEnabled = false;
+    int m_intervalMs = kCountingIntervalMs;
+};
+
+} // namespace qinglan

@@ -1,0 +1,347 @@
+#include "AppFixture.h"
+#include "plans/FrmEditPass.h"
+#include "plans/FrmLogin.h"
+#include "plans/FrmRegUser.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using namespace qinglan;
+using namespace qinglan::app;
+using Message = RecordingMessageSink::Message;
+
+namespace {
+
+planserver::PlanServiceConfig WithVersion(std::string version, std::string notes, std::string welcome = {})
+{
+    planserver::PlanServiceConfig config;
+    config.version.serverVersion = std::move(version);
+    config.version.updateNotes = std::move(notes);
+    config.version.welcome = std::move(welcome);
+    config.version.downloadLines = {"1,http://127.0.0.1:1/qinglan-1.2.0.tar.gz,YES", "2,http://127.0.0.1:1/skip,NO"};
+    return config;
+}
+
+// The window after its connecting count, with the buttons enabled.
+FrmLogin* ReadyLogin(AppFixture& app)
+{
+    auto* login = new FrmLogin(*app.services);
+    login->show();
+    auto* button = Find<QPushButton>(login, "loginButton");
+    if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 10000))
+        qFatal("the login window never became ready");
+    return login;
+}
+
+void SignIn(FrmLogin* login, const QString& account, const QString& password)
+{
+    Find<QLineEdit>(login, "accountEdit")->setText(account);
+    Find<QLineEdit>(login, "passwordEdit")->setText(password);
+    QTest::mouseClick(Find<QPushButton>(login, "loginButton"), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestLoginWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rememberedAccountFillsBothBoxes()
+    {
+        AppFixture app;
+        app.services->configDb->rememberLogin("demo");
+        app.secrets.writePassword(QStringLiteral("demo"), QStringLiteral("qinglan"));
+        std::unique_ptr<FrmLogin> login(new FrmLogin(*app.services));
+        QCOMPARE(Find<QLineEdit>(login.get(), "accountEdit")->text(), QString("demo"));
+        QTRY_COMPARE(Find<QLineEdit>(login.get(), "passwordEdit")->text(), QString("qinglan"));
+        QCOMPARE(login->windowTitle(), QString("青岚时时彩排名计划(集合)" QINGLAN_VERSION));
+    }
+
+    void noRememberedAccountLeavesBoxesEmpty()
+    {
+        AppFixture app;
+        std::unique_ptr<FrmLogin> login(new FrmLogin(*app.services));
+        QVERIFY(Find<QLineEdit>(login.get(), "accountEdit")->text().isEmpty());
+        QVERIFY(Find<QLineEdit>(login.get(), "passwordEdit")->text().isEmpty());
+        QCOMPARE(Find<QLabel>(login.get(), "statusLabel")->text(), QString("正在连接服务器,请稍候(1/5)..."));
+        QVERIFY(!Find<QPushButton>(login.get(), "loginButton")->isEnabled());
+    }
+
+    void readmeIsDownloadedIntoTheDataFolder()
+    {
+        AppFixture app;
+        QPointer<FrmLogin> login = ReadyLogin(app);
+        QFile readme(app.dir.filePath("Readme.rtf"));
+        QTRY_VERIFY(readme.exists());
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        QVERIFY(readme.readAll().startsWith("{\\rtf"));
+        delete login;
+    }
+
+    void demoAccountSignsIn()
+    {
+        AppFixture app;
+        QPointer<FrmLogin> login = ReadyLogin(app);
+        QSignalSpy signedIn(login.data(), &FrmLogin::signedIn);
+        SignIn(login, "demo", "qinglan");
+        QTRY_COMPARE(signedIn.count(), 1);
+        QCOMPARE(app.services->currentUser, QString("demo"));
+        QCOMPARE(QString::fromStdString(app.services->configDb->readLogin().value()), QString("demo"));
+        QString remembered;
+        app.secrets.readPassword("demo", [&](const QString& password) { remembered = password; });
+        QCOMPARE(remembered, QString("qinglan"));
+        QTRY_VERIFY(!login); // the login window closes itself
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void wrongPasswordShowsTheServerReply()
+    {
+        AppFixture app;
+        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        QSignalSpy signedIn(login.get(), &FrmLogin::signedIn);
+        SignIn(login.get(), "demo", "wrong");
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        const Message message = app.messages.last();
+        QCOMPARE(message.title, QString("提示"));
+        QVERIFY2(message.text.startsWith("登录失败，请检查网络是否畅通。\r\n\r\n"), qPrintable(message.text));
+        QVERIFY(message.text.size() > QString("登录失败，请检查网络是否畅通。\r\n\r\n").size());
+        QCOMPARE(signedIn.count(), 0);
+        QVERIFY(login->isVisible());
+        QVERIFY(!app.services->configDb->readLogin().has_value());
+    }
+
+    void refusedInputSendsNothing_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("apostrophe") << "de'mo" << "qinglan" << "登录失败。";
+        QTest::newRow("empty password") << "demo" << "" << "请填写帐号和密码。";
+    }
+    void refusedInputSendsNothing()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QString, text);
+        AppFixture app;
+        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        SignIn(login.get(), account, password);
+        QCOMPARE(app.messages.messages().size(), 1); // at once: no request was made
+        QCOMPARE(app.messages.last().title, QString("提示"));
+        QCOMPARE(app.messages.last().text, text);
+        QCOMPARE(app.messages.last().icon, MessageIcon::Information);
+    }
+
+    void newerVersionWithoutUpdaterIsAnError()
+    {
+        AppFixture app(WithVersion("9.9.9", "修正了若干问题"));
+        std::unique_ptr<FrmLogin> login(new FrmLogin(*app.services));
+        login->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.messages.messages().isEmpty(), 10000);
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QVERIFY(app.messages.last().text.contains("qinglan-update"));
+        QVERIFY(app.services->configDb); // still open: nothing handed over
+        QCOMPARE(app.services->configDb->readUpdates(),
+                 (std::vector<std::string>{"http://127.0.0.1:1/qinglan-1.2.0.tar.gz"}));
+        QTRY_VERIFY(Find<QPushButton>(login.get(), "loginButton")->isEnabled());
+    }
+
+    void newerVersionHandsOverToTheUpdater()
+    {
+        AppFixture app(WithVersion("9.9.9", "修正了若干问题"));
+        QDir().mkpath(app.services->programDir);
+        const QString marker = app.dir.filePath("updater-ran");
+        QFile script(QDir(app.services->programDir).filePath("qinglan-update"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(marker).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+
+        QPointer<FrmLogin> login = new FrmLogin(*app.services);
+        QSignalSpy handedOver(login.data(), &FrmLogin::handedOverToUpdater);
+        login->show();
+        QTRY_COMPARE_WITH_TIMEOUT(handedOver.count(), 1, 10000);
+        QVERIFY(!app.services->configDb); // closed before the updater starts
+        QTRY_VERIFY(QFile::exists(marker));
+        QTRY_VERIFY(!login);
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void versionChecks_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("welcome");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same version, no notes") << QINGLAN_VERSION << "" << "" << "";
+        QTest::newRow("newer without notes never updates") << "9.9.9" << "" << "" << "";
+        QTest::newRow("same version with notes: no welcome") << QINGLAN_VERSION << "说明" << "你好" << "";
+        QTest::newRow("welcome") << QINGLAN_VERSION << "" << "欢迎使用" << "欢迎使用";
+    }
+    void versionChecks()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, notes);
+        QFETCH(QString, welcome);
+        QFETCH(QString, message);
+        AppFixture app(WithVersion(version.toStdString(), notes.toStdString(), welcome.toStdString()));
+        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        if (!message.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!app.messages.messages().isEmpty(), 15000);
+        // Both runs of the check (after the download and after the count) have answered.
+        QTest::qWait(500);
+        QVERIFY(app.services->configDb);
+        if (message.isEmpty()) {
+            QVERIFY(app.messages.messages().isEmpty());
+        } else {
+            QCOMPARE(app.messages.messages().size(), 1); // shown once, not once per run
+            QCOMPARE(app.messages.last().title, QString("青岚排名计划集合版"));
+            QCOMPARE(app.messages.last().text, message);
+        }
+        QCOMPARE(app.services->configDb->readUpdates().size(), std::size_t(1));
+    }
+
+    void closingDuringTheVersionWaitEndsQuietly()
+    {
+        AppFixture app;
+        // A server that accepts and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        app.settings->set(SettingKeys::PlanServer, QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+        app.settings->set(SettingKeys::VersionCheckWaitMs, 60000);
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        QPointer<FrmLogin> login = new FrmLogin(*app.services);
+        login->show();
+        QTRY_VERIFY(Find<QPushButton>(login, "loginButton")->isEnabled()); // the count ended, the check waits
+        login->close();
+        QTRY_VERIFY(!login);
+        QTest::qWait(100);
+        QVERIFY(app.messages.messages().isEmpty());
+        QVERIFY(app.services->configDb);
+    }
+
+    void registration_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("new account") << "新用户01" << "pass&w=rd" << "pass&w=rd" << "注册" << "恭喜您，注册成功。" << true;
+        QTest::newRow("taken") << "demo" << "abc" << "abc" << "错误" << "用户名已存在，请重新填写。" << false;
+        QTest::newRow("blank in name") << "new user" << "abc" << "abc" << "提示" << "用户名只能用中英文或数字。" << false;
+        QTest::newRow("repeat differs") << "someone" << "abc" << "abd" << "提示" << "两次输入的密码不一致,请重新填写。"
+                                        << false;
+    }
+    void registration()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QString, repeated);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, registered);
+        AppFixture app;
+        QPointer<FrmRegUser> window = new FrmRegUser(*app.services);
+        window->show();
+        QSignalSpy done(window.data(), &FrmRegUser::registered);
+        Find<QLineEdit>(window, "accountEdit")->setText(account);
+        Find<QLineEdit>(window, "passwordEdit")->setText(password);
+        Find<QLineEdit>(window, "repeatEdit")->setText(repeated);
+        QTest::mouseClick(Find<QPushButton>(window, "registerButton"), Qt::LeftButton);
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().title, title);
+        QCOMPARE(app.messages.last().text, text);
+        QCOMPARE(done.count(), registered ? 1 : 0);
+        if (registered) {
+            QCOMPARE(done.first().at(0).toString(), account);
+            QCOMPARE(done.first().at(1).toString(), password);
+            QTRY_VERIFY(!window);
+        } else {
+            QVERIFY(window->isVisible());
+            delete window;
+        }
+    }
+
+    void registeredAccountFillsTheLoginWindowAndSignsIn()
+    {
+        AppFixture app;
+        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        ActivateLink(Find<QLabel>(login.get(), "registerLink"));
+        auto* registration = qApp->findChild<FrmRegUser*>();
+        if (!registration) {
+            for (auto* widget : QApplication::topLevelWidgets())
+                registration = registration ? registration : qobject_cast<FrmRegUser*>(widget);
+        }
+        QVERIFY(registration);
+        Find<QLineEdit>(registration, "accountEdit")->setText("zhang");
+        Find<QLineEdit>(registration, "passwordEdit")->setText("s3cret");
+        Find<QLineEdit>(registration, "repeatEdit")->setText("s3cret");
+        QTest::mouseClick(Find<QPushButton>(registration, "registerButton"), Qt::LeftButton);
+        QTRY_COMPARE(Find<QLineEdit>(login.get(), "accountEdit")->text(), QString("zhang"));
+        QCOMPARE(Find<QLineEdit>(login.get(), "passwordEdit")->text(), QString("s3cret"));
+        QSignalSpy signedIn(login.get(), &FrmLogin::signedIn);
+        QTest::mouseClick(Find<QPushButton>(login.get(), "loginButton"), Qt::LeftButton);
+        QTRY_COMPARE(signedIn.count(), 1);
+        login.release(); // closed and deleted by itself
+    }
+
+    void passwordChange()
+    {
+        AppFixture app;
+        app.services->currentUser = "demo";
+        app.services->configDb->rememberLogin("demo");
+        const auto change = [&](const QString& oldPassword, const QString& newPassword) {
+            app.messages.clear();
+            QPointer<FrmEditPass> window = new FrmEditPass(*app.services);
+            window->show();
+            Find<QLineEdit>(window, "oldPasswordEdit")->setText(oldPassword);
+            Find<QLineEdit>(window, "newPasswordEdit")->setText(newPassword);
+            Find<QLineEdit>(window, "repeatEdit")->setText(newPassword);
+            QTest::mouseClick(Find<QPushButton>(window, "submitButton"), Qt::LeftButton);
+            if (!QTest::qWaitFor([&] { return !app.messages.messages().isEmpty(); }, 10000))
+                return Message{};
+            const Message message = app.messages.last();
+            delete window;
+            return message;
+        };
+
+        Message message = change("wrong", "n3w");
+        QCOMPARE(message.text, QString("旧密码不正确。"));
+        QCOMPARE(message.title, QString("提示"));
+
+        message = change("qinglan", "n3w&=");
+        QCOMPARE(message.text, QString("密码修改成功"));
+        QCOMPARE(message.title, QString("修改密码"));
+        QString remembered;
+        app.secrets.readPassword("demo", [&](const QString& password) { remembered = password; });
+        QCOMPARE(remembered, QString("n3w&="));
+
+        // The server took the new password as typed.
+        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        QSignalSpy signedIn(login.get(), &FrmLogin::signedIn);
+        SignIn(login.get(), "demo", "n3w&=");
+        QTRY_COMPARE(signedIn.count(), 1);
+        login.release();
+    }
+
+    void passwordChangeInputChecks()
+    {
+        AppFixture app;
+        app.services->currentUser = "demo";
+        std::unique_ptr<FrmEditPass> window(new FrmEditPass(*app.services));
+        QTest::mouseClick(Find<QPushButton>(window.get(), "submitButton"), Qt::LeftButton);
+        QCOMPARE(app.messages.last().text, QString("请填写完整的密码。"));
+        QCOMPARE(app.messages.last().title, QString("错误"));
+    }
+};
+
+QTEST_MAIN(TestLoginWindows)
+#include "TestLoginWindows.moc"

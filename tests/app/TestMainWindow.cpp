@@ -1,0 +1,249 @@
+#include "AppFixture.h"
+#include "DrawSource.h"
+#include "plans/FrmMain.h"
+#include "shell/TrayNotifier.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTcpServer>
+#include <QStringEncoder>
+#include <QTcpSocket>
+
+#include <set>
+
+using namespace qinglan;
+using namespace qinglan::app;
+
+namespace {
+
+QDateTime At(int year, int month, int day, int hour, int minute, int second)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+// Both clocks, the program's and the service's, at one moment.
+void SetClocks(AppFixture& app, const QDateTime& moment)
+{
+    app.clock.set(moment);
+    app.service->setClockTo(ToLocalTime(moment));
+}
+
+QString Text(FrmMain* window, const char* label)
+{
+    return Find<QLabel>(window, label)->text();
+}
+
+std::string NumberOf(AppFixture& app, int year, int month, int day, int serial)
+{
+    return app.service->draws().draw(ToDate(QDate(year, month, day)), serial).number;
+}
+
+std::unique_ptr<FrmMain> StartedMainWindow(AppFixture& app)
+{
+    app.services->currentUser = QStringLiteral("demo");
+    auto window = std::make_unique<FrmMain>(*app.services);
+    window->show();
+    window->startBackgroundWork();
+    if (!QTest::qWaitFor([&] { return window->trendLoadFinished(); }, 15000))
+        qFatal("the start-up loading never finished");
+    return window;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawClockRunsThroughADraw()
+    {
+        AppFixture app;
+        SetClocks(app, At(2016, 12, 1, 9, 59, 50));
+        auto window = StartedMainWindow(app);
+        const QString previous = QString::fromStdString(NumberOf(app, 2016, 12, 1, 23));
+        QCOMPARE(Text(window.get(), "numberLabel"), previous);
+        QCOMPARE(Text(window.get(), "periodLabel"), QString("第161201023期："));
+        QCOMPARE(QString::fromStdString(window->drawTracker().currentPeriod()), QString("161201024"));
+        QVERIFY(window->drawClockTimer().isActive());
+        QCOMPARE(window->tray().lastBalloon(), QString()); // the first draw raises no balloon
+
+        window->tickDrawClock();
+        QCOMPARE(Text(window.get(), "countdownLabel"), QString("第161201024期:00:00:10"));
+        app.clock.set(At(2016, 12, 1, 10, 0, 0));
+        window->tickDrawClock();
+        QCOMPARE(Text(window.get(), "countdownLabel"), QString("开奖倒计时:00:00:45"));
+        QCOMPARE(window->drawClockTimer().interval(), 1000);
+
+        // Due, but the service has not published it yet: the clock polls every three seconds.
+        app.clock.set(At(2016, 12, 1, 10, 0, 45));
+        window->tickDrawClock();
+        QCOMPARE(Text(window.get(), "countdownLabel"), QString("正在获取第024期开奖号..."));
+        QCOMPARE(window->drawClockTimer().interval(), 3000);
+        QTest::qWait(200);
+        QCOMPARE(Text(window.get(), "numberLabel"), previous);
+        QCOMPARE(window->drawClockTimer().interval(), 3000);
+
+        app.service->setClockTo(ToLocalTime(At(2016, 12, 1, 10, 0, 45)));
+        window->tickDrawClock();
+        const QString drawn = QString::fromStdString(NumberOf(app, 2016, 12, 1, 24));
+        QTRY_COMPARE(Text(window.get(), "numberLabel"), drawn);
+        QCOMPARE(Text(window.get(), "periodLabel"), QString("第161201024期："));
+        QCOMPARE(QString::fromStdString(window->drawTracker().currentPeriod()), QString("161201025"));
+        QCOMPARE(window->drawClockTimer().interval(), 1000);
+        QCOMPARE(window->tray().lastBalloon(), "第161201024期开奖：" + drawn);
+        const auto stored = app.services->configDb->recentDraws(1).front();
+        QCOMPARE(QString::fromStdString(stored.period), QString("161201024"));
+        QCOMPARE(QString::fromStdString(stored.number), drawn);
+        QCOMPARE(QString::fromStdString(stored.date), QString("2016-12-01"));
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void serial120RollsTheScheduleToTheNextDay()
+    {
+        AppFixture app;
+        SetClocks(app, At(2016, 12, 1, 23, 59, 50));
+        auto window = StartedMainWindow(app);
+        QCOMPARE(QString::fromStdString(window->drawTracker().currentPeriod()), QString("161201120"));
+        SetClocks(app, At(2016, 12, 2, 0, 0, 50));
+        window->tickDrawClock();
+        QTRY_COMPARE(QString::fromStdString(window->drawTracker().currentPeriod()), QString("161202001"));
+        QCOMPARE(Text(window.get(), "periodLabel"), QString("第161201120期："));
+        QCOMPARE(QString::fromStdString(FormatDate(window->drawTracker().schedule().day())), QString("2016-12-02"));
+        window->tickDrawClock();
+        QCOMPARE(Text(window.get(), "countdownLabel"), QString("第161202001期:00:04:10"));
+    }
+
+    void trendPageFillsGapsWithoutDuplicates()
+    {
+        AppFixture app;
+        SetClocks(app, At(2016, 12, 1, 15, 3, 0));
+        // 95 of the 100 listed periods are stored already, one of them with its own number.
+        const auto listed = app.service->draws().recentPublished(ToLocalTime(app.clock.now()), 100);
+        QCOMPARE(listed.size(), std::size_t(100));
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (i % 20 == 7)
+                continue;
+            const auto& draw = listed[i];
+            app.services->configDb->addDrawIfMissing({FormatDate(draw.day), draw.period, i == 0 ? "00000" : draw.number,
+                                                      draw.serial});
+        }
+        QCOMPARE(app.services->configDb->recentDraws(500).size(), std::size_t(95));
+        auto window = StartedMainWindow(app);
+        const auto stored = app.services->configDb->recentDraws(500);
+        std::set<std::string> periods;
+        for (const auto& draw : stored)
+            periods.insert(draw.period);
+        QCOMPARE(stored.size(), std::size_t(100));
+        QCOMPARE(periods.size(), std::size_t(100));
+        QCOMPARE(QString::fromStdString(stored.back().number), QString("00000")); // stored rows stay as they were
+        QCOMPARE(QString::fromStdString(window->drawTracker().lastDrawPeriod()), QString::fromStdString(listed.back().period));
+    }
+
+    void manualRefreshShowsTheDrawAgainWithoutBalloon()
+    {
+        AppFixture app;
+        SetClocks(app, At(2016, 12, 1, 12, 3, 0));
+        auto window = StartedMainWindow(app);
+        const QString number = Text(window.get(), "numberLabel");
+        window->tray().showBalloon("t", "before");
+        QTest::mouseClick(Find<QLabel>(window.get(), "numberLabel"), Qt::LeftButton);
+        QCOMPARE(Text(window.get(), "numberLabel"), QString("-----"));
+        QCOMPARE(Text(window.get(), "countdownLabel"), QString("正在刷新最新开奖号..."));
+        QTRY_COMPARE(Text(window.get(), "numberLabel"), number);
+        QCOMPARE(window->tray().lastBalloon(), QString("before"));
+        QCOMPARE(window->drawClockTimer().interval(), 1000);
+    }
+
+    void backgroundFailuresAreSilent()
+    {
+        AppFixture app;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        app.settings->set(SettingKeys::PlanServer, nowhere);
+        app.settings->set(SettingKeys::ResultsSite, nowhere);
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        auto window = StartedMainWindow(app);
+        QCOMPARE(Text(window.get(), "numberLabel"), QString("88888"));
+        window->tickDrawClock();
+        QCOMPARE(Text(window.get(), "countdownLabel"), QString("开奖倒计时:00:00:45"));
+        QTest::qWait(100);
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void presenceAnnouncesPollsAndReconnects()
+    {
+        AppFixture app;
+        QTcpServer presence;
+        QVERIFY(presence.listen(QHostAddress::LocalHost));
+        app.settings->set(SettingKeys::PresencePort, static_cast<int>(presence.serverPort()));
+        app.settings->set(SettingKeys::PresencePollMs, 100);
+        SetClocks(app, At(2016, 12, 1, 12, 3, 0));
+        auto window = StartedMainWindow(app);
+
+        QVERIFY(presence.waitForNewConnection(5000));
+        QTcpSocket* first = presence.nextPendingConnection();
+        QTRY_VERIFY(first->bytesAvailable() > 0);
+        QVERIFY(first->readAll().startsWith("RequestConnent|||demo"));
+        QTRY_VERIFY(first->bytesAvailable() > 0);
+        QVERIFY(first->readAll().contains("Poll|||demo"));
+
+        // A dropped connection comes back within a poll interval or two.
+        first->close();
+        QTRY_VERIFY_WITH_TIMEOUT(presence.hasPendingConnections(), 2000);
+        QTcpSocket* second = presence.nextPendingConnection();
+        QTRY_VERIFY(second->bytesAvailable() > 0);
+        QVERIFY(second->readAll().startsWith("RequestConnent|||demo"));
+
+        // A notice in GB2312.
+        QStringEncoder gb("GB18030");
+        second->write(QByteArray("TongZhi|||") + QByteArray(gb.encode(QStringLiteral("今晚维护"))));
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().title, QString("通知"));
+        QCOMPARE(app.messages.last().text, QString("来自青岚官方的通知：\r\n今晚维护"));
+        QCOMPARE(app.messages.last().icon, MessageIcon::Information);
+
+        // Two notices that arrive in one read are two boxes.
+        second->write(QByteArray("TongZhi|||") + QByteArray(gb.encode(QStringLiteral("一"))) + "TongZhi|||" +
+                      QByteArray(gb.encode(QStringLiteral("二"))));
+        QTRY_COMPARE(app.messages.messages().size(), 3);
+        QCOMPARE(app.messages.messages()[1].text, QString("来自青岚官方的通知：\r\n一"));
+        QCOMPARE(app.messages.messages()[2].text, QString("来自青岚官方的通知：\r\n二"));
+    }
+
+    void noticePushedByThePlanService()
+    {
+        AppFixture app;
+        SetClocks(app, At(2016, 12, 1, 12, 3, 0));
+        auto window = StartedMainWindow(app);
+        QTRY_VERIFY(!app.service->onlineUsers().empty());
+        QCOMPARE(app.service->pushNotice("系统将于今晚升级"), 1);
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().text, QString("来自青岚官方的通知：\r\n系统将于今晚升级"));
+    }
+
+    void closingTakesToolWindowsAndTrayAlong()
+    {
+        AppFixture app;
+        SetClocks(app, At(2016, 12, 1, 12, 3, 0));
+        auto window = StartedMainWindow(app);
+        QVERIFY(window->tray().added());
+        QPointer<QWidget> tool = new QWidget;
+        tool->setAttribute(Qt::WA_DeleteOnClose);
+        tool->show();
+        QWidget login;
+        login.setObjectName("FrmLogin");
+        login.show();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->close();
+        QTRY_VERIFY(!tool);
+        QVERIFY(login.isVisible());
+        QVERIFY(!window->tray().added());
+        QVERIFY(!window->drawClockTimer().isActive());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"

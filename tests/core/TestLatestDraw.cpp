@@ -1,0 +1,126 @@
+#include "TestSupport.h"
+#include "draws/LatestDraw.h"
+
+using namespace qinglan;
+
+namespace {
+
+Date Day(const char* text)
+{
+    return ParseDate(text).value();
+}
+
+} // namespace
+
+class TestLatestDraw : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawReplies_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("three fields") << "161201024|80317|2016-12-01" << true << "80317";
+        QTest::newRow("extra fields ignored") << "161201024|80317|2016-12-01|x|y" << true << "80317";
+        QTest::newRow("no numeric result") << "161201024|---|2016-12-01" << true << "——";
+        QTest::newRow("error page") << "<html>error</html>" << false << "";
+        QTest::newRow("two fields") << "161201024|80317" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("bad period") << "16120102x|80317|2016-12-01" << false << "";
+    }
+    void drawReplies()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, parsed);
+        QFETCH(QString, number);
+        const auto draw = ParseDrawReply(s(reply));
+        QCOMPARE(draw.has_value(), parsed);
+        if (draw) {
+            QCOMPARE(q(draw->number), number);
+            QCOMPARE(draw->serial(), 24);
+            QCOMPARE(q(draw->date), QString("2016-12-01"));
+        }
+    }
+
+    void trendPage()
+    {
+        const auto draws = ParseTrendPage(
+            "<html><body><table><tbody id=\"cpdata\">"
+            "<tr><td>161201023</td><td>x</td><td> 12345 </td></tr>"
+            "<tr><td>\n161201024\n</td><td>x</td><td><span>80317</span></td><td>extra</td></tr>"
+            "<tr><td>161201025</td><td></td><td>--</td></tr>"
+            "</tbody></table></body></html>");
+        QVERIFY(draws.ok());
+        QCOMPARE(draws->size(), std::size_t(3));
+        QCOMPARE(q((*draws)[0].number), QString("12345"));
+        QCOMPARE(q((*draws)[1].period), QString("161201024"));
+        QCOMPARE(q((*draws)[1].number), QString("80317"));
+        QCOMPARE(q((*draws)[1].date), QString("2016-12-01"));
+        QCOMPARE(q((*draws)[2].number), QString("——"));
+    }
+
+    void brokenTrendPages_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("no cpdata") << "<table><tr><td>161201023</td><td></td><td>12345</td></tr></table>";
+        QTest::newRow("too few cells") << "<table id=cpdata><tr><td>161201023</td><td>12345</td></tr></table>";
+        QTest::newRow("not a period") << "<table id=cpdata><tr><td>期号</td><td></td><td>开奖号</td></tr></table>";
+    }
+    void brokenTrendPages()
+    {
+        QFETCH(QString, html);
+        QVERIFY(!ParseTrendPage(s(html)).ok());
+    }
+
+    void trackerAcceptsEachDrawOnce()
+    {
+        DrawTracker tracker(Day("2016-12-01"));
+        QVERIFY(!tracker.timerEnabled());
+        const ReportedDraw draw{"161201024", "80317", "2016-12-01"};
+        QCOMPARE(tracker.acceptLatest(draw, Day("2016-12-01")), DrawTracker::ReplyEffect::NewDraw);
+        QCOMPARE(q(tracker.currentPeriod()), QString("161201025"));
+        QCOMPARE(tracker.intervalMs(), 1000);
+        QVERIFY(tracker.timerEnabled());
+        QCOMPARE(tracker.acceptLatest(draw, Day("2016-12-01")), DrawTracker::ReplyEffect::Repeat);
+        QCOMPARE(tracker.intervalMs(), 3000);
+        QCOMPARE(q(tracker.currentPeriod()), QString("161201025"));
+        tracker.forgetShownDraw();
+        QCOMPARE(tracker.acceptLatest(draw, Day("2016-12-01")), DrawTracker::ReplyEffect::NewDraw);
+        QCOMPARE(tracker.intervalMs(), 1000);
+    }
+
+    void trackerFollowsTrendRows()
+    {
+        DrawTracker tracker(Day("2016-12-01"));
+        tracker.acceptTrendRow({"161201022", "11111", "2016-12-01"}, Day("2016-12-01"));
+        tracker.acceptTrendRow({"161201023", "22222", "2016-12-01"}, Day("2016-12-01"));
+        QCOMPARE(q(tracker.lastDrawPeriod()), QString("161201023"));
+        QCOMPARE(q(tracker.currentPeriod()), QString("161201024"));
+        QVERIFY(!tracker.timerEnabled()); // the window enables it once the page is read
+        // The latest draw of the same period is a repeat now.
+        QCOMPARE(tracker.acceptLatest({"161201023", "22222", "2016-12-01"}, Day("2016-12-01")),
+                 DrawTracker::ReplyEffect::Repeat);
+    }
+
+    void tickSwitchesToFetchingInterval()
+    {
+        DrawTracker tracker(Day("2016-12-01"));
+        tracker.acceptLatest({"161201023", "22222", "2016-12-01"}, Day("2016-12-01"));
+        const auto tick = tracker.tick(ParseDateTime("2016-12-01 10:00:45").value());
+        QVERIFY(tick.requestLatestDraw);
+        QCOMPARE(tracker.intervalMs(), 3000);
+    }
+
+    void serial120RebuildsTheSchedule()
+    {
+        DrawTracker tracker(Day("2016-12-01"));
+        tracker.acceptLatest({"161201120", "22222", "2016-12-01"}, Day("2016-12-02"));
+        QCOMPARE(q(tracker.currentPeriod()), QString("161202001"));
+        QCOMPARE(q(FormatDate(tracker.schedule().day())), QString("2016-12-02"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestLatestDraw)
+#include "TestLatestDraw.moc"
