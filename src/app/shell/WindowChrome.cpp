@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -111,6 +112,17 @@ void FramelessWindow::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(kFrameColour);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void FramelessWindow::showEvent(QShowEvent* event)
+{
+    // Without a frame the window manager may not place the window: centre it once on its screen.
+    if (!m_placed && !parentWidget() && screen()) {
+        m_placed = true;
+        const QRect available = screen()->availableGeometry();
+        move(available.center() - rect().center());
+    }
+    QWidget::showEvent(event);
 }
 
 void SetDropDownHeight(QComboBox* box, int heightPx)

@@ -72,10 +72,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     TitleStrip* m_title;
     QWidget* m_content;
+    bool m_placed = false;
 };
 
 // Lets the combo box's drop-down list grow to about the given height in pixels.
