@@ -1,33 +1,11 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
-#include "ToolCommands.h"
+#include "ToolRun.h"
 
-#include <sstream>
 
 using namespace qinglan::tool;
 
 namespace {
-
-struct Run
-{
-    int exitCode = 0;
-    QString out;
-    QString err;
-};
-
-Run RunWith(const QStringList& args)
-{
-    Args arguments;
-    for (const auto& arg : args)
-        arguments.push_back(s(arg));
-    std::ostringstream out;
-    std::ostringstream err;
-    Run run;
-    run.exitCode = RunTool(arguments, out, err);
-    run.out = q(out.str());
-    run.err = q(err.str());
-    return run;
-}
 
 QString DataFile(const char* name)
 {
@@ -43,7 +21,7 @@ class TestConvertCommand : public QObject
 private slots:
     void printsTheBetsOnOneLine()
     {
-        const auto run = RunWith({"convert", "二星_后二_杀1码_3期_1", "3"});
+        const auto run = RunToolWith({"convert", "二星_后二_杀1码_3期_1", "3"});
         QCOMPARE(run.exitCode, kExitOk);
         QCOMPARE(run.err, QString());
         QVERIFY(run.out.startsWith("00 01 02 04 05 06 07 08 09 10 11 12 14 "));
@@ -55,7 +33,7 @@ private slots:
 
     void emptyListIsAnEmptyLine()
     {
-        const auto run = RunWith({"convert", "四星_后四_杀1码_3期_1", "3"});
+        const auto run = RunToolWith({"convert", "四星_后四_杀1码_3期_1", "3"});
         QCOMPARE(run.exitCode, kExitOk);
         QCOMPARE(run.out, QString("\n"));
     }
@@ -64,10 +42,10 @@ private slots:
     // bracket of the first waiting line, "3", may be converted.
     void paneFileConvertsTheWaitingNumbers()
     {
-        const auto run = RunWith({"convert", "--pane", DataFile("plan-pane.txt"), "二星_后二_杀1码_3期_1"});
+        const auto run = RunToolWith({"convert", "--pane", DataFile("plan-pane.txt"), "二星_后二_杀1码_3期_1"});
         QCOMPARE(run.exitCode, kExitOk);
         QCOMPARE(run.err, QString());
-        QCOMPARE(run.out, RunWith({"convert", "二星_后二_杀1码_3期_1", "3"}).out);
+        QCOMPARE(run.out, RunToolWith({"convert", "二星_后二_杀1码_3期_1", "3"}).out);
     }
 
     void failures_data()
@@ -85,7 +63,7 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, mentions);
-        const auto run = RunWith(args);
+        const auto run = RunToolWith(args);
         QCOMPARE(run.exitCode, kExitFailed);
         QCOMPARE(run.out, QString());
         QVERIFY2(run.err.contains(mentions), qPrintable(run.err));
@@ -109,7 +87,7 @@ private slots:
     void badArguments()
     {
         QFETCH(QStringList, args);
-        const auto run = RunWith(args);
+        const auto run = RunToolWith(args);
         QCOMPARE(run.exitCode, kExitBadUsage);
         QCOMPARE(run.out, QString());
         QVERIFY(run.err.startsWith("qinglan-tool: "));

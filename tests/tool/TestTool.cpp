@@ -1,36 +1,10 @@
 #include "TestSupport.h"
-#include "ToolCommands.h"
+#include "ToolRun.h"
 
 #include <QTemporaryDir>
 
-#include <sstream>
 
 using namespace qinglan::tool;
-
-namespace {
-
-struct Run
-{
-    int exitCode = 0;
-    QString out;
-    QString err;
-};
-
-Run RunWith(const QStringList& args)
-{
-    Args arguments;
-    for (const auto& arg : args)
-        arguments.push_back(s(arg));
-    std::ostringstream out;
-    std::ostringstream err;
-    Run run;
-    run.exitCode = RunTool(arguments, out, err);
-    run.out = q(out.str());
-    run.err = q(err.str());
-    return run;
-}
-
-} // namespace
 
 class TestTool : public QObject
 {
@@ -39,18 +13,18 @@ class TestTool : public QObject
 private slots:
     void classify()
     {
-        const auto run = RunWith({"classify", "12345"});
+        const auto run = RunToolWith({"classify", "12345"});
         QCOMPARE(run.exitCode, kExitOk);
         QCOMPARE(run.out, QString("sum: 15\nspan: 4\nroad: 12012\nsize: 小小小小大\nparity: 奇偶奇偶奇\n"
                                   "edge: 边中中中中\nshape: \"组120\"\npair-sums: 3,4,5,6,7,8,9\npair-diffs: 1,2,3,4\n"));
-        QVERIFY(RunWith({"classify", "112"}).out.contains("shape: \"组三\"\n"));
-        QVERIFY(RunWith({"classify", "1122"}).out.contains("shape: \"组 6\"\n"));
-        QVERIFY(RunWith({"classify", "11112"}).out.contains("shape: \"组  5\"\n"));
+        QVERIFY(RunToolWith({"classify", "112"}).out.contains("shape: \"组三\"\n"));
+        QVERIFY(RunToolWith({"classify", "1122"}).out.contains("shape: \"组 6\"\n"));
+        QVERIFY(RunToolWith({"classify", "11112"}).out.contains("shape: \"组  5\"\n"));
     }
 
     void schedule()
     {
-        const auto run = RunWith({"schedule", "2016-12-01"});
+        const auto run = RunToolWith({"schedule", "2016-12-01"});
         QCOMPARE(run.exitCode, kExitOk);
         const auto lines = run.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 120);
@@ -64,9 +38,9 @@ private slots:
 
     void nextPeriod()
     {
-        QCOMPARE(RunWith({"next-period", "161201099"}).out, QString("161201100\n"));
-        QCOMPARE(RunWith({"next-period", "161201120", "--today", "2016-12-02"}).out, QString("161202001\n"));
-        QCOMPARE(RunWith({"next-period", "--today", "2016-12-02", "161201120"}).out, QString("161202001\n"));
+        QCOMPARE(RunToolWith({"next-period", "161201099"}).out, QString("161201100\n"));
+        QCOMPARE(RunToolWith({"next-period", "161201120", "--today", "2016-12-02"}).out, QString("161202001\n"));
+        QCOMPARE(RunToolWith({"next-period", "--today", "2016-12-02", "161201120"}).out, QString("161202001\n"));
     }
 
     void badArguments_data()
@@ -88,7 +62,7 @@ private slots:
     void badArguments()
     {
         QFETCH(QStringList, args);
-        const auto run = RunWith(args);
+        const auto run = RunToolWith(args);
         QCOMPARE(run.exitCode, kExitBadUsage);
         QVERIFY(run.out.isEmpty());
         QCOMPARE(run.err.count('\n'), 1);
@@ -98,14 +72,14 @@ private slots:
     void buildFiveStarDbFailureExitsOne()
     {
         QTemporaryDir dir;
-        const auto run = RunWith({"build-fivestar-db", dir.filePath("missing/folder/data.db")});
+        const auto run = RunToolWith({"build-fivestar-db", dir.filePath("missing/folder/data.db")});
         QCOMPARE(run.exitCode, kExitFailed);
         QVERIFY(!run.err.isEmpty());
     }
 
     void help()
     {
-        const auto run = RunWith({"--help"});
+        const auto run = RunToolWith({"--help"});
         QCOMPARE(run.exitCode, kExitOk);
         for (const auto& command : Commands())
             QVERIFY(run.out.contains(q(command.name)));
