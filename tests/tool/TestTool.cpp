@@ -3,7 +3,6 @@
 
 #include <QTemporaryDir>
 
-
 using namespace qinglan::tool;
 
 class TestTool : public QObject

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -112,7 +113,13 @@ int main(int argc, char** argv)
     Out() << (addresses.empty() ? "nothing to download\n" : "done; the files are in " + staging.path() + "\n");
     Out().flush();
 
-    if (!parser.isSet(noRestartOption))
+    if (!parser.isSet(noRestartOption)) {
+        // Qinglan holds its data folder's lock until it has ended; wait for that before starting
+        // it again, or the new start would find the old one still running.
+        QLockFile lock(QDir(dataDir).filePath(QStringLiteral("qinglan.lock")));
+        if (lock.tryLock(15000))
+            lock.unlock();
         QProcess::startDetached(QDir(programDir).filePath(QStringLiteral("qinglan")), {QStringLiteral("--data-dir"), dataDir});
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -202,6 +202,9 @@ void FrmLogin::runVersionCheck()
 
 void FrmLogin::onVersionReply(const QString& replyText)
 {
+    // The check runs twice; once the updater is on its way, the second answer changes nothing.
+    if (m_handingOver)
+        return;
     const VersionReply reply = ParseVersionReply(replyText.toStdString());
     if (reply.answered && m_services.configDb) {
         try {
@@ -239,6 +242,7 @@ void FrmLogin::startUpdater()
                                  MessageIcon::Error);
         return;
     }
+    m_handingOver = true;
     QPointer<FrmLogin> self(this);
     QTimer::singleShot(1000, this, [self, updater] {
         if (!self)

@@ -58,6 +58,7 @@ private:
     QTimer* m_connectTimer;
     int m_connectTicks = 0;
     bool m_welcomeShown = false;
+    bool m_handingOver = false;
     bool m_loginPending = false;
     QPointer<FrmRegUser> m_registration;
 };
