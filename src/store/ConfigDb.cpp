@@ -72,6 +72,15 @@ void ConfigDb::writeRunCount(int runCount)
     m_db.prepare("UPDATE ver SET RunCount = ?").bind(1, runCount).run();
 }
 
+bool ConfigDb::completeFirstRun()
+{
+    const int runCount = readRunCount();
+    if (runCount != 0)
+        return false;
+    writeRunCount(runCount + 1);
+    return true;
+}
+
 std::string ConfigDb::readVersion()
 {
     auto statement = m_db.prepare("SELECT ver FROM ver LIMIT 1");

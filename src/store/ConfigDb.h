@@ -57,6 +57,9 @@ public:
     int readRunCount();                 // 1
     void writeRunCount(int runCount);   // 2
     std::string readVersion();          // 3
+    // The first-run step: when RunCount is 0 it becomes 1 (nothing needs registering on this
+    // platform); any other value stays. True on the first run.
+    bool completeFirstRun();
 
     // login: only the account name is kept; the password lives in the desktop's secret store.
     std::optional<std::string> readLogin();        // 4

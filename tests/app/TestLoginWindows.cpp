@@ -3,6 +3,7 @@
 #include "plans/FrmLogin.h"
 #include "plans/FrmRegUser.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,15 +283,26 @@ private slots:
         }
         QVERIFY(registration);
         Find<QLineEdit>(registration, "accountEdit")->setText("zhang");
-        Find<QLineEdit>(registration, "passwordEdit")->setText("s3cret");
-        Find<QLineEdit>(registration, "repeatEdit")->setText("s3cret");
+        Find<QLineEdit>(registration, "passwordEdit")->setText("s3cret-Pw");
+        Find<QLineEdit>(registration, "repeatEdit")->setText("s3cret-Pw");
         QTest::mouseClick(Find<QPushButton>(registration, "registerButton"), Qt::LeftButton);
         QTRY_COMPARE(Find<QLineEdit>(login.get(), "accountEdit")->text(), QString("zhang"));
-        QCOMPARE(Find<QLineEdit>(login.get(), "passwordEdit")->text(), QString("s3cret"));
+        QCOMPARE(Find<QLineEdit>(login.get(), "passwordEdit")->text(), QString("s3cret-Pw"));
         QSignalSpy signedIn(login.get(), &FrmLogin::signedIn);
         QTest::mouseClick(Find<QPushButton>(login.get(), "loginButton"), Qt::LeftButton);
         QTRY_COMPARE(signedIn.count(), 1);
         login.release(); // closed and deleted by itself
+
+        // The password is in the secret store only, in no file of the data folder.
+        QDirIterator files(app.dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        int checked = 0;
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains("s3cret-Pw"), qPrintable(file.fileName()));
+            ++checked;
+        }
+        QVERIFY(checked >= 2); // Config.db and settings.ini at least
     }
 
     void passwordChange()

@@ -50,6 +50,17 @@ private slots:
         QCOMPARE(tables.integer(0), 6);
     }
 
+    void firstRunHappensOnce()
+    {
+        ConfigDb db(path("firstrun.db"));
+        QVERIFY(db.completeFirstRun());
+        QCOMPARE(db.readRunCount(), 1);
+        QVERIFY(!db.completeFirstRun());
+        db.writeRunCount(5);
+        QVERIFY(!db.completeFirstRun());
+        QCOMPARE(db.readRunCount(), 5);
+    }
+
     void reopeningKeepsData()
     {
         {

@@ -14,35 +14,39 @@
 #include <iostream>
 
 namespace qinglan::app {
-namespace {
-
-// No components need registering on this platform: the first run only records that it happened.
-void FirstRunStep(ConfigDb& db)
-{
-    const int runCount = db.readRunCount();
-    if (runCount == 0)
-        db.writeRunCount(runCount + 1);
-}
-
-} // namespace
-
 int Main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qinglan"));
-    QApplication::setOrganizationName(QStringLiteral("qinglan"));
-    QApplication::setApplicationVersion(QStringLiteral(QINGLAN_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("qinglan"));
+    QCoreApplication::setOrganizationName(QStringLiteral("qinglan"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QINGLAN_VERSION));
 
+    // The options are read before the windowing system is touched, so that --help and --version
+    // work on a terminal without a display.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("青岚时时彩排名计划 — draw clock, plans and number tools"));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
                                            QStringLiteral("Keep Config.db, settings.ini and Readme.rtf in <dir>."),
                                            QStringLiteral("dir"));
     parser.addOption(dataDirOption);
-    parser.process(application);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments)) {
+        std::cerr << "qinglan: " << parser.errorText().toStdString() << "\n";
+        return 2;
+    }
+    if (parser.isSet(helpOption)) {
+        std::cout << parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("qinglan")).toStdString();
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::cout << "qinglan " << QINGLAN_VERSION << "\n";
+        return 0;
+    }
 
+    QApplication application(argc, argv);
     const QString programDir = QApplication::applicationDirPath();
     const QString dataDir = ResolveDataDir(parser.value(dataDirOption), programDir);
     DialogMessageSink messages;
@@ -69,7 +73,7 @@ int Main(int argc, char** argv)
     services.planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(settings));
     try {
         services.configDb = std::make_unique<ConfigDb>(QDir(dataDir).filePath(QStringLiteral("Config.db")).toStdString());
-        FirstRunStep(*services.configDb);
+        services.configDb->completeFirstRun();
     } catch (const std::exception& e) {
         messages.show(nullptr, QStringLiteral("提示"), QString::fromStdString(e.what()), MessageIcon::Error);
     }
