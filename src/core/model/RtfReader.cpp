@@ -1,5 +1,6 @@
 #include "RtfReader.h"
 
+#include "TextUtil.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -177,17 +178,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Line and paragraph separators become "\n" so that the window sees one kind of break only.
 void AppendWithoutSeparators(std::string& out, std::string_view text)
 {
@@ -298,8 +288,8 @@ private:
                 m_pos = m_rtf.size(); // cut short inside the escape
                 return;
             }
-            const int high = HexValue(m_rtf[m_pos]);
-            const int low = HexValue(m_rtf[m_pos + 1]);
+            const int high = HexDigitValue(m_rtf[m_pos]);
+            const int low = HexDigitValue(m_rtf[m_pos + 1]);
             if (high < 0 || low < 0)
                 return;
             m_pos += 2;

@@ -16,4 +16,7 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 
 bool StartsWith(std::string_view text, std::string_view prefix);
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char c);
+
 } // namespace qinglan
