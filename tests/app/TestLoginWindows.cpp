@@ -90,7 +90,9 @@ private slots:
         AppFixture app;
         QPointer<FrmLogin> login = ReadyLogin(app);
         QSignalSpy signedIn(login.data(), &FrmLogin::signedIn);
-        SignIn(login, "demo", "qinglan");
+        Find<QLineEdit>(login, "accountEdit")->setText("demo");
+        Find<QLineEdit>(login, "passwordEdit")->setText("qinglan");
+        QTest::keyClick(Find<QLineEdit>(login, "passwordEdit"), Qt::Key_Return); // Enter signs in too
         QTRY_COMPARE(signedIn.count(), 1);
         QCOMPARE(app.services->currentUser, QString("demo"));
         QCOMPARE(QString::fromStdString(app.services->configDb->readLogin().value()), QString("demo"));

@@ -2,6 +2,7 @@
 
 #include "FrmRegUser.h"
 #include "plans/Login.h"
+#include "shell/LinkLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,14 +30,6 @@ QFrame* SeparatorLine(const QColor& colour, QWidget* parent)
     return line;
 }
 
-QLabel* Link(const QString& text, const QString& objectName, QWidget* parent)
-{
-    auto* link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
-    link->setObjectName(objectName);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    return link;
-}
-
 } // namespace
 
 FrmLogin::FrmLogin(AppServices& services, QWidget* parent)
@@ -61,7 +54,6 @@ FrmLogin::FrmLogin(AppServices& services, QWidget* parent)
     m_exitButton->setObjectName(QStringLiteral("exitButton"));
     m_loginButton->setEnabled(false);
     m_exitButton->setEnabled(false);
-    m_loginButton->setDefault(true);
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setStyleSheet(QStringLiteral("color: red;"));
     m_status->setText(Q(ConnectingStatusText(1)));
@@ -70,8 +62,8 @@ FrmLogin::FrmLogin(AppServices& services, QWidget* parent)
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 0);
 
-    auto* registerLink = Link(QStringLiteral("免费注册"), QStringLiteral("registerLink"), content());
-    auto* recoverLink = Link(QStringLiteral("找回密码"), QStringLiteral("recoverLink"), content());
+    auto* registerLink = MakeLink(QStringLiteral("免费注册"), Qt::blue, QStringLiteral("registerLink"), content());
+    auto* recoverLink = MakeLink(QStringLiteral("找回密码"), Qt::blue, QStringLiteral("recoverLink"), content());
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("帐号："), m_account);
@@ -99,6 +91,13 @@ FrmLogin::FrmLogin(AppServices& services, QWidget* parent)
     setMinimumWidth(380);
 
     connect(m_loginButton, &QPushButton::clicked, this, &FrmLogin::login);
+    // Enter in either box signs in, once the window is ready.
+    for (auto* edit : {m_account, m_password}) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (m_loginButton->isEnabled())
+                login();
+        });
+    }
     connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(registerLink, &QLabel::linkActivated, this, &FrmLogin::openRegistration);
     connect(recoverLink, &QLabel::linkActivated, this, [this] {

@@ -4,6 +4,7 @@
 #include "PresenceChannel.h"
 #include "plans/PlanReplies.h"
 #include "model/TextUtil.h"
+#include "shell/LinkLabel.h"
 #include "shell/NoticeDocument.h"
 #include "shell/ScrollingNotice.h"
 #include "shell/TrayNotifier.h"
@@ -51,18 +52,12 @@ QLabel* Colored(const QString& text, const QColor& colour, const QString& object
     return label;
 }
 
-QLabel* LinkLabel(const QString& text, const QColor& colour, const QString& objectName, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1;\">%2</a>").arg(colour.name(), text.toHtmlEscaped()),
-                             parent);
-    label->setObjectName(objectName);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    return label;
-}
-
 void Unavailable(QWidget* widget)
 {
-    widget->setEnabled(false);
+    if (auto* link = qobject_cast<QLabel*>(widget))
+        SetLinkEnabled(link, false);
+    else
+        widget->setEnabled(false);
     widget->setToolTip(QStringLiteral("此工具尚未提供"));
 }
 
@@ -142,9 +137,9 @@ QWidget* FrmMain::buildHeader()
     version->setObjectName(QStringLiteral("versionLabel"));
     m_accountLabel = new QLabel(QStringLiteral("帐号：") + m_services.currentUser, header);
     m_accountLabel->setObjectName(QStringLiteral("accountLabel"));
-    auto* password = LinkLabel(QStringLiteral("[修改密码]"), Qt::red, QStringLiteral("passwordLink"), header);
+    auto* password = MakeLink(QStringLiteral("[修改密码]"), Qt::red, QStringLiteral("passwordLink"), header);
     connect(password, &QLabel::linkActivated, this, &FrmMain::openPasswordWindow);
-    auto* mobile = LinkLabel(QStringLiteral("扫描二维码下载安卓版"), Qt::blue, QStringLiteral("mobileLink"), header);
+    auto* mobile = MakeLink(QStringLiteral("扫描二维码下载安卓版"), Qt::blue, QStringLiteral("mobileLink"), header);
     connect(mobile, &QLabel::linkActivated, this, [this] {
         QDesktopServices::openUrl(QUrl(m_services.settings.get(SettingKeys::MobileDownloadPage)));
     });
@@ -173,13 +168,13 @@ QWidget* FrmMain::buildContentArea()
     under->addStretch();
     m_betCountLabel = Colored(QStringLiteral("共:0 注"), Qt::red, QStringLiteral("betCountLabel"), area);
     under->addWidget(m_betCountLabel);
-    auto* convert = LinkLabel(QStringLiteral("转换为单式号码"), Qt::blue, QStringLiteral("convertLink"), area);
-    convert->setEnabled(false);
+    auto* convert = MakeLink(QStringLiteral("转换为单式号码"), Qt::blue, QStringLiteral("convertLink"), area);
+    SetLinkEnabled(convert, false);
     under->addWidget(convert);
-    auto* verify = LinkLabel(QStringLiteral("通用号码验证工具"), Qt::blue, QStringLiteral("verifyLink"), area);
+    auto* verify = MakeLink(QStringLiteral("通用号码验证工具"), Qt::blue, QStringLiteral("verifyLink"), area);
     Unavailable(verify);
     under->addWidget(verify);
-    auto* schemes = LinkLabel(QStringLiteral("配置计划"), Qt::blue, QStringLiteral("schemesLink"), area);
+    auto* schemes = MakeLink(QStringLiteral("配置计划"), Qt::blue, QStringLiteral("schemesLink"), area);
     Unavailable(schemes);
     under->addWidget(schemes);
     layout->addLayout(under);
@@ -232,7 +227,7 @@ QWidget* FrmMain::buildPlanArea()
     paging->addStretch();
     for (const auto& [name, text] : {std::pair{"firstPageLink", "首页"}, std::pair{"previousPageLink", "上页"},
                                      std::pair{"nextPageLink", "下页"}, std::pair{"lastPageLink", "尾页"}})
-        paging->addWidget(LinkLabel(QString::fromUtf8(text), QColor(84, 81, 211), QString::fromLatin1(name), area));
+        paging->addWidget(MakeLink(QString::fromUtf8(text), QColor(84, 81, 211), QString::fromLatin1(name), area));
     layout->addLayout(paging);
 
     // The rank chart's panel; hidden until a play ranking of source 1 asks for it.
