@@ -301,8 +301,8 @@ void FrmMain::tickDrawClock()
 
 void FrmMain::refreshLatestDraw()
 {
-    m_numberLabel->setText(QStringLiteral("-----"));
-    m_countdownLabel->setText(QStringLiteral("正在刷新最新开奖号..."));
+    m_numberLabel->setText(Q(kRefreshingNumber));
+    m_countdownLabel->setText(Q(kRefreshingLabel));
     m_tracker.forgetShownDraw();
     fetchLatestDraw(false);
 }
@@ -340,16 +340,22 @@ void FrmMain::onLatestDraw(const QString& replyText, bool notify)
     const QString period = Q(draw->period);
     const QString number = Q(draw->number);
     m_numberLabel->setText(number);
-    m_periodLabel->setText(QStringLiteral("第%1期：").arg(period));
-    try {
-        if (m_services.configDb)
-            m_services.configDb->addDrawIfMissing({draw->date, draw->period, draw->number, draw->serial()});
-    } catch (const std::exception&) {
-        // The clock goes on; the trend page or a later start fills the gap.
-    }
+    m_periodLabel->setText(Q(LatestPeriodLabel(draw->period)));
+    storeDraw(*draw);
     emit newDrawAccepted(period, number);
     if (notify)
-        m_tray->showBalloon(QStringLiteral("青岚排名计划集合"), QStringLiteral("第%1期开奖：%2").arg(period, number));
+        m_tray->showBalloon(Q(kDrawBalloonTitle), Q(DrawBalloonText(*draw)));
+}
+
+void FrmMain::storeDraw(const ReportedDraw& draw)
+{
+    try {
+        if (m_services.configDb)
+            m_services.configDb->addDrawIfMissing({draw.date, draw.period, draw.number, draw.serial()});
+    } catch (const std::exception&) {
+        // Background work stays silent; a row that cannot be stored now comes again from the
+        // trend page on a later start.
+    }
 }
 
 void FrmMain::loadTrendDraws(int attempt)
@@ -379,12 +385,7 @@ void FrmMain::loadTrendDraws(int attempt)
             return;
         }
         for (const auto& draw : draws.value()) {
-            try {
-                if (self->m_services.configDb)
-                    self->m_services.configDb->addDrawIfMissing({draw.date, draw.period, draw.number, draw.serial()});
-            } catch (const std::exception&) {
-                // A row that cannot be stored now is fetched again on a later start.
-            }
+            self->storeDraw(draw);
             self->m_tracker.acceptTrendRow(draw, ToDate(self->today()));
         }
         self->m_tracker.enableTimer();

@@ -66,6 +66,7 @@ private:
     void loadNoticeOrWelcome();
     void fetchLatestDraw(bool notify, std::function<void()> then = {});
     void onLatestDraw(const QString& reply, bool notify);
+    void storeDraw(const ReportedDraw& draw);
     void loadTrendDraws(int attempt);
     void connectPresence();
     void applyTimerState();

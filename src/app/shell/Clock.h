@@ -31,18 +31,4 @@ private:
     QDateTime m_now;
 };
 
-// The fixed text forms: dates yyyy-MM-dd, times HH:mm:ss, cache-busters yyyyMMddHHmmss.
-inline QString DateText(const QDateTime& time)
-{
-    return time.toString(QStringLiteral("yyyy-MM-dd"));
-}
-inline QString DateTimeText(const QDateTime& time)
-{
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-inline QString Timestamp14(const QDateTime& time)
-{
-    return time.toString(QStringLiteral("yyyyMMddHHmmss"));
-}
-
 } // namespace qinglan::app

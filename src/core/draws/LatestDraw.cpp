@@ -101,15 +101,6 @@ std::optional<ReportedDraw> ParseDrawReply(std::string_view reply)
     return draw;
 }
 
-std::string PeriodDateText(std::string_view period)
-{
-    if (period.size() < 6)
-        return {};
-    std::string text = "20";
-    text.append(period.substr(0, 2)).append("-").append(period.substr(2, 2)).append("-").append(period.substr(4, 2));
-    return text;
-}
-
 Result<std::vector<ReportedDraw>> ParseTrendPage(std::string_view html)
 {
     const GumboDocument document(html);
@@ -135,6 +126,16 @@ Result<std::vector<ReportedDraw>> ParseTrendPage(std::string_view html)
         draws.push_back(std::move(draw));
     }
     return draws;
+}
+
+std::string LatestPeriodLabel(std::string_view period)
+{
+    return "第" + std::string(period) + "期：";
+}
+
+std::string DrawBalloonText(const ReportedDraw& draw)
+{
+    return "第" + draw.period + "期开奖：" + draw.number;
 }
 
 DrawTracker::DrawTracker(Date today, int delaySeconds)

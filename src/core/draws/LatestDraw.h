@@ -30,8 +30,12 @@ std::optional<ReportedDraw> ParseDrawReply(std::string_view reply);
 // when there is no such element or a row has too few cells.
 Result<std::vector<ReportedDraw>> ParseTrendPage(std::string_view html);
 
-// "20" + yy-MM-dd of a period code.
-std::string PeriodDateText(std::string_view period);
+// The texts of the main window's header and balloon for the latest draw.
+inline constexpr std::string_view kDrawBalloonTitle = "青岚排名计划集合";
+inline constexpr std::string_view kRefreshingNumber = "-----";
+inline constexpr std::string_view kRefreshingLabel = "正在刷新最新开奖号...";
+std::string LatestPeriodLabel(std::string_view period); // "第" + period + "期："
+std::string DrawBalloonText(const ReportedDraw& draw);   // "第" + period + "期开奖：" + number
 
 // The main window's draw clock: which period it awaits, which draw it shows last, the timer's
 // state. A window feeds it ticks and replies and shows what comes back.

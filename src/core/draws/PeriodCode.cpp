@@ -16,13 +16,20 @@ std::optional<int> PeriodSerial(std::string_view period)
     return (serial[0] - '0') * 100 + (serial[1] - '0') * 10 + (serial[2] - '0');
 }
 
+std::string PeriodDateText(std::string_view period)
+{
+    if (period.size() < 6)
+        return {};
+    std::string text = "20";
+    text.append(period.substr(0, 2)).append("-").append(period.substr(2, 2)).append("-").append(period.substr(4, 2));
+    return text;
+}
+
 std::optional<Date> PeriodDate(std::string_view period)
 {
     if (period.size() != 9 || !IsDigitText(period))
         return std::nullopt;
-    std::string text = "20";
-    text.append(period.substr(0, 2)).append("-").append(period.substr(2, 2)).append("-").append(period.substr(4, 2));
-    return ParseDate(text);
+    return ParseDate(PeriodDateText(period));
 }
 
 bool IsPeriodCode(std::string_view text)

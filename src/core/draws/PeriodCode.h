@@ -17,6 +17,8 @@ bool IsPeriodCode(std::string_view text); // nine digits, a real day, serial 1-1
 
 // The numeric value of the last three characters; nothing when they are not three digits.
 std::optional<int> PeriodSerial(std::string_view period);
+// "20" + yy-MM-dd of a period code, as a text; empty below six characters.
+std::string PeriodDateText(std::string_view period);
 // The draw day of a period code (20yy-MM-dd); nothing for a malformed code.
 std::optional<Date> PeriodDate(std::string_view period);
 
