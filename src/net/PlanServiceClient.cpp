@@ -1,6 +1,6 @@
 #include "PlanServiceClient.h"
 
-#include "model/PercentEncode.h"
+#include "text/PercentEncode.h"
 
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "model/PercentEncode.h"
+#include "text/PercentEncode.h"
 #include "plans/Accounts.h"
 #include "plans/Login.h"
 #include "plans/PlanReplies.h"

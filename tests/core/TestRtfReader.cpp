@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "model/RtfReader.h"
+#include "text/RtfReader.h"
 
 #include <QStringDecoder>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "model/BetText.h"
-#include "model/PercentEncode.h"
-#include "model/StringBulider.h"
+#include "text/PercentEncode.h"
+#include "text/StringBulider.h"
 
 using namespace qinglan;
 

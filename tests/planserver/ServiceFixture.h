@@ -2,7 +2,7 @@
 
 #include "PlanService.h"
 #include "model/CivilTime.h"
-#include "model/PercentEncode.h"
+#include "text/PercentEncode.h"
 
 #include <QTest>
 #include <httplib.h>

@@ -1,7 +1,7 @@
 #include "DrawSource.h"
 #include "ServiceFixture.h"
 #include "TestSupport.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 #include "plans/PlanConversion.h"
 
 #include <QtTest>

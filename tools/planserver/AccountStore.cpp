@@ -1,6 +1,6 @@
 #include "AccountStore.h"
 
-#include "model/Utf8.h"
+#include "text/Utf8.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "BetSets.h"
 
 #include "Proposals.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 #include "plans/PlanConversion.h"
 
 namespace qinglan::planserver {

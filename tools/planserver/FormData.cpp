@@ -1,6 +1,6 @@
 #include "FormData.h"
 
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 namespace qinglan::planserver {
 std::string FormDecode(std::string_view text)

@@ -3,7 +3,7 @@
 #include "Gb2312.h"
 #include "PlanPages.h"
 #include "model/DrawNumber.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 namespace qinglan::planserver {
 namespace {

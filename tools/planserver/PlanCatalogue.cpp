@@ -2,7 +2,7 @@
 
 #include "Proposals.h"
 #include "draws/PeriodCode.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 #include "plans/PlanConversion.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "ReadmeRtf.h"
 #include "draws/PeriodCode.h"
 #include "model/DrawNumber.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 #include <algorithm>
 #include <fstream>

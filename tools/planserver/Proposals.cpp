@@ -1,7 +1,7 @@
 #include "Proposals.h"
 
 #include "model/DigitClass.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "ReadmeRtf.h"
 
-#include "model/Utf8.h"
+#include "text/Utf8.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ResultsSite.h"
 
 #include "model/DrawNumber.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "PlanLists.h"
 #include "PlanPages.h"
 #include "model/DrawNumber.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 #include <cstdio>
 

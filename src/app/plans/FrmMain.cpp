@@ -3,7 +3,7 @@
 #include "FrmEditPass.h"
 #include "PresenceChannel.h"
 #include "plans/PlanReplies.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 #include "shell/LinkLabel.h"
 #include "shell/NoticeDocument.h"
 #include "shell/ScrollingNotice.h"

@@ -1,6 +1,6 @@
 #include "NoticeDocument.h"
 
-#include "model/RtfReader.h"
+#include "text/RtfReader.h"
 
 #include <QStringDecoder>
 #include <QTextCharFormat>

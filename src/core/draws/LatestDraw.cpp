@@ -2,7 +2,7 @@
 
 #include "PeriodCode.h"
 #include "model/DrawNumber.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 #include <gumbo.h>
 

@@ -1,6 +1,6 @@
 #include "BetText.h"
 
-#include "TextUtil.h"
+#include "text/TextUtil.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Classification.h"
 
 #include "DrawNumber.h"
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "FiveStarAttributes.h"
 
 #include "DrawNumber.h"
-#include "TextUtil.h"
+#include "text/TextUtil.h"
 
 #include <algorithm>
 

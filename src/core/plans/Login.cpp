@@ -1,7 +1,7 @@
 #include "Login.h"
 
 #include "PlanReplies.h"
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 namespace qinglan {
 

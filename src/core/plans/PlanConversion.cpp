@@ -1,8 +1,8 @@
 #include "PlanConversion.h"
 
-#include "model/StringBulider.h"
-#include "model/TextUtil.h"
-#include "model/Utf8.h"
+#include "text/StringBulider.h"
+#include "text/TextUtil.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <array>

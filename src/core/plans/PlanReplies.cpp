@@ -1,6 +1,6 @@
 #include "PlanReplies.h"
 
-#include "model/TextUtil.h"
+#include "text/TextUtil.h"
 
 namespace qinglan {
 
