@@ -1,6 +1,7 @@
 #include "FrmMain.h"
 
 #include "FrmEditPass.h"
+#include "ToolWindows.h"
 #include "PresenceChannel.h"
 #include "plans/PlanReplies.h"
 #include "text/TextUtil.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -91,6 +93,7 @@ FrmMain::FrmMain(AppServices& services, QWidget* parent)
     m_clockTimer.setInterval(kCountingIntervalMs);
     connect(&m_clockTimer, &QTimer::timeout, this, &FrmMain::tickDrawClock);
     loadNoticeOrWelcome();
+    RegisterToolWindows(*this, m_services);
     resize(1100, 720);
 }
 
@@ -421,6 +424,56 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return FramelessWindow::eventFilter(watched, event);
+}
+
+void FrmMain::registerToolWindow(const QString& controlName, ToolWindowFactory factory, bool minimiseMain)
+{
+    m_toolWindows[controlName] = ToolWindowEntry{std::move(factory), minimiseMain, {}};
+    auto* control = findChild<QWidget*>(controlName);
+    if (!control)
+        return;
+    control->setToolTip(QString());
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setEnabled(true);
+        connect(button, &QAbstractButton::clicked, this, [this, controlName] { openToolWindow(controlName); });
+    } else if (auto* link = qobject_cast<QLabel*>(control)) {
+        SetLinkEnabled(link, true);
+        connect(link, &QLabel::linkActivated, this, [this, controlName] { openToolWindow(controlName); });
+    }
+}
+
+QWidget* FrmMain::openToolWindow(const QString& controlName)
+{
+    const auto found = m_toolWindows.find(controlName);
+    if (found == m_toolWindows.end())
+        return nullptr;
+    ToolWindowEntry& entry = found->second;
+    if (!entry.window) {
+        entry.window = entry.factory();
+        if (!entry.window)
+            return nullptr;
+        entry.window->setAttribute(Qt::WA_DeleteOnClose);
+        if (entry.minimiseMain) {
+            QPointer<FrmMain> self(this);
+            connect(entry.window, &QObject::destroyed, this, [self] {
+                if (self && self->isVisible())
+                    self->showNormal();
+            });
+        }
+    }
+    entry.window->show();
+    entry.window->showNormal();
+    entry.window->raise();
+    entry.window->activateWindow();
+    if (entry.minimiseMain)
+        showMinimized();
+    return entry.window;
+}
+
+QWidget* FrmMain::toolWindow(const QString& controlName) const
+{
+    const auto found = m_toolWindows.find(controlName);
+    return found == m_toolWindows.end() ? nullptr : found->second.window.data();
 }
 
 void FrmMain::closeEvent(QCloseEvent* event)

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 class QComboBox;
@@ -46,6 +48,14 @@ public:
     void refreshLatestDraw();
     void openPasswordWindow();
 
+    // A tool window opened from a button or link of the main window: one window of each kind, made
+    // on first use, raised when it is open already. With minimiseMain the main window minimises
+    // while it is open and comes back to its normal state when it closes.
+    using ToolWindowFactory = std::function<QWidget*()>;
+    void registerToolWindow(const QString& controlName, ToolWindowFactory factory, bool minimiseMain);
+    QWidget* openToolWindow(const QString& controlName);
+    QWidget* toolWindow(const QString& controlName) const;
+
     const DrawTracker& drawTracker() const { return m_tracker; }
     QTimer& drawClockTimer() { return m_clockTimer; }
     TrayNotifier& tray() { return *m_tray; }
@@ -72,7 +82,15 @@ private:
     void applyTimerState();
     QDate today() const;
 
+    struct ToolWindowEntry
+    {
+        ToolWindowFactory factory;
+        bool minimiseMain = true;
+        QPointer<QWidget> window;
+    };
+
     AppServices& m_services;
+    std::map<QString, ToolWindowEntry> m_toolWindows;
     DrawTracker m_tracker;
     QTimer m_clockTimer;
     bool m_latestDrawPending = false;

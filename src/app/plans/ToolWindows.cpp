@@ -1,0 +1,15 @@
+#include "ToolWindows.h"
+
+#include "FrmMain.h"
+
+namespace qinglan::app {
+
+void RegisterToolWindows(FrmMain& main, AppServices& services)
+{
+    // One line a window: main.registerToolWindow(control name, factory, minimise the main window).
+    // Buttons: btn2x btn3x btn4x btn5x btnhx btnjj btnfx (minimise); links: verifyLink schemesLink.
+    (void)main;
+    (void)services;
+}
+
+} // namespace qinglan::app
