@@ -1,6 +1,10 @@
 #include "HttpClient.h"
 
 #include <QNetworkReply>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace qinglan::net {
 
@@ -25,7 +29,26 @@ bool RequestChannel::busy() const
     return m_current && m_current->isRunning();
 }
 
-HttpClient::HttpClient(int timeoutMs, QObject* parent) : QObject(parent), m_timeoutMs(timeoutMs) {}
+int HttpClient::ClampTimeoutMs(int timeoutMs)
+{
+    if (timeoutMs <= 0)
+        return kDefaultTimeoutMs;
+    return std::clamp(timeoutMs, kMinTimeoutMs, kMaxTimeoutMs);
+}
+
+qint64 HttpClient::ClampMaxReplyBytes(qint64 bytes)
+{
+    if (bytes <= 0)
+        return kDefaultMaxReplyBytes;
+    return std::max(bytes, kMinReplyBytes);
+}
+
+HttpClient::HttpClient(int timeoutMs, QObject* parent) : HttpClient(timeoutMs, kDefaultMaxReplyBytes, parent) {}
+
+HttpClient::HttpClient(int timeoutMs, qint64 maxReplyBytes, QObject* parent)
+    : QObject(parent), m_timeoutMs(ClampTimeoutMs(timeoutMs)), m_maxReplyBytes(maxReplyBytes)
+{
+}
 
 QNetworkRequest HttpClient::makeRequest(const QUrl& url, const Headers& headers) const
 {
@@ -51,24 +74,79 @@ void HttpClient::post(const QUrl& url, const Headers& headers, const QByteArray&
     watch(m_manager.post(request, body), std::move(done), channel, {});
 }
 
+namespace {
+
+// Why a reply was ended by us rather than by the server.
+enum class EndedBy { Nobody, Deadline, SizeCap };
+const char* const kEndedBy = "qinglanEndedBy";
+
+void EndReply(QNetworkReply* reply, EndedBy why)
+{
+    if (!reply->isRunning())
+        return;
+    reply->setProperty(kEndedBy, static_cast<int>(why));
+    reply->abort();
+}
+
+} // namespace
+
 void HttpClient::watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* channel, ProgressHandler progress)
 {
     if (channel)
         channel->replace(reply);
     if (progress)
         connect(reply, &QNetworkReply::downloadProgress, this, std::move(progress));
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+
+    // The whole request, not only each pause between bytes, has to end within the timeout.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply] { EndReply(reply, EndedBy::Deadline); });
+    deadline->start(m_timeoutMs);
+
+    // The body is collected as it arrives, so the cap holds for the decoded bytes whatever the
+    // server announced.
+    auto body = std::make_shared<QByteArray>();
+    const qint64 cap = m_maxReplyBytes;
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > cap)
+            EndReply(reply, EndedBy::SizeCap);
+    });
+    connect(reply, &QIODevice::readyRead, reply, [reply, body, cap] {
+        if (reply->property(kEndedBy).isValid())
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (body->size() + available > cap) {
+            body->clear();
+            EndReply(reply, EndedBy::SizeCap);
+            return;
+        }
+        body->append(reply->read(available));
+    });
+
+    connect(reply, &QNetworkReply::finished, this, [reply, body, cap, done = std::move(done)] {
         reply->deleteLater();
         if (reply->property("qinglanAbandoned").toBool())
             return;
+        const auto endedBy = static_cast<EndedBy>(reply->property(kEndedBy).toInt());
         NetReply result;
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = reply->readAll();
-        if (reply->error() == QNetworkReply::NoError) {
-            result.ok = true;
-        } else if (reply->error() == QNetworkReply::OperationCanceledError ||
+        bool overCap = endedBy == EndedBy::SizeCap;
+        if (endedBy == EndedBy::Nobody) {
+            if (body->size() + reply->bytesAvailable() > cap) {
+                overCap = true;
+            } else {
+                result.body = std::move(*body);
+                result.body.append(reply->readAll());
+            }
+        }
+        if (overCap) {
+            result.error = QStringLiteral("服务器的回复过大（超过 %1 KB）：%2").arg(cap / 1024).arg(reply->url().toDisplayString());
+        } else if (endedBy == EndedBy::Deadline || reply->error() == QNetworkReply::OperationCanceledError ||
                    reply->error() == QNetworkReply::TimeoutError) {
             result.error = QStringLiteral("连接服务器超时：%1").arg(reply->url().toDisplayString());
+        } else if (reply->error() == QNetworkReply::NoError) {
+            result.ok = true;
         } else {
             result.error = QStringLiteral("网络错误：%1").arg(reply->errorString());
         }

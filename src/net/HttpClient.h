@@ -43,20 +43,36 @@ private:
 };
 
 // Asynchronous HTTP with a timeout: every handler runs once, on the event loop, never inside the
-// call that started the request.
+// call that started the request. Every request has a total deadline (a server that trickles a
+// byte at a time cannot keep it open) and a reply size cap (a bigger reply is a failure, never a
+// growing buffer).
 class HttpClient : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr int kMinTimeoutMs = 1000;
+    static constexpr int kMaxTimeoutMs = 300000;
+    static constexpr qint64 kDefaultMaxReplyBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMinReplyBytes = 64 * 1024;
+    // A configured timeout in the range the client accepts: none or a negative one is the default.
+    static int ClampTimeoutMs(int timeoutMs);
+    static qint64 ClampMaxReplyBytes(qint64 bytes);
+
     explicit HttpClient(int timeoutMs, QObject* parent = nullptr);
+    HttpClient(int timeoutMs, qint64 maxReplyBytes, QObject* parent = nullptr);
 
     void get(const QUrl& url, const Headers& headers, ReplyHandler done, RequestChannel* channel = nullptr,
              ProgressHandler progress = {});
     void post(const QUrl& url, const Headers& headers, const QByteArray& body, ReplyHandler done,
               RequestChannel* channel = nullptr);
 
-    void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+    void setTimeoutMs(int timeoutMs) { m_timeoutMs = ClampTimeoutMs(timeoutMs); }
+    int timeoutMs() const { return m_timeoutMs; }
+    // Tests may set a small cap; the settings are clamped to at least kMinReplyBytes.
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
+    qint64 maxReplyBytes() const { return m_maxReplyBytes; }
 
 private:
     QNetworkRequest makeRequest(const QUrl& url, const Headers& headers) const;
@@ -64,6 +80,7 @@ private:
 
     QNetworkAccessManager m_manager;
     int m_timeoutMs;
+    qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
 };
 
 } // namespace qinglan::net

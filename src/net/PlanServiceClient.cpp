@@ -27,7 +27,7 @@ QByteArray FormBody(const std::vector<FormField>& fields)
 } // namespace
 
 PlanServiceClient::PlanServiceClient(PlanServiceConfig config, QObject* parent)
-    : QObject(parent), m_config(std::move(config)), m_http(m_config.timeoutMs, this)
+    : QObject(parent), m_config(std::move(config)), m_http(m_config.timeoutMs, m_config.maxReplyBytes, this)
 {
 }
 

@@ -21,6 +21,7 @@ struct PlanServiceConfig
     QString clientCode;
     int presencePort = 1188;
     int timeoutMs = 30000;
+    qint64 maxReplyBytes = HttpClient::kDefaultMaxReplyBytes;
 };
 
 // The one place that builds the plan service's requests: paths, cache-busters, encoded values,

@@ -1,8 +1,10 @@
+#include "HostileServer.h"
 #include "HttpClient.h"
 #include "PlanServiceClient.h"
 #include "PresenceChannel.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -51,6 +53,63 @@ private slots:
         QTRY_VERIFY(done);
         QVERIFY(!reply.ok);
         QVERIFY(reply.error.startsWith("网络错误"));
+    }
+
+    void aTrickleEndsAtTheTotalDeadline()
+    {
+        // Bytes keep coming, so only a deadline for the whole request can end it.
+        HostileServer server(HostileServer::Mode::Trickle);
+        HttpClient http(1000);
+        NetReply reply;
+        bool done = false;
+        QElapsedTimer clock;
+        clock.start();
+        http.get(server.url(), {}, [&](const NetReply& r) { reply = r; done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(!reply.ok);
+        QVERIFY2(reply.error.contains("超时"), qPrintable(reply.error));
+        QVERIFY(server.bytesSent() > 0);
+    }
+
+    void oversizedRepliesFailClearly_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("announced length over the cap") << int(HostileServer::Mode::HugeLength);
+        QTest::newRow("endless body without a length") << int(HostileServer::Mode::EndlessStream);
+    }
+
+    void oversizedRepliesFailClearly()
+    {
+        QFETCH(int, mode);
+        HostileServer server(static_cast<HostileServer::Mode>(mode));
+        HttpClient http(20000, 256 * 1024);
+        NetReply reply;
+        bool done = false;
+        http.get(server.url(), {}, [&](const NetReply& r) { reply = r; done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        QVERIFY(!reply.ok);
+        QVERIFY2(reply.error.contains("过大"), qPrintable(reply.error));
+        QVERIFY(reply.body.isEmpty());
+        QVERIFY(server.bytesSent() < 8 * 1024 * 1024);
+    }
+
+    void timeoutSettingIsClamped_data()
+    {
+        QTest::addColumn<int>("configured");
+        QTest::addColumn<int>("used");
+        QTest::newRow("zero is the default, never off") << 0 << 30000;
+        QTest::newRow("negative") << -1 << 30000;
+        QTest::newRow("too short") << 10 << 1000;
+        QTest::newRow("too long") << 100000000 << 300000;
+        QTest::newRow("sane") << 5000 << 5000;
+    }
+
+    void timeoutSettingIsClamped()
+    {
+        QFETCH(int, configured);
+        QFETCH(int, used);
+        QCOMPARE(HttpClient::ClampTimeoutMs(configured), used);
+        QCOMPARE(HttpClient(configured).timeoutMs(), used);
     }
 
     void serverAddressesJoinPaths()

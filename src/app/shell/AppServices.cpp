@@ -14,7 +14,8 @@ net::PlanServiceConfig PlanServiceConfigFrom(const Settings& settings)
     config.webRegistrationPage = QUrl(settings.get(K::WebRegistrationPage));
     config.clientCode = settings.get(K::ClientCode);
     config.presencePort = settings.get(K::PresencePort);
-    config.timeoutMs = settings.get(K::RequestTimeoutMs);
+    config.timeoutMs = net::HttpClient::ClampTimeoutMs(settings.get(K::RequestTimeoutMs));
+    config.maxReplyBytes = net::HttpClient::ClampMaxReplyBytes(qint64{settings.get(K::MaxReplyKB)} * 1024);
     return config;
 }
 

@@ -32,7 +32,10 @@ inline const SettingKey<QString> MobileDownloadPage{"Network/MobileDownloadPage"
                                                      QStringLiteral("http://127.0.0.1:8601/mobile/")};
 // The four-digit code that identifies this desktop client to the plan service.
 inline const SettingKey<QString> ClientCode{"Network/ClientCode", QStringLiteral("1688")};
+// The total time one request may take (clamped to 1 s … 5 min) and the largest reply taken (at
+// least 64 KB); a bigger reply is a failure.
 inline const SettingKey<int> RequestTimeoutMs{"Network/RequestTimeoutMs", 30000};
+inline const SettingKey<int> MaxReplyKB{"Network/MaxReplyKB", 8192};
 inline const SettingKey<int> DrawDelaySeconds{"Draws/DrawDelaySeconds", 45};
 // The login window's connecting count and version-check wait; tests shorten them.
 inline const SettingKey<int> ConnectTickMs{"Login/ConnectTickMs", 1000};
