@@ -11,6 +11,10 @@ PresenceChannel::PresenceChannel(QObject* parent) : QObject(parent)
     connect(&m_socket, &QTcpSocket::readyRead, this, &PresenceChannel::onReadyRead);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { m_socket.abort(); });
     connect(&m_poll, &QTimer::timeout, this, &PresenceChannel::onPoll);
+    m_socket.setReadBufferSize(kMaxPendingBytes);
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kQuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &PresenceChannel::flushNotices);
 }
 
 QByteArray PresenceChannel::Encode(const QString& text)
@@ -37,6 +41,8 @@ void PresenceChannel::start(const QString& host, quint16 port, const QString& us
 void PresenceChannel::stop()
 {
     m_poll.stop();
+    m_quiet.stop();
+    m_pending.clear();
     m_socket.abort();
 }
 
@@ -65,10 +71,22 @@ void PresenceChannel::onPoll()
 
 void PresenceChannel::onReadyRead()
 {
+    m_pending.append(m_socket.readAll());
+    // A flood is read in bounded pieces; a quiet moment ends a piece.
+    if (m_pending.size() >= kMaxPendingBytes)
+        flushNotices();
+    else
+        m_quiet.start();
+}
+
+void PresenceChannel::flushNotices()
+{
+    m_quiet.stop();
     // A notice is "TongZhi|||" + its text, without terminator. TCP may deliver two notices in
     // one read, so each marker starts a notice of its own.
     const QString kMarker = QStringLiteral("TongZhi|||");
-    const QString data = Decode(m_socket.readAll());
+    const QString data = Decode(m_pending.left(kMaxPendingBytes));
+    m_pending.clear();
     if (!data.startsWith(kMarker))
         return;
     for (qsizetype start = 0; start >= 0;) {

@@ -24,6 +24,9 @@ public:
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     bool isPolling() const { return m_poll.isActive(); }
 
+    static constexpr int kQuietMs = 300;
+    static constexpr qsizetype kMaxPendingBytes = 64 * 1024;
+
     static QByteArray Encode(const QString& text);
     static QString Decode(const QByteArray& bytes);
 
@@ -36,9 +39,14 @@ private:
     void onConnected();
     void onReadyRead();
     void onPoll();
+    void flushNotices();
 
     QTcpSocket m_socket;
     QTimer m_poll;
+    // Notices have no terminator: what arrives is kept until the line stays quiet for a moment,
+    // so a notice split across reads is read whole.
+    QByteArray m_pending;
+    QTimer m_quiet;
     QString m_host;
     quint16 m_port = 0;
     QString m_user;

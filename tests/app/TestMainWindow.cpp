@@ -1,9 +1,12 @@
 #include "AppFixture.h"
+#include "StubSite.h"
 #include "DrawSource.h"
 #include "plans/FrmMain.h"
 #include "shell/TrayNotifier.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QStringEncoder>
@@ -155,6 +158,67 @@ private slots:
         QCOMPARE(window->drawClockTimer().interval(), 1000);
     }
 
+    void manualRefreshDuringTheClocksRequestRaisesNoBalloon()
+    {
+        AppFixture app;
+        SetClocks(app, At(2016, 12, 1, 10, 0, 20));
+        auto window = StartedMainWindow(app);
+        QCOMPARE(Text(window.get(), "periodLabel"), QString("第161201023期："));
+        SetClocks(app, At(2016, 12, 1, 10, 0, 45));
+        window->tickDrawClock(); // the clock asks for draw 024, which the service has now
+        QTest::mouseClick(Find<QLabel>(window.get(), "numberLabel"), Qt::LeftButton); // and the user too
+        QTRY_COMPARE(Text(window.get(), "periodLabel"), QString("第161201024期："));
+        QTest::qWait(100);
+        QCOMPARE(window->tray().lastBalloon(), QString());
+    }
+
+    void trendRowsBeforeABadRowAreKept()
+    {
+        AppFixture app;
+        QByteArray page = "<html><body><table id=\"cpdata\">";
+        for (const char* row : {"161201021</td><td></td><td>11111", "161201022</td><td></td><td>22222",
+                                "161201023</td><td></td><td>33333"})
+            page += QByteArray("<tr><td>") + row + "</td></tr>";
+        page += "<tr><td>broken</td></tr><tr><td>161201024</td><td></td><td>44444</td></tr></table></body></html>";
+        StubSite site(page);
+        app.settings->set(SettingKeys::ResultsSite, site.url());
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        SetClocks(app, At(2016, 12, 1, 10, 3, 0));
+        auto window = StartedMainWindow(app);
+        QCOMPARE(site.requests(), 3); // read again twice, as a failed read is
+        QStringList stored;
+        for (const auto& draw : app.services->configDb->recentDraws(500))
+            stored << QString::fromStdString(draw.period + "=" + draw.number);
+        QVERIFY2(stored.contains("161201021=11111") && stored.contains("161201022=22222") &&
+                     stored.contains("161201023=33333"),
+                 qPrintable(stored.join(' ')));
+        QVERIFY(!stored.contains("161201024=44444"));
+        QCOMPARE(stored.removeDuplicates(), 0);
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void hostileTrendPageKeepsTheWindowResponsive()
+    {
+        // 200 KB of nested elements: read off the window's thread, without a copy of the open
+        // elements for every parse error.
+        AppFixture app;
+        QByteArray page = "<html><body>";
+        while (page.size() < 200 * 1024)
+            page += "<div>";
+        StubSite site(page);
+        app.settings->set(SettingKeys::ResultsSite, site.url());
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        SetClocks(app, At(2016, 12, 1, 10, 3, 0));
+        int ticks = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+        beat.start(10);
+        auto window = StartedMainWindow(app);
+        QVERIFY(ticks > 0);
+        QCOMPARE(site.requests(), 3);
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
     void backgroundFailuresAreSilent()
     {
         AppFixture app;
@@ -211,6 +275,37 @@ private slots:
         QTRY_COMPARE(app.messages.messages().size(), 3);
         QCOMPARE(app.messages.messages()[1].text, QString("来自青岚官方的通知：\r\n一"));
         QCOMPARE(app.messages.messages()[2].text, QString("来自青岚官方的通知：\r\n二"));
+        QVERIFY(app.messages.last().posted); // never a box that waits
+
+        // A notice split across two reads is one notice.
+        const QByteArray split = QByteArray("TongZhi|||") + QByteArray(gb.encode(QStringLiteral("今晚十点维护")));
+        second->write(split.left(13));
+        second->flush();
+        QTest::qWait(30);
+        second->write(split.mid(13));
+        QTRY_COMPARE(app.messages.messages().size(), 4);
+        QTest::qWait(400);
+        QCOMPARE(app.messages.messages().size(), 4);
+        QCOMPARE(app.messages.last().text, QString("来自青岚官方的通知：\r\n今晚十点维护"));
+    }
+
+    void aFloodOfNoticesIsOneBox()
+    {
+        DialogMessageSink sink;
+        QWidget parent;
+        for (int i = 0; i < 200; ++i)
+            sink.post(&parent, QStringLiteral("通知"), QStringLiteral("第%1条").arg(i), MessageIcon::Information);
+        QCOMPARE(sink.postedBoxes().size(), 1);
+        QMessageBox* box = sink.postedBoxes().first();
+        QVERIFY(box->isVisible());
+        QVERIFY(box->text().contains("第199条"));
+        QVERIFY(!box->text().contains("第0条")); // the newest only, so the box stays readable
+        box->close();
+        QTRY_VERIFY(sink.postedBoxes().isEmpty());
+        sink.post(&parent, QStringLiteral("通知"), QStringLiteral("新的"), MessageIcon::Information);
+        QCOMPARE(sink.postedBoxes().size(), 1);
+        QCOMPARE(sink.postedBoxes().first()->text(), QString("新的"));
+        sink.postedBoxes().first()->close();
     }
 
     void noticePushedByThePlanService()

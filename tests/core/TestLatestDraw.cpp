@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "draws/LatestDraw.h"
+#include "text/HtmlDocument.h"
 
 using namespace qinglan;
 
@@ -52,26 +53,77 @@ private slots:
             "<tr><td>\n161201024\n</td><td>x</td><td><span>80317</span></td><td>extra</td></tr>"
             "<tr><td>161201025</td><td></td><td>--</td></tr>"
             "</tbody></table></body></html>");
-        QVERIFY(draws.ok());
-        QCOMPARE(draws->size(), std::size_t(3));
-        QCOMPARE(q((*draws)[0].number), QString("12345"));
-        QCOMPARE(q((*draws)[1].period), QString("161201024"));
-        QCOMPARE(q((*draws)[1].number), QString("80317"));
-        QCOMPARE(q((*draws)[1].date), QString("2016-12-01"));
-        QCOMPARE(q((*draws)[2].number), QString("——"));
+        QVERIFY(!draws.error);
+        QCOMPARE(draws.draws.size(), std::size_t(3));
+        QCOMPARE(q(draws.draws[0].number), QString("12345"));
+        QCOMPARE(q(draws.draws[1].period), QString("161201024"));
+        QCOMPARE(q(draws.draws[1].number), QString("80317"));
+        QCOMPARE(q(draws.draws[1].date), QString("2016-12-01"));
+        QCOMPARE(q(draws.draws[2].number), QString("——"));
     }
 
     void brokenTrendPages_data()
     {
         QTest::addColumn<QString>("html");
-        QTest::newRow("no cpdata") << "<table><tr><td>161201023</td><td></td><td>12345</td></tr></table>";
-        QTest::newRow("too few cells") << "<table id=cpdata><tr><td>161201023</td><td>12345</td></tr></table>";
-        QTest::newRow("not a period") << "<table id=cpdata><tr><td>期号</td><td></td><td>开奖号</td></tr></table>";
+        QTest::addColumn<QStringList>("keptPeriods");
+        const QString good = "<tr><td>161201022</td><td></td><td>11111</td></tr>";
+        QTest::newRow("no cpdata") << "<table><tr><td>161201023</td><td></td><td>12345</td></tr></table>" << QStringList{};
+        QTest::newRow("too few cells") << "<table id=cpdata><tr><td>161201023</td><td>12345</td></tr></table>" << QStringList{};
+        QTest::newRow("not a period") << "<table id=cpdata><tr><td>期号</td><td></td><td>开奖号</td></tr></table>" << QStringList{};
+        // The rows before a bad row are read; nothing after it.
+        QTest::newRow("bad row after a good one")
+            << "<table id=cpdata>" + good + "<tr><td>x</td></tr><tr><td>161201024</td><td></td><td>22222</td></tr></table>"
+            << QStringList{"161201022"};
     }
     void brokenTrendPages()
     {
         QFETCH(QString, html);
-        QVERIFY(!ParseTrendPage(s(html)).ok());
+        QFETCH(QStringList, keptPeriods);
+        const TrendPage page = ParseTrendPage(s(html));
+        QVERIFY(page.error);
+        QStringList periods;
+        for (const auto& draw : page.draws)
+            periods << q(draw.period);
+        QCOMPARE(periods, keptPeriods);
+    }
+
+    void nestingIsBounded_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("deep but plausible") << 3000 << true;
+        QTest::newRow("deeper than any real page") << 40000 << false;
+    }
+    void nestingIsBounded()
+    {
+        // Unclosed elements in front of the data: read when a page could be real, refused
+        // (quickly, without parsing) when it cannot.
+        QFETCH(int, depth);
+        QFETCH(bool, read);
+        std::string html = "<html><body>";
+        for (int i = 0; i < depth; ++i)
+            html += i % 2 ? "<span>" : "<div class=x>";
+        html += "<table id=cpdata><tr><td>161201023</td><td></td><td>12345</td></tr></table>";
+        const TrendPage page = ParseTrendPage(html);
+        QCOMPARE(!page.error, read);
+        QCOMPARE(page.draws.size(), std::size_t(read ? 1 : 0));
+    }
+
+    void nestingEstimate_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("closed elements") << "<div><span>a</span><div>b</div></div>" << 2;
+        QTest::newRow("open cells and paragraphs do not count") << "<table><tr><td>1<td>2<tr><td>3</table><p>x<p>y" << 1;
+        QTest::newRow("void and self-closed elements") << "<div><br><img src=a><x/></div>" << 1;
+        QTest::newRow("comments are skipped") << "<!-- <div><div><div> --><div></div>" << 1;
+        QTest::newRow("stray end tags") << "</div></div><div>" << 1;
+    }
+    void nestingEstimate()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, depth);
+        QCOMPARE(HtmlDocument::EstimateNesting(s(html), 100), depth);
     }
 
     void trackerAcceptsEachDrawOnce()

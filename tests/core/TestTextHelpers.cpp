@@ -121,7 +121,9 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << "" << "";
-        QTest::newRow("ASCII unchanged, blanks and specials too") << "a b&c=d%e+f" << "a b&c=d%e+f";
+        QTest::newRow("unreserved characters stay") << "aZ09-_.~" << "aZ09-_.~";
+        QTest::newRow("query characters are escaped") << "a b&c=d%e+f#g" << "a%20b%26c%3Dd%25e%2Bf%23g";
+        QTest::newRow("other ASCII too") << "/?'\"<>" << "%2F%3F%27%22%3C%3E";
         QTest::newRow("中") << "中" << "%E4%B8%AD";
         QTest::newRow("é") << "é" << "%C3%A9";
         QTest::newRow("digits stay") << "后三3期" << "%E5%90%8E%E4%B8%893%E6%9C%9F";
@@ -138,6 +140,11 @@ private slots:
     {
         QCOMPARE(q(PercentEncodeUtf8("a\xff" "b")), QString("a%EF%BF%BDb"));
         QCOMPARE(q(PercentEncodeUtf8("\xe4\xb8")), QString("%EF%BF%BD%EF%BF%BD")); // cut-off sequence
+        // An overlong "&" or "/" must not come out as the character it hides.
+        QCOMPARE(q(PercentEncodeUtf8("\xc0\xa6")), QString("%EF%BF%BD%EF%BF%BD"));
+        QCOMPARE(q(PercentEncodeUtf8("\xe0\x80\xaf")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD"));
+        QCOMPARE(q(PercentEncodeUtf8("\xed\xa0\x80")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD")); // a surrogate
+        QCOMPARE(q(PercentEncodeUtf8("\xf4\x90\x80\x80")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD%EF%BF%BD"));
     }
 };
 

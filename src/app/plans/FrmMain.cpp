@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace qinglan::app {
 namespace {
@@ -307,6 +309,9 @@ void FrmMain::refreshLatestDraw()
     m_numberLabel->setText(Q(kRefreshingNumber));
     m_countdownLabel->setText(Q(kRefreshingLabel));
     m_tracker.forgetShownDraw();
+    // The answer to a manual refresh never raises a balloon, also when it is the answer to the
+    // clock's own request that was already out.
+    m_manualRefreshPending = true;
     fetchLatestDraw(false);
 }
 
@@ -324,8 +329,10 @@ void FrmMain::fetchLatestDraw(bool notify, std::function<void()> then)
         if (!self)
             return;
         self->m_latestDrawPending = false;
+        const bool balloon = notify && !self->m_manualRefreshPending;
+        self->m_manualRefreshPending = false;
         if (reply.ok)
-            self->onLatestDraw(reply.text(), notify);
+            self->onLatestDraw(reply.text(), balloon);
         if (then)
             then();
     });
@@ -367,34 +374,53 @@ void FrmMain::loadTrendDraws(int attempt)
     m_services.planService->fetchTrendPage([self, attempt](const net::NetReply& reply) {
         if (!self)
             return;
-        const auto finish = [self] {
-            self->m_trendLoadFinished = true;
-            self->connectPresence();
-        };
         if (!reply.ok) {
-            finish(); // a failed request is left alone; the clock stays as the latest draw left it
+            self->finishTrendLoad(); // a failed request is left alone; the clock stays as the latest draw left it
             return;
         }
-        const auto draws = ParseTrendPage(reply.body.toStdString());
-        if (!draws.ok()) {
-            // Bounded retries with a pause, each from the request on.
-            if (attempt < kTrendAttempts)
-                QTimer::singleShot(kTrendRetryPauseMs, self, [self, attempt] {
-                    if (self)
-                        self->loadTrendDraws(attempt + 1);
-                });
-            else
-                finish();
-            return;
-        }
-        for (const auto& draw : draws.value()) {
-            self->storeDraw(draw);
-            self->m_tracker.acceptTrendRow(draw, ToDate(self->today()));
-        }
-        self->m_tracker.enableTimer();
-        self->applyTimerState();
-        finish();
+        // A page from the network may be large or hostile: it is read on a worker thread, so the
+        // window keeps counting down meanwhile.
+        auto* watcher = new QFutureWatcher<TrendPage>(self);
+        connect(watcher, &QFutureWatcher<TrendPage>::finished, self, [self, watcher, attempt] {
+            watcher->deleteLater();
+            if (self)
+                self->onTrendPage(watcher->result(), attempt);
+        });
+        watcher->setFuture(QtConcurrent::run([body = reply.body] {
+            return ParseTrendPage(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+        }));
     });
+}
+
+void FrmMain::onTrendPage(const TrendPage& page, int attempt)
+{
+    // The rows read before a bad row are stored and followed by the clock; a retry stores only
+    // what is still missing.
+    for (const auto& draw : page.draws) {
+        storeDraw(draw);
+        m_tracker.acceptTrendRow(draw, ToDate(today()));
+    }
+    if (page.error) {
+        // Bounded retries with a pause, each from the request on.
+        QPointer<FrmMain> self(this);
+        if (attempt < kTrendAttempts)
+            QTimer::singleShot(kTrendRetryPauseMs, this, [self, attempt] {
+                if (self)
+                    self->loadTrendDraws(attempt + 1);
+            });
+        else
+            finishTrendLoad();
+        return;
+    }
+    m_tracker.enableTimer();
+    applyTimerState();
+    finishTrendLoad();
+}
+
+void FrmMain::finishTrendLoad()
+{
+    m_trendLoadFinished = true;
+    connectPresence();
 }
 
 void FrmMain::connectPresence()
@@ -403,7 +429,7 @@ void FrmMain::connectPresence()
         return;
     m_presence = new net::PresenceChannel(this);
     connect(m_presence, &net::PresenceChannel::noticeReceived, this, [this](const QString& notice) {
-        m_services.messages.show(this, QStringLiteral("通知"), QStringLiteral("来自青岚官方的通知：\r\n") + notice,
+        m_services.messages.post(this, QStringLiteral("通知"), QStringLiteral("来自青岚官方的通知：\r\n") + notice,
                                  MessageIcon::Information);
     });
     const QString host = QUrl(m_services.settings.get(SettingKeys::PlanServer)).host();

@@ -78,6 +78,8 @@ private:
     void onLatestDraw(const QString& reply, bool notify);
     void storeDraw(const ReportedDraw& draw);
     void loadTrendDraws(int attempt);
+    void onTrendPage(const TrendPage& page, int attempt);
+    void finishTrendLoad();
     void connectPresence();
     void applyTimerState();
     QDate today() const;
@@ -94,6 +96,7 @@ private:
     DrawTracker m_tracker;
     QTimer m_clockTimer;
     bool m_latestDrawPending = false;
+    bool m_manualRefreshPending = false;
     bool m_trendLoadFinished = false;
 
     QLabel* m_countdownLabel = nullptr;

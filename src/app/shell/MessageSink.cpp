@@ -34,9 +34,44 @@ bool DialogMessageSink::ask(QWidget* parent, const QString& title, const QString
     return box.exec() == QMessageBox::Yes;
 }
 
+void DialogMessageSink::post(QWidget* parent, const QString& title, const QString& text, MessageIcon icon)
+{
+    QPointer<QMessageBox>& box = m_posted[title];
+    if (box) {
+        QStringList texts = box->property("qinglanTexts").toStringList();
+        texts.append(text);
+        while (texts.size() > kMaxPostedTexts)
+            texts.removeFirst();
+        box->setProperty("qinglanTexts", texts);
+        box->setText(texts.join(QStringLiteral("\r\n\r\n")));
+        return;
+    }
+    box = new QMessageBox(BoxIcon(icon), title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setProperty("qinglanTexts", QStringList{text});
+    box->show();
+}
+
+QList<QMessageBox*> DialogMessageSink::postedBoxes() const
+{
+    QList<QMessageBox*> boxes;
+    for (const auto& box : m_posted) {
+        if (box)
+            boxes.append(box.data());
+    }
+    return boxes;
+}
+
 void RecordingMessageSink::show(QWidget*, const QString& title, const QString& text, MessageIcon icon)
 {
     m_messages.append({title, text, icon, false});
+}
+
+void RecordingMessageSink::post(QWidget*, const QString& title, const QString& text, MessageIcon icon)
+{
+    m_messages.append({title, text, icon, false, true});
 }
 
 bool RecordingMessageSink::ask(QWidget*, const QString& title, const QString& text, MessageIcon icon)

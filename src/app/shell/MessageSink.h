@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
+#include <QPointer>
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace qinglan::app {
@@ -18,14 +21,27 @@ public:
     virtual void show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) = 0;
     // A Yes/No question; true for Yes.
     virtual bool ask(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) = 0;
+    // A box for news that arrives on its own (notices): shown without waiting for it, and while
+    // a posted box of the same title is still open the text joins that box instead of stacking
+    // another one.
+    virtual void post(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) = 0;
 };
 
 // Real message boxes.
 class DialogMessageSink : public MessageSink
 {
 public:
+    // A posted box keeps the newest texts only.
+    static constexpr int kMaxPostedTexts = 20;
+
     void show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) override;
     bool ask(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) override;
+    void post(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) override;
+    // The posted boxes still open.
+    QList<QMessageBox*> postedBoxes() const;
+
+private:
+    QMap<QString, QPointer<QMessageBox>> m_posted;
 };
 
 // Records every message and answers questions with the prepared answer.
@@ -38,10 +54,12 @@ public:
         QString text;
         MessageIcon icon = MessageIcon::None;
         bool question = false;
+        bool posted = false;
     };
 
     void show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) override;
     bool ask(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) override;
+    void post(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) override;
 
     void setNextAnswer(bool yes) { m_nextAnswer = yes; }
     const QList<Message>& messages() const { return m_messages; }

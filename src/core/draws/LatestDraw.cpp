@@ -4,7 +4,7 @@
 #include "model/DrawNumber.h"
 #include "text/TextUtil.h"
 
-#include <gumbo.h>
+#include "text/HtmlDocument.h"
 
 namespace qinglan {
 namespace {
@@ -29,59 +29,6 @@ std::string_view TrimSpace(std::string_view text)
     return trimmed;
 }
 
-void InnerText(const GumboNode* node, std::string& out)
-{
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
-        out += node->v.text.text;
-        return;
-    }
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        InnerText(static_cast<const GumboNode*>(children.data[i]), out);
-}
-
-const GumboNode* FindById(const GumboNode* node, std::string_view id)
-{
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return nullptr;
-    if (const GumboAttribute* attribute = gumbo_get_attribute(&node->v.element.attributes, "id");
-        attribute && id == attribute->value)
-        return node;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        if (const GumboNode* found = FindById(static_cast<const GumboNode*>(children.data[i]), id))
-            return found;
-    }
-    return nullptr;
-}
-
-void CollectByTag(const GumboNode* node, GumboTag tag, std::vector<const GumboNode*>& out)
-{
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        const auto* child = static_cast<const GumboNode*>(children.data[i]);
-        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == tag)
-            out.push_back(child);
-        CollectByTag(child, tag, out);
-    }
-}
-
-struct GumboDocument
-{
-    explicit GumboDocument(std::string_view html)
-        : output(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()))
-    {
-    }
-    ~GumboDocument() { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-    GumboDocument(const GumboDocument&) = delete;
-    GumboDocument& operator=(const GumboDocument&) = delete;
-    GumboOutput* output;
-};
-
 } // namespace
 
 int ReportedDraw::serial() const
@@ -101,31 +48,36 @@ std::optional<ReportedDraw> ParseDrawReply(std::string_view reply)
     return draw;
 }
 
-Result<std::vector<ReportedDraw>> ParseTrendPage(std::string_view html)
+TrendPage ParseTrendPage(std::string_view html)
 {
-    const GumboDocument document(html);
-    const GumboNode* table = FindById(document.output->root, "cpdata");
-    if (!table)
-        return Error{"走势页面中没有开奖数据"};
-    std::vector<const GumboNode*> rows;
-    CollectByTag(table, GUMBO_TAG_TR, rows);
-    std::vector<ReportedDraw> draws;
-    for (const GumboNode* row : rows) {
-        std::vector<const GumboNode*> cells;
-        CollectByTag(row, GUMBO_TAG_TD, cells);
-        if (cells.size() < 3)
-            return Error{"走势页面的开奖行不完整"};
-        std::string periodText;
-        std::string numberText;
-        InnerText(cells[0], periodText);
-        InnerText(cells[2], numberText);
-        ReportedDraw draw{std::string(TrimSpace(periodText)), NumberOrNoResult(TrimSpace(numberText)), {}};
-        if (!IsPeriodCode(draw.period))
-            return Error{"走势页面的期号无效：" + draw.period};
-        draw.date = PeriodDateText(draw.period);
-        draws.push_back(std::move(draw));
+    TrendPage page;
+    const HtmlDocument document(html);
+    if (document.tooDeep()) {
+        page.error = "走势页面嵌套过深，无法读取";
+        return page;
     }
-    return draws;
+    const HtmlDocument::Node table = document.findById("cpdata");
+    if (!table) {
+        page.error = "走势页面中没有开奖数据";
+        return page;
+    }
+    for (const HtmlDocument::Node row : HtmlDocument::descendantsByTag(table, "tr")) {
+        const auto cells = HtmlDocument::descendantsByTag(row, "td");
+        if (cells.size() < 3) {
+            page.error = "走势页面的开奖行不完整";
+            return page;
+        }
+        const std::string periodText = HtmlDocument::innerText(cells[0]);
+        const std::string numberText = HtmlDocument::innerText(cells[2]);
+        ReportedDraw draw{std::string(TrimSpace(periodText)), NumberOrNoResult(TrimSpace(numberText)), {}};
+        if (!IsPeriodCode(draw.period)) {
+            page.error = "走势页面的期号无效：" + draw.period;
+            return page;
+        }
+        draw.date = PeriodDateText(draw.period);
+        page.draws.push_back(std::move(draw));
+    }
+    return page;
 }
 
 std::string LatestPeriodLabel(std::string_view period)

@@ -26,9 +26,15 @@ struct ReportedDraw
 std::optional<ReportedDraw> ParseDrawReply(std::string_view reply);
 
 // The draws of the results site's trend page: the rows of the element with id "cpdata", cell 0
-// the period and cell 2 the number, in document order. The day is taken from the period. Fails
-// when there is no such element or a row has too few cells.
-Result<std::vector<ReportedDraw>> ParseTrendPage(std::string_view html);
+// the period and cell 2 the number, in document order. The day is taken from the period. Reading
+// stops at the first row that cannot be read (too few cells, no valid period) or when there is no
+// such element: the rows before it are kept, and error says why reading stopped.
+struct TrendPage
+{
+    std::vector<ReportedDraw> draws;
+    std::optional<std::string> error;
+};
+TrendPage ParseTrendPage(std::string_view html);
 
 // The texts of the main window's header and balloon for the latest draw.
 inline constexpr std::string_view kDrawBalloonTitle = "青岚排名计划集合";

@@ -3,6 +3,15 @@
 #include "Utf8.h"
 
 namespace qinglan {
+namespace {
+
+bool IsUnreserved(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '~';
+}
+
+} // namespace
 
 std::string PercentEncodeUtf8(std::string_view text)
 {
@@ -12,7 +21,7 @@ std::string PercentEncodeUtf8(std::string_view text)
     std::string bytes;
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t cp = NextCodePoint(text, pos);
-        if (cp < 0x80) {
+        if (IsUnreserved(cp)) {
             out += static_cast<char>(cp);
             continue;
         }

@@ -7,10 +7,11 @@
 
 namespace qinglan {
 
-// Prepares user and plan text for a query string: every character outside ASCII becomes the
-// "%XX" escapes of its UTF-8 bytes (upper-case hex); ASCII characters, the blank, "&", "=", "%"
-// and "+" included, are copied unchanged. A character outside the Basic Multilingual Plane is
-// one four-byte sequence. Values that may hold "&", "=" or blanks go through form encoding instead.
+// Prepares user and plan text for a query value: letters, digits and "-", "_", ".", "~" stay;
+// every other character becomes the "%XX" escapes of its UTF-8 bytes (upper-case hex), so "&",
+// "=", "+", "#", "%" and blanks in an account or plan name cannot change the query. A character
+// outside the Basic Multilingual Plane is one four-byte sequence; overlong or invalid UTF-8 is
+// read as U+FFFD.
 std::string PercentEncodeUtf8(std::string_view text);
 
 } // namespace qinglan

@@ -37,6 +37,13 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos)
         }
         cp = (cp << 6) | (cont & 0x3F);
     }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters: a decoder that took
+    // them would let "%C0%A6" through as "&".
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        ++pos;
+        return U'\uFFFD';
+    }
     pos += static_cast<std::size_t>(extra) + 1;
     return cp;
 }

@@ -6,8 +6,9 @@
 
 namespace qinglan {
 
-// Reads the code point that starts at pos and moves pos past it. A malformed sequence yields
-// U+FFFD and consumes one byte, so the loop over a text always ends.
+// Reads the code point that starts at pos and moves pos past it. A malformed sequence (cut off,
+// overlong, a surrogate, past U+10FFFF) yields U+FFFD and consumes one byte, so the loop over a
+// text always ends.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);
 
 // Appends the UTF-8 form of a code point.
