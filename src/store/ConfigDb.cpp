@@ -87,6 +87,14 @@ std::string ConfigDb::readVersion()
     return statement.step() ? statement.text(0) : std::string();
 }
 
+bool ConfigDb::recordInstalledVersion(const std::string& version)
+{
+    if (readVersion() == version)
+        return false;
+    m_db.prepare("UPDATE ver SET ver = ?").bind(1, version).run();
+    return true;
+}
+
 std::optional<std::string> ConfigDb::readLogin()
 {
     auto statement = m_db.prepare("SELECT username FROM login LIMIT 1");

@@ -57,6 +57,9 @@ public:
     int readRunCount();                 // 1
     void writeRunCount(int runCount);   // 2
     std::string readVersion();          // 3
+    // The program's own version replaces the stored one when they differ, so the caption and the
+    // version check follow an upgrade. True when it was written.
+    bool recordInstalledVersion(const std::string& version);
     // The first-run step: when RunCount is 0 it becomes 1 (nothing needs registering on this
     // platform); any other value stays. True on the first run.
     bool completeFirstRun();

@@ -10,7 +10,7 @@
 class StubSite : public QTcpServer
 {
 public:
-    explicit StubSite(QByteArray page) : m_page(std::move(page))
+    explicit StubSite(QByteArray page, QByteArray status = "200 OK") : m_page(std::move(page)), m_status(std::move(status))
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
@@ -21,7 +21,7 @@ public:
                         return;
                     m_request.clear();
                     ++m_requests;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                    socket->write("HTTP/1.1 " + m_status + "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
                                   QByteArray::number(m_page.size()) + "\r\n\r\n" + m_page);
                     socket->disconnectFromHost();
                 });
@@ -35,6 +35,7 @@ public:
 
 private:
     QByteArray m_page;
+    QByteArray m_status;
     QByteArray m_request;
     int m_requests = 0;
 };

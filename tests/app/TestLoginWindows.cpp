@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "StubSite.h"
 #include "plans/FrmEditPass.h"
 #include "plans/FrmLogin.h"
 #include "plans/FrmRegUser.h"
@@ -174,6 +175,40 @@ private slots:
         QTRY_VERIFY(QFile::exists(marker));
         QTRY_VERIFY(!login);
         QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void versionHandedOverBeforeIsToldOnceAndNotHandedOverAgain()
+    {
+        AppFixture app(WithVersion("9.9.9", "修正了若干问题"));
+        app.settings->set(SettingKeys::HandedOverVersion, QStringLiteral("9.9.9"));
+        for (int run = 0; run < 2; ++run) {
+            QPointer<FrmLogin> login = ReadyLogin(app);
+            QTest::qWait(500); // both runs of the check have answered
+            QVERIFY(login);   // not handed over: the window stays
+            QVERIFY(app.services->configDb);
+            delete login;
+        }
+        QCOMPARE(app.messages.messages().size(), 1); // told once, not at every start
+        QCOMPARE(app.messages.last().title, QString("提示"));
+        QVERIFY(app.messages.last().text.contains("9.9.9"));
+        QVERIFY(app.messages.last().text.contains(QDir::toNativeSeparators(app.dir.filePath("updates"))));
+    }
+
+    void loginHttpErrorIsALoginFailure()
+    {
+        AppFixture app;
+        StubSite broken("<html>server error</html>", "500 Internal Server Error");
+        app.settings->set(SettingKeys::PlanServer, broken.url());
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        app.messages.clear();
+        SignIn(login.get(), "demo", "qinglan");
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().title, QString("提示"));
+        QCOMPARE(app.messages.last().icon, MessageIcon::Information);
+        QVERIFY2(app.messages.last().text.startsWith("登录失败，请检查网络是否畅通。\r\n\r\n"),
+                 qPrintable(app.messages.last().text));
+        QVERIFY(app.messages.last().text.size() > QString("登录失败，请检查网络是否畅通。\r\n\r\n").size());
     }
 
     void versionChecks_data()

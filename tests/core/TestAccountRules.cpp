@@ -30,22 +30,27 @@ private slots:
     void versionDecision_data()
     {
         QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("handedOver");
         QTest::addColumn<int>("decision");
+        const int already = static_cast<int>(VersionDecision::AlreadyHandedOver);
         const int update = static_cast<int>(VersionDecision::Update);
         const int ready = static_cast<int>(VersionDecision::Ready);
         const int welcome = static_cast<int>(VersionDecision::ReadyWithWelcome);
-        QTest::newRow("newer with notes") << "版本号：1.2.0：\r\n更新说明：新功能" << update;
-        QTest::newRow("same version with notes") << "版本号：1.1.0：\r\n更新说明：新功能\r\n欢迎词：你好" << ready;
-        QTest::newRow("newer without notes never updates") << "版本号：9.9.9：" << ready;
-        QTest::newRow("welcome only") << "版本号：1.1.0：\r\n欢迎词：你好：" << welcome;
-        QTest::newRow("no 版本号 is no answer") << "欢迎词：你好：\r\n更新说明：x" << ready;
-        QTest::newRow("nothing") << "" << ready;
+        QTest::newRow("newer with notes") << "版本号：1.2.0：\r\n更新说明：新功能" << "" << update;
+        QTest::newRow("same version with notes") << "版本号：1.1.0：\r\n更新说明：新功能\r\n欢迎词：你好" << "" << ready;
+        QTest::newRow("newer without notes never updates") << "版本号：9.9.9：" << "" << ready;
+        QTest::newRow("welcome only") << "版本号：1.1.0：\r\n欢迎词：你好：" << "" << welcome;
+        QTest::newRow("no 版本号 is no answer") << "欢迎词：你好：\r\n更新说明：x" << "" << ready;
+        QTest::newRow("nothing") << "" << "" << ready;
+        QTest::newRow("handed over once already") << "版本号：1.2.0：\r\n更新说明：新功能" << "1.2.0" << already;
+        QTest::newRow("a newer one than handed over") << "版本号：1.3.0：\r\n更新说明：新功能" << "1.2.0" << update;
     }
     void versionDecision()
     {
         QFETCH(QString, reply);
+        QFETCH(QString, handedOver);
         QFETCH(int, decision);
-        QCOMPARE(static_cast<int>(DecideVersion(ParseVersionReply(s(reply)), "1.1.0")), decision);
+        QCOMPARE(static_cast<int>(DecideVersion(ParseVersionReply(s(reply)), "1.1.0", s(handedOver))), decision);
     }
 
     void versionReplyWithoutVersionFieldIsNoAnswer()

@@ -214,9 +214,20 @@ void FrmLogin::onVersionReply(const QString& replyText)
             // The check itself stays silent; the updater finds what could be written.
         }
     }
-    switch (DecideVersion(reply, m_services.localVersion.toStdString())) {
+    const QString handedOver = m_services.settings.get(SettingKeys::HandedOverVersion);
+    switch (DecideVersion(reply, m_services.localVersion.toStdString(), handedOver.toStdString())) {
     case VersionDecision::Update:
-        startUpdater();
+        startUpdater(Q(reply.serverVersion));
+        return;
+    case VersionDecision::AlreadyHandedOver:
+        becomeReady();
+        if (m_services.settings.get(SettingKeys::ToldDownloadedVersion) != handedOver) {
+            m_services.settings.set(SettingKeys::ToldDownloadedVersion, handedOver);
+            m_services.settings.sync();
+            const QString folder = QDir::toNativeSeparators(QDir(m_services.dataDir).filePath(QStringLiteral("updates")));
+            m_services.messages.show(this, QStringLiteral("提示"), Q(DownloadedUpdateText(reply.serverVersion, folder.toStdString())),
+                                     MessageIcon::Information);
+        }
         return;
     case VersionDecision::ReadyWithWelcome:
         becomeReady();
@@ -231,7 +242,7 @@ void FrmLogin::onVersionReply(const QString& replyText)
     }
 }
 
-void FrmLogin::startUpdater()
+void FrmLogin::startUpdater(const QString& serverVersion)
 {
     const QString updater = QDir(m_services.programDir).filePath(QStringLiteral("qinglan-update"));
     if (!QFileInfo(updater).isExecutable()) {
@@ -242,6 +253,10 @@ void FrmLogin::startUpdater()
         return;
     }
     m_handingOver = true;
+    // Recorded before the hand-over: the updater restarts the program, which must not hand the
+    // same version over again.
+    m_services.settings.set(SettingKeys::HandedOverVersion, serverVersion);
+    m_services.settings.sync();
     QPointer<FrmLogin> self(this);
     QTimer::singleShot(1000, this, [self, updater] {
         if (!self)
@@ -274,7 +289,8 @@ void FrmLogin::login()
         self->m_loginPending = false;
         self->m_loginButton->setEnabled(self->m_exitButton->isEnabled());
         if (!reply.ok) {
-            self->m_services.messages.show(self, QStringLiteral("错误"), reply.error, MessageIcon::Error);
+            self->m_services.messages.show(self, QStringLiteral("提示"), Q(LoginFailureText(reply.error.toStdString())),
+                                           MessageIcon::Information);
             return;
         }
         const QString text = reply.text();

@@ -42,7 +42,7 @@ private:
     void becomeReady();
     void runVersionCheck();
     void onVersionReply(const QString& reply);
-    void startUpdater();
+    void startUpdater(const QString& serverVersion);
     void login();
     void openRegistration();
 

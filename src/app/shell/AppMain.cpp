@@ -50,11 +50,8 @@ int Main(int argc, char** argv)
     const QString programDir = QApplication::applicationDirPath();
     const QString dataDir = ResolveDataDir(parser.value(dataDirOption), programDir);
     DialogMessageSink messages;
-    if (!QDir().mkpath(dataDir)) {
-        messages.show(nullptr, QStringLiteral("提示"), QStringLiteral("无法创建数据文件夹：%1").arg(dataDir),
-                      MessageIcon::Error);
+    if (!EnsureDataDir(dataDir, messages))
         return 1;
-    }
 
     // One instance per data folder; a stale lock of a crashed run is taken over.
     QLockFile lock(QDir(dataDir).filePath(QStringLiteral("qinglan.lock")));
@@ -74,6 +71,7 @@ int Main(int argc, char** argv)
     try {
         services.configDb = std::make_unique<ConfigDb>(QDir(dataDir).filePath(QStringLiteral("Config.db")).toStdString());
         services.configDb->completeFirstRun();
+        services.configDb->recordInstalledVersion(QINGLAN_VERSION);
     } catch (const std::exception& e) {
         messages.show(nullptr, QStringLiteral("提示"), QString::fromStdString(e.what()), MessageIcon::Error);
     }
@@ -84,6 +82,9 @@ int Main(int argc, char** argv)
         window->show();
         window->startBackgroundWork();
     });
+    // Once the updater has taken over, this run ends and gives up the data folder's lock, which
+    // the updater waits for before it starts the program again.
+    QObject::connect(login, &FrmLogin::handedOverToUpdater, &application, [] { QCoreApplication::exit(0); });
     login->show();
     return QApplication::exec();
 }

@@ -1,8 +1,13 @@
 #include "DataFolder.h"
 
+#include "MessageSink.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
 
 namespace qinglan::app {
 
@@ -17,6 +22,20 @@ QString ResolveDataDir(const QString& optionValue, const QString& programDir)
     if (QFileInfo(portable).isDir())
         return portable;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+bool EnsureDataDir(const QString& dataDir, MessageSink& messages)
+{
+    std::error_code error;
+    const std::filesystem::path path(dataDir.toStdString());
+    std::filesystem::create_directories(path, error);
+    if (!error && std::filesystem::is_directory(path, error))
+        return true;
+    const QString reason = error ? QString::fromLocal8Bit(error.message().c_str()) : QStringLiteral("不是文件夹");
+    messages.show(nullptr, QStringLiteral("错误"),
+                  QStringLiteral("无法创建数据文件夹：%1\n原因：%2").arg(QDir::toNativeSeparators(dataDir), reason),
+                  MessageIcon::Error);
+    return false;
 }
 
 QString FindFiveStarDb(const QString& dataDir, const QString& programDir)

@@ -12,4 +12,10 @@ QString ResolveDataDir(const QString& optionValue, const QString& programDir);
 // data.db: the data folder, then Data beside the executable, then the installed share folder.
 QString FindFiveStarDb(const QString& dataDir, const QString& programDir);
 
+class MessageSink;
+
+// Creates the data folder when it is missing. When it cannot be made, a box titled "错误" names
+// the folder and the reason, and the answer is false: the program cannot run without it.
+bool EnsureDataDir(const QString& dataDir, MessageSink& messages);
+
 } // namespace qinglan::app

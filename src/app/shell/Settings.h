@@ -40,6 +40,10 @@ inline const SettingKey<int> DrawDelaySeconds{"Draws/DrawDelaySeconds", 45};
 // The login window's connecting count and version-check wait; tests shorten them.
 inline const SettingKey<int> ConnectTickMs{"Login/ConnectTickMs", 1000};
 inline const SettingKey<int> VersionCheckWaitMs{"Login/VersionCheckWaitMs", 10000};
+// The server version last handed to the updater, and the one whose downloaded files the user
+// has been told about.
+inline const SettingKey<QString> HandedOverVersion{"Update/HandedOverVersion", QString()};
+inline const SettingKey<QString> ToldDownloadedVersion{"Update/ToldDownloadedVersion", QString()};
 } // namespace SettingKeys
 
 // The program's one settings object: settings.ini in the data folder (INI format).

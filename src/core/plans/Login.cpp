@@ -44,11 +44,21 @@ VersionReply ParseVersionReply(std::string_view reply)
     return result;
 }
 
-VersionDecision DecideVersion(const VersionReply& reply, std::string_view localVersion)
+VersionDecision DecideVersion(const VersionReply& reply, std::string_view localVersion,
+                              std::string_view handedOverVersion)
 {
-    if (!reply.updateNotes.empty())
-        return reply.serverVersion != localVersion ? VersionDecision::Update : VersionDecision::Ready;
+    if (!reply.updateNotes.empty()) {
+        if (reply.serverVersion == localVersion)
+            return VersionDecision::Ready;
+        return reply.serverVersion == handedOverVersion ? VersionDecision::AlreadyHandedOver : VersionDecision::Update;
+    }
     return reply.welcome.empty() ? VersionDecision::Ready : VersionDecision::ReadyWithWelcome;
+}
+
+std::string DownloadedUpdateText(std::string_view serverVersion, std::string_view folder)
+{
+    return "新版本 " + std::string(serverVersion) + " 的文件已下载到：\n" + std::string(folder) +
+           "\n请手动安装新版本。";
 }
 
 std::optional<std::string> CheckLoginInput(std::string_view account, std::string_view password)

@@ -28,11 +28,18 @@ struct VersionReply
 VersionReply ParseVersionReply(std::string_view reply);
 
 enum class VersionDecision {
-    Update,          // newer version with notes: hand over to the updater
-    Ready,           // nothing to do
-    ReadyWithWelcome // show the welcome text
+    Update,           // newer version with notes: hand over to the updater
+    Ready,            // nothing to do
+    ReadyWithWelcome, // show the welcome text
+    AlreadyHandedOver // this newer version was handed to the updater once already
 };
-VersionDecision DecideVersion(const VersionReply& reply, std::string_view localVersion);
+// handedOverVersion: the server version of the last hand-over. The updater only downloads, so a
+// second hand-over for the same version would repeat at every start and nobody could sign in.
+VersionDecision DecideVersion(const VersionReply& reply, std::string_view localVersion,
+                              std::string_view handedOverVersion = {});
+
+// Where the files of a version handed over earlier are.
+std::string DownloadedUpdateText(std::string_view serverVersion, std::string_view folder);
 
 // The input check before anything is sent; the message to show, or nothing when the input is fine.
 std::optional<std::string> CheckLoginInput(std::string_view account, std::string_view password);
