@@ -19,7 +19,7 @@ struct VersionInfo
     std::string welcome; // shown by the login window when there is no update
     std::string updateNotes;
     std::string updateAddress;
-    std::vector<std::string> downloadLines; // each "n,file,http://…,YES"
+    std::vector<std::string> downloadLines; // each "N,http://…,YES": the program fetches the second field
 };
 
 struct PlanServiceConfig
