@@ -172,6 +172,17 @@ const std::vector<Option>& Options()
         {"--notice-every", "SECONDS",
          "push the notice to every client this often; 0 (default) greets each client once when it connects",
          SecondsInto(&PlanServiceConfig::noticeEvery, 0)},
+        {"--presence-idle", "SECONDS",
+         "drop a presence client that sends nothing for this long (default 30; the program polls every 5 s)",
+         SecondsInto(&PlanServiceConfig::presenceIdle, 1)},
+        {"--presence-max", "COUNT", "presence connections kept at most; more are closed at once (default 256)",
+         [](PlanServiceConfig& config, const std::string& text) -> Result<bool> {
+             auto value = ParseCount(text, 1);
+             if (!value)
+                 return value.error();
+             config.presenceMaxClients = static_cast<std::size_t>(*value);
+             return true;
+         }},
         {"--help", "", "show this help", nullptr},
     };
     return options;
