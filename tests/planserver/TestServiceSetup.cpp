@@ -1,7 +1,7 @@
 #include "ServiceFixture.h"
 #include "ServiceOptions.h"
-#include "plans/Login.h"
 #include "TestSupport.h"
+#include "plans/Login.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,10 +59,15 @@ private slots:
         QTest::newRow("bad moment") << QStringList{"--clock-start", "2016-13-01 10:03:00"} << false;
         QTest::newRow("unknown") << QStringList{"--plan-sever", "127.0.0.1:1"} << false;
         QTest::newRow("download line") << QStringList{"--download-line", "1,http://x/a,YES"} << true;
-        QTest::newRow("download line not fetched") << QStringList{"--download-line", "2,http://x/b,NO"} << true;
+        QTest::newRow("download line not fetched")
+            << QStringList{"--download-line", "2,http://x/b,NO"} << true;
         QTest::newRow("address in third field")
             << QStringList{"--download-line", "1,qinglan,http://x/qinglan,YES"} << false;
         QTest::newRow("download line without address") << QStringList{"--download-line", "1,YES"} << false;
+        QTest::newRow("presence limits")
+            << QStringList{"--presence-idle", "10", "--presence-max", "3"} << true;
+        QTest::newRow("no idle limit") << QStringList{"--presence-idle", "0"} << false;
+        QTest::newRow("no connections") << QStringList{"--presence-max", "0"} << false;
     }
     void options()
     {
@@ -76,9 +81,9 @@ private slots:
 
     void parsedValuesLand()
     {
-        const auto parsed = ParseServiceOptions(
-            {"--line3=127.0.0.9:2300", "--clock-start", "2016-12-01 10:03:00", "--download-line",
-             "1,http://x/a,YES", "--download-line", "2,http://x/b,YES"});
+        const auto parsed = ParseServiceOptions({"--line3=127.0.0.9:2300", "--clock-start",
+                                                 "2016-12-01 10:03:00", "--download-line", "1,http://x/a,YES",
+                                                 "--download-line", "2,http://x/b,YES"});
         QVERIFY(parsed.ok());
         QCOMPARE(q(parsed->config.lineServers[2].text()), QStringLiteral("127.0.0.9:2300"));
         QCOMPARE(q(qinglan::FormatDateTime(*parsed->config.clockStart)),
@@ -94,7 +99,7 @@ private slots:
               "--presence",     "--seed",          "--draw-delay",    "--recompute-time", "--clock-offset",
               "--clock-start",  "--demo-user",     "--demo-password", "--accounts",       "--server-version",
               "--update-notes", "--download-line", "--welcome",       "--readme",         "--notice",
-              "--notice-every"})
+              "--notice-every", "--presence-idle", "--presence-max"})
             QVERIFY2(help.find(option) != std::string::npos, option);
     }
 

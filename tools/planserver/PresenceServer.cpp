@@ -6,9 +6,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -144,7 +144,8 @@ void PresenceServer::acceptClients()
             // Out of descriptors or memory: the pending connection stays queued, and accepting
             // again at once would fail the same way.
             ++m_failedAccepts;
-            m_acceptBackOff = m_acceptBackOff.count() == 0 ? kFirstPause : std::min(m_acceptBackOff * 2, kLongestPause);
+            m_acceptBackOff =
+                m_acceptBackOff.count() == 0 ? kFirstPause : std::min(m_acceptBackOff * 2, kLongestPause);
             m_acceptPausedUntil = Clock::now() + m_acceptBackOff;
             return;
         }

@@ -175,7 +175,8 @@ const std::vector<Option>& Options()
         {"--presence-idle", "SECONDS",
          "drop a presence client that sends nothing for this long (default 30; the program polls every 5 s)",
          SecondsInto(&PlanServiceConfig::presenceIdle, 1)},
-        {"--presence-max", "COUNT", "presence connections kept at most; more are closed at once (default 256)",
+        {"--presence-max", "COUNT",
+         "presence connections kept at most; more are closed at once (default 256)",
          [](PlanServiceConfig& config, const std::string& text) -> Result<bool> {
              auto value = ParseCount(text, 1);
              if (!value)
