@@ -5,9 +5,67 @@
 #include "plans/PlanConversion.h"
 
 #include <QtTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
 #include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace fixture;
+
+namespace {
+
+// Connections that start a request and then send one more header byte every 200 ms, so a read
+// timeout never ends them; each holds a server worker until it is closed.
+class SlowClients
+{
+public:
+    SlowClients(int port, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                if (fd >= 0)
+                    close(fd);
+                continue;
+            }
+            constexpr std::string_view start = "GET /getjianghao.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+            send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+            m_fds.push_back(fd);
+        }
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                for (const int fd : m_fds)
+                    send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+    }
+    ~SlowClients()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const int fd : m_fds)
+            close(fd);
+    }
+    SlowClients(const SlowClients&) = delete;
+    SlowClients& operator=(const SlowClients&) = delete;
+
+    int connected() const { return static_cast<int>(m_fds.size()); }
+
+private:
+    std::vector<int> m_fds;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
 
 // The plan server's replies, read with the rules the desktop program applies to them.
 class TestPlanHttpServer : public QObject
@@ -418,6 +476,22 @@ private slots:
     {
         QCOMPARE(Get(m_port, "/QINGLANPC/welcome.ASP?t=1").status, 200);
         QCOMPARE(Get(m_port, "/qinglanpc/nothing.asp").status, 404);
+    }
+
+    // Six clients that send a request a byte at a time each hold a worker; the desktop program's
+    // request is still answered.
+    void answersBesideSlowClients()
+    {
+        SlowClients slow(m_port, 6);
+        QCOMPARE(slow.connected(), 6);
+        httplib::Client client("127.0.0.1", m_port);
+        client.set_connection_timeout(5, 0);
+        client.set_read_timeout(10, 0);
+        client.set_write_timeout(5, 0);
+        const auto result = client.Get("/getjianghao.asp?t=1");
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+        QVERIFY(result->body.find('|') != std::string::npos);
     }
 
     void secondServerListsSitInBody_data()

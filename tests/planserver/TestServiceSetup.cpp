@@ -1,6 +1,7 @@
 #include "ServiceFixture.h"
 #include "ServiceOptions.h"
 #include "TestSupport.h"
+#include "plans/Login.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +58,16 @@ private slots:
         QTest::newRow("negative delay") << QStringList{"--draw-delay", "-1"} << false;
         QTest::newRow("bad moment") << QStringList{"--clock-start", "2016-13-01 10:03:00"} << false;
         QTest::newRow("unknown") << QStringList{"--plan-sever", "127.0.0.1:1"} << false;
+        QTest::newRow("download line") << QStringList{"--download-line", "1,http://x/a,YES"} << true;
+        QTest::newRow("download line not fetched")
+            << QStringList{"--download-line", "2,http://x/b,NO"} << true;
+        QTest::newRow("address in third field")
+            << QStringList{"--download-line", "1,qinglan,http://x/qinglan,YES"} << false;
+        QTest::newRow("download line without address") << QStringList{"--download-line", "1,YES"} << false;
+        QTest::newRow("presence limits")
+            << QStringList{"--presence-idle", "10", "--presence-max", "3"} << true;
+        QTest::newRow("no idle limit") << QStringList{"--presence-idle", "0"} << false;
+        QTest::newRow("no connections") << QStringList{"--presence-max", "0"} << false;
     }
     void options()
     {
@@ -70,9 +81,9 @@ private slots:
 
     void parsedValuesLand()
     {
-        const auto parsed = ParseServiceOptions(
-            {"--line3=127.0.0.9:2300", "--clock-start", "2016-12-01 10:03:00", "--download-line",
-             "1,a,http://x/a,YES", "--download-line", "2,b,http://x/b,YES"});
+        const auto parsed = ParseServiceOptions({"--line3=127.0.0.9:2300", "--clock-start",
+                                                 "2016-12-01 10:03:00", "--download-line", "1,http://x/a,YES",
+                                                 "--download-line", "2,http://x/b,YES"});
         QVERIFY(parsed.ok());
         QCOMPARE(q(parsed->config.lineServers[2].text()), QStringLiteral("127.0.0.9:2300"));
         QCOMPARE(q(qinglan::FormatDateTime(*parsed->config.clockStart)),
@@ -88,7 +99,7 @@ private slots:
               "--presence",     "--seed",          "--draw-delay",    "--recompute-time", "--clock-offset",
               "--clock-start",  "--demo-user",     "--demo-password", "--accounts",       "--server-version",
               "--update-notes", "--download-line", "--welcome",       "--readme",         "--notice",
-              "--notice-every"})
+              "--notice-every", "--presence-idle", "--presence-max"})
             QVERIFY2(help.find(option) != std::string::npos, option);
     }
 
@@ -97,7 +108,7 @@ private slots:
         auto config = EphemeralConfig();
         config.version.serverVersion = "2.0.0";
         config.version.updateNotes = "修正若干问题";
-        config.version.downloadLines = {"1,qinglan,http://127.0.0.1/qinglan,YES"};
+        config.version.downloadLines = {"1,http://127.0.0.1/qinglan,YES"};
         auto service = Start(config);
         const Reply reply = Get(service->addresses().planServer.port, "/QingLanPC/CheckVer.asp?t=1");
         std::string notes;
@@ -111,7 +122,35 @@ private slots:
             }
         }
         QCOMPARE(q(notes), QStringLiteral("修正若干问题"));
-        QCOMPARE(files, std::vector<std::string>{"qinglan"});
+        QCOMPARE(files, std::vector<std::string>{"http://127.0.0.1/qinglan"});
+    }
+
+    // The example the help gives for --download-line, served by the version check, is read by the
+    // desktop program's parser as the address to download.
+    void documentedDownloadLineReachesTheClient()
+    {
+        const std::string help = qinglan::planserver::ServiceHelpText();
+        const auto option = help.find("--download-line");
+        QVERIFY(option != std::string::npos);
+        const auto example = help.find("e.g. ", option);
+        QVERIFY(example != std::string::npos);
+        const auto start = example + 5;
+        const std::string line = help.substr(start, help.find_first_of(" \n", start) - start);
+        const auto address = line.find("http://");
+        QVERIFY2(address != std::string::npos, line.c_str());
+        const std::string url = line.substr(address, line.find(',', address) - address);
+
+        auto parsed = ParseServiceOptions({"--server-version", "9.9.9", "--update-notes", "x",
+                                           "--download-line", line, "--plan-server", "127.0.0.1:0"});
+        QVERIFY2(parsed.ok(), parsed.ok() ? "" : parsed.error().message.c_str());
+        auto config = EphemeralConfig();
+        config.version = parsed->config.version;
+        auto service = Start(config);
+        const Reply reply = Get(service->addresses().planServer.port, "/QingLanPC/CheckVer.asp?t=1");
+        const qinglan::VersionReply version = qinglan::ParseVersionReply(reply.body);
+        QVERIFY(version.answered);
+        QCOMPARE(q(version.serverVersion), QStringLiteral("9.9.9"));
+        QCOMPARE(version.downloads, std::vector<std::string>{url});
     }
 
     void accountsPersistAsSaltedHashes()

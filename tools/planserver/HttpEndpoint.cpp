@@ -7,9 +7,14 @@
 namespace qinglan::planserver {
 namespace {
 
-// A handful of workers per server is plenty for one desktop client and its tests, and keeps the
-// thread count of a process that runs seven servers modest.
-constexpr std::size_t kWorkersPerServer = 4;
+// Each worker serves one connection at a time, and a slow client holds its worker until it
+// finishes or a timeout ends it; enough workers that a few such clients leave the desktop program
+// served, few enough that seven servers in one process stay modest.
+constexpr std::size_t kWorkersPerServer = 16;
+// A request arrives in one go from the desktop program; a client that stops sending partway
+// gives its worker back after this long.
+constexpr time_t kReadTimeoutSeconds = 3;
+constexpr time_t kWriteTimeoutSeconds = 5;
 
 std::string LowerAscii(std::string text)
 {
@@ -45,8 +50,12 @@ HttpEndpoint::HttpEndpoint(HttpHandler handler) : m_impl(std::make_unique<Impl>(
     m_impl->handler = std::move(handler);
     auto& server = m_impl->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerServer); };
-    // Short, so that stopping does not wait long for a client that keeps its connection open.
+    // Short, so that stopping does not wait long for a client that keeps its connection open, and
+    // a silent connection frees its worker soon; a kept-alive connection serves a few requests.
     server.set_keep_alive_timeout(1);
+    server.set_keep_alive_max_count(5);
+    server.set_read_timeout(kReadTimeoutSeconds, 0);
+    server.set_write_timeout(kWriteTimeoutSeconds, 0);
 
     const auto dispatch = [this](const httplib::Request& in, httplib::Response& out) {
         HttpRequest request;

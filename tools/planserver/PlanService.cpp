@@ -13,7 +13,8 @@ struct PlanService::Impl
 {
     explicit Impl(PlanServiceConfig config)
         : data(std::move(config)), planServer(data), secondServer(data), resultsSite(data), lineServer(data),
-          presence(PresenceServer::Options{data.config.notice, data.config.noticeEvery})
+          presence(PresenceServer::Options{data.config.notice, data.config.noticeEvery,
+                                           data.config.presenceIdle, data.config.presenceMaxClients})
     {
     }
 

@@ -19,7 +19,7 @@ struct VersionInfo
     std::string welcome; // shown by the login window when there is no update
     std::string updateNotes;
     std::string updateAddress;
-    std::vector<std::string> downloadLines; // each "n,file,http://…,YES"
+    std::vector<std::string> downloadLines; // each "N,http://…,YES": the program fetches the second field
 };
 
 struct PlanServiceConfig
@@ -51,6 +51,10 @@ struct PlanServiceConfig
 
     std::string notice;
     std::chrono::seconds noticeEvery{0}; // 0: the notice goes once to each client that announces itself
+    // A presence client that sends nothing for this long is dropped (the desktop program polls
+    // every 5 s); connections beyond presenceMaxClients are closed at once.
+    std::chrono::seconds presenceIdle{30};
+    std::size_t presenceMaxClients = 256;
 };
 
 } // namespace qinglan::planserver

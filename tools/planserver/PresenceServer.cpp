@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -51,6 +52,8 @@ Result<ListenAddress> PresenceServer::start(const ListenAddress& where)
     socklen_t length = sizeof address;
     getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_acceptBackOff = std::chrono::milliseconds(0);
+    m_acceptPausedUntil = {};
     m_thread = std::thread([this] { run(); });
     return ListenAddress{where.host, ntohs(address.sin_port)};
 }
@@ -73,22 +76,18 @@ void PresenceServer::stop()
 
 void PresenceServer::run()
 {
-    auto nextNotice = std::chrono::steady_clock::now() + m_options.noticeEvery;
+    auto nextNotice = Clock::now() + m_options.noticeEvery;
+    const bool periodic = !m_options.notice.empty() && m_options.noticeEvery.count() > 0;
     while (true) {
-        std::vector<pollfd> watched{{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
+        // A paused listening socket is left out (a negative descriptor is ignored by poll).
+        const bool accepting = Clock::now() >= m_acceptPausedUntil;
+        std::vector<pollfd> watched{{m_wakeFd, POLLIN, 0}, {accepting ? m_listenFd : -1, POLLIN, 0}};
         {
             std::lock_guard lock(m_mutex);
             for (const auto& [fd, connection] : m_connections)
                 watched.push_back({fd, POLLIN, 0});
         }
-        int timeoutMs = -1;
-        const bool periodic = !m_options.notice.empty() && m_options.noticeEvery.count() > 0;
-        if (periodic) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                nextNotice - std::chrono::steady_clock::now());
-            timeoutMs = static_cast<int>(std::max<long long>(0, left.count()));
-        }
-        if (poll(watched.data(), watched.size(), timeoutMs) < 0 && errno != EINTR)
+        if (poll(watched.data(), watched.size(), pollTimeoutMs(nextNotice, periodic)) < 0 && errno != EINTR)
             return;
         if (watched[0].revents & POLLIN)
             return;
@@ -98,21 +97,79 @@ void PresenceServer::run()
             if (watched[i].revents & (POLLIN | POLLHUP | POLLERR))
                 readFrom(watched[i].fd);
         }
-        if (periodic && std::chrono::steady_clock::now() >= nextNotice) {
+        dropIdleClients();
+        if (periodic && Clock::now() >= nextNotice) {
             pushNotice(m_options.notice);
-            nextNotice = std::chrono::steady_clock::now() + m_options.noticeEvery;
+            nextNotice = Clock::now() + m_options.noticeEvery;
         }
     }
 }
 
+int PresenceServer::pollTimeoutMs(Clock::time_point nextNotice, bool periodic) const
+{
+    // Wake for whichever comes first: the next periodic notice, the end of an accept pause, or
+    // the moment the quietest client reaches the idle limit.
+    std::optional<Clock::time_point> wake;
+    const auto earliest = [&wake](Clock::time_point at) {
+        if (!wake || at < *wake)
+            wake = at;
+    };
+    if (periodic)
+        earliest(nextNotice);
+    const auto now = Clock::now();
+    if (now < m_acceptPausedUntil)
+        earliest(m_acceptPausedUntil);
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [fd, connection] : m_connections)
+            earliest(connection.lastSeen + m_options.idleLimit);
+    }
+    if (!wake)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
 void PresenceServer::acceptClients()
 {
+    constexpr std::chrono::milliseconds kFirstPause{10};
+    constexpr std::chrono::milliseconds kLongestPause{1000};
     while (true) {
         const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // Out of descriptors or memory: the pending connection stays queued, and accepting
+            // again at once would fail the same way.
+            ++m_failedAccepts;
+            m_acceptBackOff =
+                m_acceptBackOff.count() == 0 ? kFirstPause : std::min(m_acceptBackOff * 2, kLongestPause);
+            m_acceptPausedUntil = Clock::now() + m_acceptBackOff;
             return;
+        }
+        m_acceptBackOff = std::chrono::milliseconds(0);
         std::lock_guard lock(m_mutex);
-        m_connections[fd].lastSeen = std::chrono::steady_clock::now();
+        if (m_connections.size() >= m_options.maxConnections) {
+            close(fd);
+            continue;
+        }
+        m_connections[fd].lastSeen = Clock::now();
+    }
+}
+
+void PresenceServer::dropIdleClients()
+{
+    const auto now = Clock::now();
+    std::lock_guard lock(m_mutex);
+    for (auto at = m_connections.begin(); at != m_connections.end();) {
+        if (now - at->second.lastSeen >= m_options.idleLimit) {
+            close(at->first);
+            at = m_connections.erase(at);
+        } else {
+            ++at;
+        }
     }
 }
 
@@ -123,6 +180,11 @@ void PresenceServer::readFrom(int fd)
     if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         closeConnection(fd);
         return;
+    }
+    if (count > 0) {
+        std::lock_guard lock(m_mutex);
+        if (const auto found = m_connections.find(fd); found != m_connections.end())
+            found->second.lastSeen = Clock::now();
     }
     if (count > 0)
         handleMessages(fd, DecodeGb2312(std::string_view(buffer, static_cast<std::size_t>(count))));
@@ -150,7 +212,6 @@ void PresenceServer::handleMessages(int fd, std::string_view text)
                 text.substr(nameStart, next == std::string_view::npos ? text.npos : next - nameStart);
             if (!name.empty())
                 connection.user = std::string(name);
-            connection.lastSeen = std::chrono::steady_clock::now();
             if (announce && !connection.greeted && m_options.noticeEvery.count() == 0 &&
                 !m_options.notice.empty()) {
                 connection.greeted = true;
@@ -200,6 +261,11 @@ std::vector<std::string> PresenceServer::onlineUsers() const
     }
     std::sort(users.begin(), users.end());
     return users;
+}
+
+int PresenceServer::failedAccepts() const
+{
+    return m_failedAccepts.load();
 }
 
 int PresenceServer::connectionCount() const

@@ -3,6 +3,7 @@
 #include "HttpEndpoint.h"
 #include "model/Result.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -23,6 +24,10 @@ public:
     {
         std::string notice;                  // what the periodic or greeting push says
         std::chrono::seconds noticeEvery{0}; // 0: greet each client once after it announces itself
+        // A client that sends nothing for this long is dropped; the desktop program polls every 5 s.
+        std::chrono::milliseconds idleLimit{30000};
+        // Connections beyond this many are closed as soon as they are accepted.
+        std::size_t maxConnections = 256;
     };
 
     explicit PresenceServer(Options options);
@@ -38,17 +43,23 @@ public:
     // Accounts of the connected clients that have announced themselves, sorted.
     std::vector<std::string> onlineUsers() const;
     int connectionCount() const;
+    // How many accepts have failed (for example for want of file descriptors) since the start.
+    int failedAccepts() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Connection
     {
         std::string user;
-        std::chrono::steady_clock::time_point lastSeen;
+        Clock::time_point lastSeen; // the last bytes received
         bool greeted = false;
     };
 
     void run();
+    int pollTimeoutMs(Clock::time_point nextNotice, bool periodic) const;
     void acceptClients();
+    void dropIdleClients();
     void readFrom(int fd);
     void handleMessages(int fd, std::string_view text);
     void closeConnection(int fd);
@@ -60,6 +71,12 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::map<int, Connection> m_connections;
+    // Accepting pauses after a failure, longer after each further one, so a server out of
+    // descriptors waits for one to be freed instead of spinning on a listening socket that stays
+    // readable. Touched only by the server thread, except the counter.
+    std::chrono::milliseconds m_acceptBackOff{0};
+    Clock::time_point m_acceptPausedUntil{};
+    std::atomic<int> m_failedAccepts{0};
 };
 
 } // namespace qinglan::planserver

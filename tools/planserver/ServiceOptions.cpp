@@ -38,6 +38,17 @@ Result<long long> ParseCount(const std::string& text, long long lowest)
     return value;
 }
 
+// The desktop program takes the second comma-separated field of a download line as the address
+// to fetch; a line with the address elsewhere would hand the updater a name instead of a URL.
+Result<bool> CheckDownloadLine(const std::string& text)
+{
+    const auto first = text.find(',');
+    const auto second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (second == std::string::npos || !text.substr(first + 1, second - first - 1).starts_with("http://"))
+        return Error{"expected N,http://ADDRESS,YES (the address is the second field), got \"" + text + "\""};
+    return true;
+}
+
 auto AddressInto(ListenAddress PlanServiceConfig::*member)
 {
     return [member](PlanServiceConfig& config, const std::string& text) -> Result<bool> {
@@ -143,10 +154,13 @@ const std::vector<Option>& Options()
          VersionTextInto(&VersionInfo::updateNotes)},
         {"--update-address", "URL", "update address of the version check (default none)",
          VersionTextInto(&VersionInfo::updateAddress)},
-        {"--download-line", "TEXT",
-         "a download line of the version check, e.g. 1,qinglan,http://host/qinglan,YES "
-         "(repeatable)",
+        {"--download-line", "N,URL,YES",
+         "a download line of the version check; the program downloads the second field when the "
+         "line ends in ,YES, e.g. 1,http://127.0.0.1:8601/update/qinglan-9.9.9.tar.gz,YES (repeatable)",
          [](PlanServiceConfig& config, const std::string& text) -> Result<bool> {
+             auto line = CheckDownloadLine(text);
+             if (!line)
+                 return line.error();
              config.version.downloadLines.push_back(text);
              return true;
          }},
@@ -158,6 +172,18 @@ const std::vector<Option>& Options()
         {"--notice-every", "SECONDS",
          "push the notice to every client this often; 0 (default) greets each client once when it connects",
          SecondsInto(&PlanServiceConfig::noticeEvery, 0)},
+        {"--presence-idle", "SECONDS",
+         "drop a presence client that sends nothing for this long (default 30; the program polls every 5 s)",
+         SecondsInto(&PlanServiceConfig::presenceIdle, 1)},
+        {"--presence-max", "COUNT",
+         "presence connections kept at most; more are closed at once (default 256)",
+         [](PlanServiceConfig& config, const std::string& text) -> Result<bool> {
+             auto value = ParseCount(text, 1);
+             if (!value)
+                 return value.error();
+             config.presenceMaxClients = static_cast<std::size_t>(*value);
+             return true;
+         }},
         {"--help", "", "show this help", nullptr},
     };
     return options;
