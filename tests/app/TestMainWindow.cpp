@@ -1,7 +1,9 @@
 #include "AppFixture.h"
 #include "StubSite.h"
 #include "DrawSource.h"
+#include "plans/FrmLogin.h"
 #include "plans/FrmMain.h"
+#include "shell/AppIcon.h"
 #include "shell/TrayNotifier.h"
 
 #include <QLabel>
@@ -317,6 +319,21 @@ private slots:
         QCOMPARE(app.service->pushNotice("系统将于今晚升级"), 1);
         QTRY_COMPARE(app.messages.messages().size(), 1);
         QCOMPARE(app.messages.last().text, QString("来自青岚官方的通知：\r\n系统将于今晚升级"));
+    }
+
+    void windowsShowQinglansIcon()
+    {
+        const QIcon icon = AppIcon();
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+        QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+        const QImage small = icon.pixmap(16, 16).toImage();
+        QVERIFY(small.pixelColor(8, 8).alpha() > 0); // drawn, not an empty picture
+        AppFixture app;
+        FrmMain main(*app.services);
+        FrmLogin login(*app.services);
+        for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&login)})
+            QCOMPARE(window->windowIcon().cacheKey(), icon.cacheKey());
     }
 
     void closingTakesToolWindowsAndTrayAlong()

@@ -1,5 +1,6 @@
 #include "AppMain.h"
 
+#include "AppIcon.h"
 #include "AppServices.h"
 #include "DataFolder.h"
 #include "plans/FrmLogin.h"
@@ -47,6 +48,8 @@ int Main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
+    // Message boxes and every other window without an icon of its own show Qinglan's.
+    QApplication::setWindowIcon(AppIcon());
     const QString programDir = QApplication::applicationDirPath();
     const QString dataDir = ResolveDataDir(parser.value(dataDirOption), programDir);
     DialogMessageSink messages;

@@ -13,9 +13,14 @@ ScrollingNotice::ScrollingNotice(const QString& text, QWidget* parent) : QWidget
     m_timer.start();
 }
 
+qreal ScrollingNotice::stepPx() const
+{
+    return 10.0 * logicalDpiX() / 1440.0;
+}
+
 void ScrollingNotice::step()
 {
-    m_offset -= 1;
+    m_offset -= stepPx();
     if (m_offset < -fontMetrics().horizontalAdvance(m_text))
         m_offset = width();
     update();
@@ -26,7 +31,8 @@ void ScrollingNotice::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(239, 226, 175));
     painter.setPen(QColor(255, 125, 0));
-    painter.drawText(QRect(m_offset, 0, fontMetrics().horizontalAdvance(m_text) + 4, height()),
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.drawText(QRectF(m_offset, 0, fontMetrics().horizontalAdvance(m_text) + 4, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 

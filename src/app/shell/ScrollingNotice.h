@@ -14,16 +14,18 @@ class ScrollingNotice : public QWidget
 public:
     explicit ScrollingNotice(const QString& text, QWidget* parent = nullptr);
     QString text() const { return m_text; }
-    int offset() const { return m_offset; }
-    // One step of the 50 ms timer.
+    qreal offset() const { return m_offset; }
+    // One step of the 50 ms timer: ten twips (a seventh of an inch, 2/3 px at 96 dpi), moved in
+    // sub-pixel steps so the notice keeps its pace on any screen.
     void step();
+    qreal stepPx() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_text;
-    int m_offset = 0;
+    qreal m_offset = 0;
     QTimer m_timer;
 };
 

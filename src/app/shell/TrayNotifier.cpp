@@ -1,5 +1,7 @@
 #include "TrayNotifier.h"
 
+#include "AppIcon.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QStyle>
@@ -31,7 +33,7 @@ void TrayNotifier::add()
     m_added = true;
     if (!QSystemTrayIcon::isSystemTrayAvailable() || m_icon)
         return;
-    m_icon = new QSystemTrayIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon), this);
+    m_icon = new QSystemTrayIcon(AppIcon(), this);
     m_icon->show();
 }
 

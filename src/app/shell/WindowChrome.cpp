@@ -1,5 +1,7 @@
 #include "WindowChrome.h"
 
+#include "AppIcon.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -89,6 +91,7 @@ FramelessWindow::FramelessWindow(const QString& caption, Options options, QWidge
       m_title(new TitleStrip(options.minimise, options.draggable, this)), m_content(new QWidget(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(AppIcon());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1); // room for the frame
     layout->setSpacing(0);
