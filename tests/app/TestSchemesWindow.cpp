@@ -232,8 +232,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 15000);
         const QString shown = ResultText(window.get());
         QVERIFY2(shown.contains("生成结果：\n"), qPrintable(shown));
-        // Three plan lines, the heading right after the last of them, then the result.
-        QCOMPARE(shown.count('\n'), 3);
+        // Three plan lines, the heading, the result.
+        QCOMPARE(shown.count('\n'), 4);
         QCOMPARE(Status(window.get()), QString());
 
         // The same reply through qinglan-tool gives the same numbers.

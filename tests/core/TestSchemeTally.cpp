@@ -124,8 +124,11 @@ private slots:
     {
         const auto tally = TallySchemeReply(Reply(kTwoStarLines), {0});
         QVERIFY(tally.shownText.starts_with("甲（"));
-        QCOMPARE(q(tally.boxText()), q(kTwoStarLines + "生成结果：\r\n12"));
+        QCOMPARE(q(tally.boxText()), q(kTwoStarLines + "\r\n生成结果：\r\n12"));
         QVERIFY(tally.notes.empty());
+
+        const auto closed = TallySchemeReply(Reply("甲（二星_后二_单式6x6_1期_1）[1*2]\r\n"), {0});
+        QCOMPARE(q(closed.boxText()), QString("甲（二星_后二_单式6x6_1期_1）[1*2]\r\n生成结果：\r\n12"));
 
         const auto empty = TallySchemeReply(Reply(""), {0});
         QCOMPARE(q(empty.boxText()), QString("生成结果：\r\n"));

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace qinglan::app {
@@ -104,7 +105,7 @@ FrmZhiDingYi::FrmZhiDingYi(AppServices& services, QWidget* parent)
     m_status->setStyleSheet(QStringLiteral("color: rgb(120, 110, 90);"));
     m_status->setAccessibleName(QStringLiteral("状态"));
     layout->addWidget(m_status);
-    resize(1040, 600);
+    resize(1200, 620);
 
     fillPositions();
     connect(m_play, &QComboBox::currentIndexChanged, this, [this] {
@@ -158,6 +159,7 @@ QWidget* FrmZhiDingYi::buildPlanArea()
 QWidget* FrmZhiDingYi::buildSchemeArea()
 {
     auto* area = new QWidget(content());
+    area->setMinimumWidth(440);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -348,6 +350,9 @@ void FrmZhiDingYi::showPlanList(const std::vector<SchemePlanCategory>& categorie
         m_plans->setFirstColumnSpanned(m_plans->indexOfTopLevelItem(group), QModelIndex(), true);
     }
     m_plans->expandAll();
+    // Plan names are longer than the category column was laid out for: show them whole.
+    m_plans->resizeColumnToContents(0);
+    m_plans->setColumnWidth(0, std::max(m_plans->columnWidth(0), Px(1500) + m_plans->indentation()));
 }
 
 std::vector<SchemeListRow> FrmZhiDingYi::readPlanRows(std::vector<QTreeWidgetItem*>* items) const

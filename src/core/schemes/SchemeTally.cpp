@@ -85,7 +85,9 @@ std::string SchemeMessage(std::string_view play, std::string_view positions, con
 
 std::string SchemeTally::boxText() const
 {
-    return shownText + "生成结果：\r\n" + result;
+    // The heading starts a line of its own even when the reply's last line has no break.
+    const bool openLine = !shownText.empty() && shownText.back() != '\n';
+    return shownText + (openLine ? "\r\n" : "") + "生成结果：\r\n" + result;
 }
 
 SchemeTally TallySchemeReply(std::string_view reply, const std::set<int>& tolerances)

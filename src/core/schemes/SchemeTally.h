@@ -25,7 +25,8 @@ struct SchemeTally
     std::string result;        // the agreed numbers, ascending, with leading zeros, blank-separated
     std::vector<std::string> notes; // lines skipped or not converted, for the user to see
 
-    // What the result box receives: the reply text, "生成结果：", a line break and the result.
+    // What the result box receives: the reply text, "生成结果：" on a line of its own, a line
+    // break and the result.
     std::string boxText() const;
 };
 
