@@ -90,6 +90,25 @@ void PlanServiceClient::fetchWelcome(ReplyHandler done)
                std::move(done));
 }
 
+QString PlanServiceClient::QueryValue(const QString& text)
+{
+    return QString::fromStdString(PercentEncodeUtf8(text.toStdString()));
+}
+
+void PlanServiceClient::fetchSchemePlans(const QString& play, const QString& positions, ReplyHandler done)
+{
+    m_http.get(At(m_config.secondPlanServer, "/getcustom.asp?wf=" + QueryValue(play) + "&ws=" + QueryValue(positions) +
+                                                 "&t=" + TickCacheBuster()),
+               {}, std::move(done));
+}
+
+void PlanServiceClient::fetchSchemeProposals(const QString& message, ReplyHandler done)
+{
+    m_http.get(At(m_config.secondPlanServer,
+                  "/getcustomcontent.asp?msg=" + QueryValue(message) + "&t=" + TickCacheBuster()),
+               {}, std::move(done));
+}
+
 void PlanServiceClient::login(const QString& account, const QString& password, const QDateTime& now,
                               ReplyHandler done)
 {

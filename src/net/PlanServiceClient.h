@@ -53,6 +53,16 @@ public:
     // The welcome text shown in the content pane when there is no notice file.
     void fetchWelcome(ReplyHandler done);
 
+    // The plans of the second plan server that custom schemes are built from, for a play class
+    // ("三星") and a position group ("后三").
+    void fetchSchemePlans(const QString& play, const QString& positions, ReplyHandler done);
+    // The current proposals of a custom scheme's plans, named by the scheme message.
+    void fetchSchemeProposals(const QString& message, ReplyHandler done);
+
+    // A query value of user or plan text: everything but letters, digits and "-_.~" escaped, so
+    // no character can end the value or the query.
+    static QString QueryValue(const QString& text);
+
     // "t=" + the millisecond count, unique within a run.
     static QString TickCacheBuster();
     // The URL of a path on a server; the path carries its query already encoded.

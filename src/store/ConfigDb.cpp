@@ -260,6 +260,17 @@ void ConfigDb::deleteScheme(std::int64_t id, const std::string& name)
     transaction.commit();
 }
 
+std::optional<OpenedScheme> ConfigDb::openScheme(const std::string& name)
+{
+    SqliteTransaction transaction(m_db);
+    const auto id = schemeId(name);
+    if (!id)
+        return std::nullopt;
+    OpenedScheme scheme{*id, schemeTolerance(*id).value_or(std::string()), schemePlans(*id)};
+    transaction.commit();
+    return scheme;
+}
+
 std::string ConfigDb::SchemeModeText(const std::vector<SchemePlanRecord>& plans)
 {
     bool byName = false;

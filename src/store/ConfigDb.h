@@ -40,6 +40,14 @@ struct SchemePlanRecord
     bool operator==(const SchemePlanRecord&) const = default;
 };
 
+// A saved scheme as opening it reads it.
+struct OpenedScheme
+{
+    std::int64_t id = 0;
+    std::string tolerance;               // 容错
+    std::vector<SchemePlanRecord> plans; // in the order they were saved
+};
+
 // The program's own database, Config.db: version and first-run count, the remembered account,
 // the updater's download list, the draw history and the custom schemes. Created with its six
 // tables on first use. Every value is bound as a parameter; changes that span several statements
@@ -92,6 +100,8 @@ public:
     std::optional<std::string> schemeTolerance(std::int64_t id);         // 24
     std::vector<SchemePlanRecord> schemePlans(std::int64_t id);          // 25
     void deleteScheme(std::int64_t id, const std::string& name);         // 26
+    // 23, 24, 25 read together, so that a scheme changed meanwhile is seen whole or not at all.
+    std::optional<OpenedScheme> openScheme(const std::string& name);
 
     // 名称 when every plan is chosen by name, 排名 when every one by rank, 混合 for both.
     static std::string SchemeModeText(const std::vector<SchemePlanRecord>& plans);

@@ -13,6 +13,8 @@ const std::vector<Command>& Commands()
         {"convert", "PLAY_NAME NUMBER_TEXT | --pane FILE PLAY_NAME",
          "a plan's number text (or a plan text's waiting line) as single bets", RunConvert},
         {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
+        {"scheme-test", "[--tolerance 0,1] REPLY_FILE",
+         "the numbers a custom scheme's plans agree on, from a saved proposals reply", RunSchemeTest},
     };
     return commands;
 }

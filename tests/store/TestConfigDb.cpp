@@ -196,6 +196,34 @@ private slots:
         QVERIFY(db.schemePlans(*id).empty());
     }
 
+    void openSchemeReadsItWhole()
+    {
+        ConfigDb db(path("open.db"));
+        const std::vector<SchemePlanRecord> plans = {{"后三直选", "稳赢", 0}, {"后三组选", "2", 1}};
+        const auto id = db.createScheme(SchemeRecord{0, "甲", "三星", "后三", "", 0, "0,1"}, plans);
+        const auto opened = db.openScheme("甲");
+        QVERIFY(opened.has_value());
+        QCOMPARE(opened->id, id.value());
+        QCOMPARE(q(opened->tolerance), QString("0,1"));
+        QCOMPARE(opened->plans, plans);
+        QVERIFY(!db.openScheme("乙").has_value());
+    }
+
+    // A statement that fails half-way leaves the schemes as they were.
+    void failedSchemeChangesLeaveNothing()
+    {
+        ConfigDb db(path("failing.db"));
+        const auto id = db.createScheme(SchemeRecord{0, "甲", "三星", "后三", "", 0, "0"}, {{"后三直选", "1", 1}});
+        db.db().exec("CREATE TRIGGER refuse_plans BEFORE INSERT ON 方案明细 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY_THROWS_EXCEPTION(StoreError, db.createScheme(SchemeRecord{0, "乙", "三星", "后三", "", 0, "0"},
+                                                             {{"后三直选", "稳赢", 0}}));
+        QVERIFY_THROWS_EXCEPTION(StoreError, db.updateSchemePlans("甲", {{"后三直选", "稳赢", 0}}));
+        QCOMPARE(db.schemesFor("三星", "后三").size(), std::size_t(1));
+        const std::vector<SchemePlanRecord> kept = {{"后三直选", "1", 1}};
+        QCOMPARE(db.schemePlans(*id), kept);
+        QCOMPARE(q(db.schemesFor("三星", "后三")[0].mode), QString("排名"));
+    }
+
     void schemeModeText_data()
     {
         QTest::addColumn<QList<int>>("modes");

@@ -1,6 +1,7 @@
 #include "ToolWindows.h"
 
 #include "FrmMain.h"
+#include "schemes/FrmZhiDingYi.h"
 
 namespace qinglan::app {
 
@@ -10,6 +11,7 @@ void RegisterToolWindows(FrmMain& main, AppServices& services)
     // Buttons: btn2x btn3x btn4x btn5x btnhx btnjj btnfx (minimise); links: verifyLink schemesLink.
     (void)main;
     (void)services;
+    main.registerToolWindow("schemesLink", [&services] { return new FrmZhiDingYi(services); }, false);
 }
 
 } // namespace qinglan::app

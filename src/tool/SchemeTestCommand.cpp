@@ -1,0 +1,63 @@
+#include "ToolCommands.h"
+#include "schemes/SchemeRules.h"
+#include "schemes/SchemeTally.h"
+#include "text/TextUtil.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <system_error>
+
+namespace qinglan::tool {
+namespace {
+
+// "0,1" → {0, 1}; false for anything but values 0-4 separated by commas.
+bool ReadTolerances(std::string_view text, std::set<int>& values)
+{
+    for (const auto piece : Split(text, ",")) {
+        if (piece.size() != 1 || piece[0] < '0' || piece[0] > '0' + kMaxTolerance)
+            return false;
+        values.insert(piece[0] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err)
+{
+    std::set<int> tolerances;
+    std::string path;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--tolerance") {
+            if (i + 1 >= args.size())
+                return BadUsage(err, "--tolerance needs values 0-4 separated by commas, e.g. 0,1");
+            if (!ReadTolerances(args[++i], tolerances))
+                return BadUsage(err, "tolerance values are 0-4 separated by commas, e.g. 0,1: '" + args[i] + "'");
+        } else if (path.empty()) {
+            path = args[i];
+        } else {
+            return BadUsage(err, "scheme-test takes one REPLY_FILE");
+        }
+    }
+    if (path.empty())
+        return BadUsage(err, "scheme-test takes [--tolerance 0,1] REPLY_FILE");
+
+    std::error_code error;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(path, error))
+        file.open(path, std::ios::binary);
+    const std::string reply{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file.is_open() || file.bad())
+        return BadUsage(err, "cannot read the reply file '" + path + "'");
+
+    const auto tally = TallySchemeReply(reply, tolerances);
+    for (const auto& note : tally.notes)
+        err << "qinglan-tool: " << note << '\n';
+    out << tally.result << '\n';
+    return kExitOk;
+}
+
+} // namespace qinglan::tool

@@ -1,0 +1,68 @@
+#include "TestPaths.h"
+#include "TestSupport.h"
+#include "ToolRun.h"
+
+using namespace qinglan::tool;
+
+namespace {
+
+// Three two-star plans (12 14 32 34; 12; 11 12 21 22) and one line that names no plan.
+const QString kReply = QStringLiteral(QINGLAN_TEST_DATA_DIR "/scheme-reply.html");
+
+} // namespace
+
+class TestSchemeTestCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printsTheResultLine_data()
+    {
+        QTest::addColumn<QStringList>("tolerance");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("default is 0") << QStringList{} << "12\n";
+        QTest::newRow("0") << QStringList{"--tolerance", "0"} << "12\n";
+        QTest::newRow("0,2") << QStringList{"--tolerance", "0,2"} << "11 12 14 21 22 32 34\n";
+        QTest::newRow("none agree") << QStringList{"--tolerance", "1"} << "\n";
+    }
+
+    void printsTheResultLine()
+    {
+        QFETCH(QStringList, tolerance);
+        QFETCH(QString, out);
+        const auto run = RunToolWith(QStringList{"scheme-test"} + tolerance + QStringList{kReply});
+        QCOMPARE(run.exitCode, kExitOk);
+        QCOMPARE(run.out, out);
+        // The line that names no plan is reported, not counted.
+        QCOMPARE(run.err, QString("qinglan-tool: 第3行没有（玩法）和[号码]，已跳过。\n"));
+    }
+
+    void toleranceAfterTheFile()
+    {
+        QCOMPARE(RunToolWith({"scheme-test", kReply, "--tolerance", "2"}).out, QString("11 14 21 22 32 34\n"));
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no file") << QStringList{"scheme-test"};
+        QTest::newRow("two files") << QStringList{"scheme-test", kReply, kReply};
+        QTest::newRow("tolerance without values") << QStringList{"scheme-test", kReply, "--tolerance"};
+        QTest::newRow("tolerance 5") << QStringList{"scheme-test", "--tolerance", "0,5", kReply};
+        QTest::newRow("tolerance word") << QStringList{"scheme-test", "--tolerance", "one", kReply};
+        QTest::newRow("missing file") << QStringList{"scheme-test", QStringLiteral(QINGLAN_TEST_DATA_DIR "/none.html")};
+        QTest::newRow("a folder") << QStringList{"scheme-test", QStringLiteral(QINGLAN_TEST_DATA_DIR)};
+    }
+
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        const auto run = RunToolWith(args);
+        QCOMPARE(run.exitCode, kExitBadUsage);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.count('\n'), 1);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSchemeTestCommand)
+#include "TestSchemeTestCommand.moc"
