@@ -28,16 +28,14 @@ void ContentPane::showPlainText(const QString& text)
         const QSignalBlocker quiet(m_pane);
         QString lines = text;
         lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_pane->setPlainText(lines);
         QTextCharFormat format;
         format.setForeground(QColor(255, 0, 0));
         format.setFontPointSize(kFontSize);
         format.setFontWeight(QFont::Normal);
-        QTextCursor all(m_pane->document());
-        all.select(QTextCursor::Document);
-        all.mergeCharFormat(format);
-        QTextCursor start(m_pane->document());
-        m_pane->setTextCursor(start);
+        // Plain text takes the format for insertion as a whole, in the same pass that sets it.
+        m_pane->setCurrentCharFormat(format);
+        m_pane->setPlainText(lines);
+        m_pane->setTextCursor(QTextCursor(m_pane->document()));
         m_pane->setCurrentCharFormat(format);
     }
     updateCount();
