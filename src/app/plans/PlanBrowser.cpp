@@ -118,6 +118,10 @@ PlanBrowser::PlanBrowser(AppServices& services, PaneControls controls, LatestSer
     }
     layout->addLayout(paging);
 
+    // Plan names come from the network: the label shows them as text, never as markup.
+    if (m_controls.currentPlanLabel)
+        m_controls.currentPlanLabel->setTextFormat(Qt::PlainText);
+
     QWidget* chartParent = m_controls.chartParent ? m_controls.chartParent : this;
     m_chart = new RankChart(*m_services.planService, chartParent);
     m_chart->hide();

@@ -13,6 +13,7 @@
 #include <QLineSeries>
 #include <QPointer>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -133,7 +134,7 @@ void RankChart::showData(RankChartData data)
 
     auto* rows = new QBarCategoryAxis;
     for (const auto& label : m_data.rowLabels)
-        rows->append(Q(label));
+        rows->append(Q(label).toHtmlEscaped());
     auto* ranks = new QValueAxis;
     ranks->setReverse(true); // the best rank at the top
     ranks->setLabelFormat(QStringLiteral("%d"));
@@ -144,7 +145,8 @@ void RankChart::showData(RankChartData data)
     for (std::size_t s = 0; s < m_data.series.size(); ++s) {
         const RankSeries& plan = m_data.series[s];
         auto* line = new QLineSeries;
-        line->setName(Q(plan.label));
+        // The legend draws its labels as HTML; a plan's name is shown as the text it is.
+        line->setName(Q(plan.label).toHtmlEscaped());
         line->setPointsVisible(true);
         for (std::size_t row = 0; row < plan.ranks.size(); ++row) {
             if (!plan.ranks[row])
@@ -161,7 +163,8 @@ void RankChart::showData(RankChartData data)
                 QToolTip::hideText();
                 return;
             }
-            QToolTip::showText(QCursor::pos(), pointText(seriesIndex, qRound(point.x())), m_view);
+            QToolTip::showText(QCursor::pos(), Qt::convertFromPlainText(pointText(seriesIndex, qRound(point.x()))),
+                               m_view);
         });
     }
     ranks->setRange(0.5, worst + 0.5);
