@@ -3,7 +3,7 @@
 #include "PlanServiceClient.h"
 #include "shell/AppServices.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -55,7 +55,7 @@ RankChart::RankChart(net::PlanServiceClient& service, QWidget* parent) : QFrame(
     layout->addLayout(top);
 
     auto* chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setBackgroundBrush(QColor(255, 250, 231));
     chart->setMargins(QMargins(2, 2, 2, 2));
     m_view = new QChartView(chart, this);
@@ -132,9 +132,21 @@ void RankChart::showData(RankChartData data)
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis);
 
-    auto* rows = new QBarCategoryAxis;
-    for (const auto& label : m_data.rowLabels)
-        rows->append(Q(label).toHtmlEscaped());
+    // One period per row; with many rows only every few carry their serial, so that each label
+    // stays readable.
+    auto* rows = new QCategoryAxis;
+    rows->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int rowCount = static_cast<int>(m_data.rowLabels.size());
+    const int step = std::max(1, (rowCount + 9) / 10);
+    rows->setStartValue(-0.5);
+    for (int row = 0; row < rowCount; ++row) {
+        if ((rowCount - 1 - row) % step == 0) // counted back from the latest draw, which always shows
+            rows->append(Q(m_data.rowLabels[static_cast<std::size_t>(row)]).toHtmlEscaped(), row);
+    }
+    rows->setRange(-0.5, std::max(0, rowCount - 1) + 0.5);
+    QFont serials = rows->labelsFont();
+    serials.setPointSizeF(8);
+    rows->setLabelsFont(serials);
     auto* ranks = new QValueAxis;
     ranks->setReverse(true); // the best rank at the top
     ranks->setLabelFormat(QStringLiteral("%d"));
@@ -167,8 +179,11 @@ void RankChart::showData(RankChartData data)
                                m_view);
         });
     }
+    // Whole ranks only, at most about ten of them labelled.
     ranks->setRange(0.5, worst + 0.5);
-    ranks->setTickCount(std::min(worst, 10) + 1);
+    ranks->setTickType(QValueAxis::TicksDynamic);
+    ranks->setTickAnchor(1);
+    ranks->setTickInterval(std::max(1, (worst + 9) / 10));
 }
 
 QString RankChart::pointText(int series, int row) const
