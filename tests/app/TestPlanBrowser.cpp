@@ -289,7 +289,11 @@ private slots:
 
     void failedAndAbandonedRequests()
     {
+        QByteArray tooMany = "<html><body>";
+        for (int i = 0; i < 66; ++i)
+            tooMany += (i ? "," : "") + QByteArray::number(i);
         FakeHttpServer second;
+        second.add({"orders=0&page=2", 200, tooMany + "</body></html>", 0});
         second.add({"getjihuaname.asp", 200, "<html><body>slow,fast,broken,gone</body></html>", 0});
         second.add({"jhname=slow", 200, "<html><body>slow plan text</body></html>", 400});
         second.add({"jhname=fast", 200, "<html><body>fast plan<br>text</body></html>", 0});
@@ -324,6 +328,13 @@ private slots:
         QVERIFY(app.messages.last().text.endsWith("\r\n\r\n请点击计划玩法排名按钮重新尝试获取计划名称。"));
         QCOMPARE(Pane(window.get()), QString());
         QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:0 注"));
+
+        // A list longer than the grid fills the grid and says so.
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QTRY_COMPARE(app.messages.messages().size(), 2);
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QCOMPARE(FilledCells(window.get()), 65);
+        QCOMPARE(Cell(window.get(), 12, 4), QString("64"));
     }
 
     void contextMenuFollowsThePane()

@@ -519,7 +519,7 @@ void PlanBrowser::placeChart()
 bool PlanBrowser::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
-    if ((watched == m_grid || watched == m_chart->parentWidget()) &&
+    if (m_chart && (watched == m_grid || watched == m_chart->parentWidget()) &&
         (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::LayoutRequest))
         placeChart();
     if (watched == m_grid && type == QEvent::KeyPress) {
