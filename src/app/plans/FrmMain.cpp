@@ -6,6 +6,7 @@
 #include "RankChart.h"
 #include "ToolWindows.h"
 #include "PresenceChannel.h"
+#include "draws/PeriodCode.h"
 #include "plans/PlanReplies.h"
 #include "text/TextUtil.h"
 #include "shell/LinkLabel.h"
@@ -194,10 +195,8 @@ QWidget* FrmMain::buildContentArea()
 QWidget* FrmMain::buildPlanArea()
 {
     PlanBrowser::PaneControls controls{m_pane, m_currentPlanLabel, m_convertLink, content()};
-    m_browser = new PlanBrowser(m_services, controls, [this] {
-        const std::string& period = m_tracker.lastDrawPeriod();
-        return period.size() >= 3 ? std::atoi(period.substr(period.size() - 3).c_str()) : 0;
-    }, content());
+    m_browser = new PlanBrowser(
+        m_services, controls, [this] { return PeriodSerial(m_tracker.lastDrawPeriod()).value_or(0); }, content());
     m_chartPeriodBox = m_browser->rankChart()->periodBox();
     m_textMenu = new TextContextMenu(m_contentPane, m_services.messages,
                                      {[this] { return m_browser->conversionEnabled(); },
