@@ -24,6 +24,28 @@ QByteArray FormBody(const std::vector<FormField>& fields)
     return QByteArray::fromStdString(FormUrlEncode(fields));
 }
 
+// Every value of a query goes through the one encoder.
+QString Enc(const QString& value)
+{
+    return QString::fromStdString(PercentEncodeUtf8(value.toStdString()));
+}
+
+QString Enc(int value)
+{
+    return Enc(QString::number(value));
+}
+
+QString Stamp(const QDateTime& now)
+{
+    return now.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+// The list path of an own source: the plan server keeps its pages under /qinglanpc.
+QString NamesPath(PlanSource source)
+{
+    return source == PlanSource::Ranked2 ? QStringLiteral("/getjihuaname.asp") : QStringLiteral("/qinglanpc/getjihuaname.asp");
+}
+
 } // namespace
 
 PlanServiceClient::PlanServiceClient(PlanServiceConfig config, QObject* parent)
@@ -140,6 +162,90 @@ void PlanServiceClient::changePassword(const QString& account, const QString& ol
     m_http.post(At(m_config.planServer, QStringLiteral("/QingLanPC/EditPassword.asp")),
                 formHeaders(At(m_config.planServer, QStringLiteral("/qinglanjihua/RegUser.asp"))), body,
                 std::move(done));
+}
+
+const QUrl& PlanServiceClient::serverOf(PlanSource source) const
+{
+    return source == PlanSource::Ranked2 ? m_config.secondPlanServer : m_config.planServer;
+}
+
+void PlanServiceClient::fetchPlanList(PlanSource source, int page, const QString& account, ReplyHandler done)
+{
+    QString query;
+    if (source == PlanSource::Gift)
+        query = "?username=" + Enc(account) + "&jhclass=1&page=" + Enc(page) + "&t=" + Enc(TickCacheBuster());
+    else
+        query = "?jhclass=0&orders=0&page=" + Enc(page) + "&t=" + Enc(TickCacheBuster());
+    m_http.get(At(serverOf(source), NamesPath(source) + query), browserHeaders(), std::move(done), &m_sharedChannel);
+}
+
+void PlanServiceClient::fetchPlanRanking(PlanSource source, int page, const QDateTime& now, ReplyHandler done)
+{
+    const QString query = "?jhclass=0&orders=1&page=" + Enc(page) + "&t=" + Enc(Stamp(now));
+    m_http.get(At(serverOf(source), NamesPath(source) + query), browserHeaders(), std::move(done), &m_sharedChannel);
+}
+
+void PlanServiceClient::fetchPlayList(PlanSource source, const QString& account, ReplyHandler done)
+{
+    const QString query = "?username=" + Enc(account) + "&jhclass=0&orders=2&t=" + Enc(TickCacheBuster());
+    m_http.get(At(serverOf(source), NamesPath(source) + query), browserHeaders(), std::move(done));
+}
+
+void PlanServiceClient::fetchPlayRanking(PlanSource source, const QString& account, const QString& playName,
+                                         ReplyHandler done, RequestChannel* channel)
+{
+    const QString query = "?username=" + Enc(account) + "&jhclass=0&orders=3&page=1&wf=" + Enc(playName) +
+                          "&t=" + Enc(TickCacheBuster());
+    m_http.get(At(serverOf(source), NamesPath(source) + query), browserHeaders(), std::move(done), channel);
+}
+
+void PlanServiceClient::fetchOwnPlanPage(const QString& path, ReplyHandler done)
+{
+    m_http.get(At(m_config.planServer, path + "?tt=pc&t=" + Enc(TickCacheBuster())), browserHeaders(),
+               std::move(done), &m_sharedChannel);
+}
+
+void PlanServiceClient::fetchContentAddress(const QString& account, const QString& planName, ReplyHandler done)
+{
+    const QString query = "/QingLanPC/GetContent.asp?username=" + Enc(account) + "&tt=pc&getclass=0&jhname=" +
+                          Enc(planName) + "&t=" + Enc(TickCacheBuster());
+    m_http.get(At(m_config.planServer, query), browserHeaders(), std::move(done), &m_sharedChannel);
+}
+
+void PlanServiceClient::fetchPlanPageAt(const QUrl& address, ReplyHandler done)
+{
+    m_http.get(QUrl(address.toString() + "?tt=pc&t=" + Enc(TickCacheBuster()), QUrl::TolerantMode), browserHeaders(),
+               std::move(done), &m_sharedChannel);
+}
+
+void PlanServiceClient::fetchSecondPlan(const QString& account, ListMode mode, const QString& planName,
+                                        const QString& playName, ReplyHandler done)
+{
+    QString query;
+    if (mode == ListMode::PlayRanking)
+        query = "/getcontent.asp?username=" + Enc(account) + "&QingLanClass=3&jhname=" + Enc(planName) + "&wf=" +
+                Enc(playName) + "&tt=pc" + "&t=" + Enc(TickCacheBuster());
+    else
+        query = "/GetContent.asp?username=" + Enc(account) + "&tt=pc&QingLanClass=" + Enc(static_cast<int>(mode)) +
+                "&jhname=" + Enc(planName) + "&t=" + Enc(TickCacheBuster());
+    m_http.get(At(m_config.secondPlanServer, query), browserHeaders(), std::move(done), &m_sharedChannel);
+}
+
+void PlanServiceClient::fetchGiftPlan(int line, const QString& path, const QString& account, ReplyHandler done)
+{
+    const QUrl server = line >= 0 && line < m_config.lineServers.size() ? m_config.lineServers[line] : QUrl();
+    m_http.get(At(server, path + "?username=" + Enc(account) + "&t=" + Enc(TickCacheBuster())), browserHeaders(),
+               std::move(done), &m_sharedChannel);
+}
+
+void PlanServiceClient::fetchRankChart(int periods, const QString& playClass, const QString& places,
+                                       const QString& kind, const QString& periodCount, const QString& quantity,
+                                       ReplyHandler done, RequestChannel* channel)
+{
+    const QString query = "/qinglanpc/kline.asp?tongjicount=" + Enc(periods) + "&wanfa=" + Enc(playClass) +
+                          "&weishu=" + Enc(places) + "&jihuaclass=" + Enc(kind) + "&qishu=" + Enc(periodCount) +
+                          "&shuliang=" + Enc(quantity) + "&t=" + Enc(TickCacheBuster());
+    m_http.get(At(m_config.planServer, query), browserHeaders(), std::move(done), channel);
 }
 
 } // namespace qinglan::net

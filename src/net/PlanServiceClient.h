@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpClient.h"
+#include "plans/PlanGrid.h"
 
 #include <QDateTime>
 #include <QList>
@@ -53,6 +54,29 @@ public:
     // The welcome text shown in the content pane when there is no notice file.
     void fetchWelcome(ReplyHandler done);
 
+    // The plan browser's lists. The plan list, the ranking and the complimentary list go through the
+    // shared request; the play list and the play ranking are requests of their own.
+    void fetchPlanList(PlanSource source, int page, const QString& account, ReplyHandler done);
+    void fetchPlanRanking(PlanSource source, int page, const QDateTime& now, ReplyHandler done);
+    void fetchPlayList(PlanSource source, const QString& account, ReplyHandler done);
+    void fetchPlayRanking(PlanSource source, const QString& account, const QString& playName, ReplyHandler done,
+                          RequestChannel* channel);
+
+    // A plan's text, on the shared request. Source 1 names its plan pages by path (play ranking) or
+    // gives the page's address through GetContent first.
+    void fetchOwnPlanPage(const QString& path, ReplyHandler done);
+    void fetchContentAddress(const QString& account, const QString& planName, ReplyHandler done);
+    void fetchPlanPageAt(const QUrl& address, ReplyHandler done);
+    void fetchSecondPlan(const QString& account, ListMode mode, const QString& planName, const QString& playName,
+                         ReplyHandler done);
+    // A complimentary plan from line server 0-3; the reply is gb2312.
+    void fetchGiftPlan(int line, const QString& path, const QString& account, ReplyHandler done);
+
+    // The ranks of a play's plans over the last periods, newest first.
+    void fetchRankChart(int periods, const QString& playClass, const QString& places, const QString& kind,
+                        const QString& periodCount, const QString& quantity, ReplyHandler done,
+                        RequestChannel* channel);
+
     // The plans of the second plan server that custom schemes are built from, for a play class
     // ("三星") and a position group ("后三").
     void fetchSchemePlans(const QString& play, const QString& positions, ReplyHandler done);
@@ -69,6 +93,7 @@ public:
     static QUrl At(const QUrl& server, const QString& pathAndQuery);
 
 private:
+    const QUrl& serverOf(PlanSource source) const;
     Headers browserHeaders() const;
     Headers formHeaders(const QUrl& referer) const;
 

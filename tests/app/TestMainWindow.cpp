@@ -236,7 +236,9 @@ private slots:
         window->tickDrawClock();
         QCOMPARE(Text(window.get(), "countdownLabel"), QString("开奖倒计时:00:00:45"));
         QTest::qWait(100);
-        QVERIFY(app.messages.messages().isEmpty());
+        // Only the first plan list, loaded before the window shows, reports its failure.
+        QCOMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().title, QString("错误"));
     }
 
     void presenceAnnouncesPollsAndReconnects()

@@ -1,13 +1,18 @@
 #include "FrmMain.h"
 
+#include "ContentPane.h"
 #include "FrmEditPass.h"
+#include "PlanBrowser.h"
+#include "RankChart.h"
 #include "ToolWindows.h"
 #include "PresenceChannel.h"
+#include "draws/PeriodCode.h"
 #include "plans/PlanReplies.h"
 #include "text/TextUtil.h"
 #include "shell/LinkLabel.h"
 #include "shell/NoticeDocument.h"
 #include "shell/ScrollingNotice.h"
+#include "shell/TextContextMenu.h"
 #include "shell/TrayNotifier.h"
 
 #include <QApplication>
@@ -169,13 +174,16 @@ QWidget* FrmMain::buildContentArea()
     layout->addWidget(m_contentPane, 1);
 
     auto* under = new QHBoxLayout;
-    under->addWidget(Colored(QStringLiteral("当前所选计划：无"), QColor(193, 122, 45), QStringLiteral("currentPlanLabel"), area));
+    m_currentPlanLabel =
+        Colored(QStringLiteral("当前所选计划：无"), QColor(193, 122, 45), QStringLiteral("currentPlanLabel"), area);
+    under->addWidget(m_currentPlanLabel);
     under->addStretch();
     m_betCountLabel = Colored(QStringLiteral("共:0 注"), Qt::red, QStringLiteral("betCountLabel"), area);
     under->addWidget(m_betCountLabel);
-    auto* convert = MakeLink(QStringLiteral("转换为单式号码"), Qt::blue, QStringLiteral("convertLink"), area);
-    SetLinkEnabled(convert, false);
-    under->addWidget(convert);
+    m_convertLink = MakeLink(QStringLiteral("转换为单式号码"), Qt::blue, QStringLiteral("convertLink"), area);
+    SetLinkEnabled(m_convertLink, false);
+    under->addWidget(m_convertLink);
+    m_pane = new ContentPane(m_contentPane, m_betCountLabel, this);
     auto* verify = MakeLink(QStringLiteral("通用号码验证工具"), Qt::blue, QStringLiteral("verifyLink"), area);
     Unavailable(verify);
     under->addWidget(verify);
@@ -188,68 +196,22 @@ QWidget* FrmMain::buildContentArea()
 
 QWidget* FrmMain::buildPlanArea()
 {
-    auto* area = new QWidget(content());
-    auto* layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
+    PlanBrowser::PaneControls controls{m_pane, m_currentPlanLabel, m_convertLink, content()};
+    m_browser = new PlanBrowser(
+        m_services, controls, [this] { return PeriodSerial(m_tracker.lastDrawPeriod()).value_or(0); }, content());
+    m_chartPeriodBox = m_browser->rankChart()->periodBox();
+    m_textMenu = new TextContextMenu(m_contentPane, m_services.messages,
+                                     {[this] { return m_browser->conversionEnabled(); },
+                                      [this] { m_browser->convertWaitingPlan(); }},
+                                     this);
+    connect(this, &FrmMain::newDrawAccepted, m_browser, &PlanBrowser::startRefresh);
+    m_browser->start();
+    return m_browser;
+}
 
-    auto* selectors = new QHBoxLayout;
-    m_sourceBox = new QComboBox(area);
-    m_sourceBox->setObjectName(QStringLiteral("sourceBox"));
-    m_sourceBox->addItems({QStringLiteral("青岚排名计划1"), QStringLiteral("青岚排名计划2"), QStringLiteral("泓渊阁计划(赠送)")});
-    m_lineBox = new QComboBox(area);
-    m_lineBox->setObjectName(QStringLiteral("lineBox"));
-    m_lineBox->addItems({QStringLiteral("线路一"), QStringLiteral("线路二"), QStringLiteral("线路三"), QStringLiteral("线路四")});
-    m_lineBox->hide();
-    m_playBox = new QComboBox(area);
-    m_playBox->setObjectName(QStringLiteral("playBox"));
-    SetDropDownHeight(m_playBox, 460);
-    selectors->addWidget(m_sourceBox);
-    selectors->addWidget(m_lineBox);
-    selectors->addWidget(m_playBox, 1);
-    layout->addLayout(selectors);
-
-    auto* buttons = new QHBoxLayout;
-    for (const auto& [name, text] : {std::pair{"planListButton", "青岚计划"}, std::pair{"planRankingButton", "计划排名"},
-                                     std::pair{"playRankingButton", "玩法排名"}}) {
-        auto* button = new QPushButton(QString::fromUtf8(text), area);
-        button->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
-
-    m_grid = new QTableWidget(13, 5, area);
-    m_grid->setObjectName(QStringLiteral("planGrid"));
-    m_grid->horizontalHeader()->hide();
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(248, 244, 233); gridline-color: rgb(231, 216, 180); "
-                                         "color: rgb(255, 108, 0); }"));
-    layout->addWidget(m_grid, 1);
-
-    auto* paging = new QHBoxLayout;
-    paging->addStretch();
-    for (const auto& [name, text] : {std::pair{"firstPageLink", "首页"}, std::pair{"previousPageLink", "上页"},
-                                     std::pair{"nextPageLink", "下页"}, std::pair{"lastPageLink", "尾页"}})
-        paging->addWidget(MakeLink(QString::fromUtf8(text), QColor(84, 81, 211), QString::fromLatin1(name), area));
-    layout->addLayout(paging);
-
-    // The rank chart's panel; hidden until a play ranking of source 1 asks for it.
-    m_chartPanel = new QFrame(area);
-    m_chartPanel->setObjectName(QStringLiteral("chartPanel"));
-    m_chartPanel->setStyleSheet(QStringLiteral("#chartPanel { background: rgb(255, 250, 231); border: 1px solid rgb(246, 157, 31); }"));
-    auto* chartLayout = new QHBoxLayout(m_chartPanel);
-    auto* chartBox = new QCheckBox(QStringLiteral("K线"), m_chartPanel);
-    chartBox->setObjectName(QStringLiteral("chartCheck"));
-    m_chartPeriodBox = new QComboBox(m_chartPanel);
-    m_chartPeriodBox->setObjectName(QStringLiteral("chartPeriodBox"));
-    chartLayout->addWidget(chartBox);
-    chartLayout->addWidget(m_chartPeriodBox);
-    chartLayout->addStretch();
-    m_chartPanel->hide();
-    layout->addWidget(m_chartPanel);
-    return area;
+void FrmMain::setIntersectionHandler(std::function<void(const QString& cleaned)> handler)
+{
+    m_textMenu->setIntersectionHandler(std::move(handler));
 }
 
 void FrmMain::loadNoticeOrWelcome()

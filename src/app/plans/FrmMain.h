@@ -25,7 +25,10 @@ class PresenceChannel;
 
 namespace qinglan::app {
 
+class ContentPane;
+class PlanBrowser;
 class ScrollingNotice;
+class TextContextMenu;
 class TrayNotifier;
 
 // The main window: the draw clock and latest draw in the header, the tool buttons and links, the
@@ -55,6 +58,11 @@ public:
     void registerToolWindow(const QString& controlName, ToolWindowFactory factory, bool minimiseMain);
     QWidget* openToolWindow(const QString& controlName);
     QWidget* toolWindow(const QString& controlName) const;
+
+    PlanBrowser& planBrowser() const { return *m_browser; }
+    TextContextMenu& textMenu() const { return *m_textMenu; }
+    // Where the content pane's "提取到交集" sends the selected numbers.
+    void setIntersectionHandler(std::function<void(const QString& cleaned)> handler);
 
     const DrawTracker& drawTracker() const { return m_tracker; }
     QTimer& drawClockTimer() { return m_clockTimer; }
@@ -106,11 +114,11 @@ private:
     QLabel* m_balloonLabel = nullptr;
     QTextBrowser* m_contentPane = nullptr;
     QLabel* m_betCountLabel = nullptr;
-    QComboBox* m_sourceBox = nullptr;
-    QComboBox* m_lineBox = nullptr;
-    QComboBox* m_playBox = nullptr;
-    QTableWidget* m_grid = nullptr;
-    QFrame* m_chartPanel = nullptr;
+    QLabel* m_currentPlanLabel = nullptr;
+    QLabel* m_convertLink = nullptr;
+    ContentPane* m_pane = nullptr;
+    TextContextMenu* m_textMenu = nullptr;
+    PlanBrowser* m_browser = nullptr;
     QComboBox* m_chartPeriodBox = nullptr;
     ScrollingNotice* m_notice = nullptr;
     TrayNotifier* m_tray = nullptr;

@@ -1,0 +1,54 @@
+#include "ContentPane.h"
+
+#include "plans/PlanContent.h"
+#include "shell/AppServices.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace qinglan::app {
+
+ContentPane::ContentPane(QTextEdit* pane, QLabel* countLabel, QObject* parent)
+    : QObject(parent), m_pane(pane), m_countLabel(countLabel)
+{
+    connect(m_pane, &QTextEdit::textChanged, this, &ContentPane::updateCount);
+}
+
+QString ContentPane::text() const
+{
+    return m_pane->toPlainText();
+}
+
+void ContentPane::showPlainText(const QString& text)
+{
+    {
+        // One count for the new text, not one per formatting step.
+        const QSignalBlocker quiet(m_pane);
+        QString lines = text;
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QTextCharFormat format;
+        format.setForeground(QColor(255, 0, 0));
+        format.setFontPointSize(kFontSize);
+        format.setFontWeight(QFont::Normal);
+        // Plain text takes the format for insertion as a whole, in the same pass that sets it.
+        m_pane->setCurrentCharFormat(format);
+        m_pane->setPlainText(lines);
+        m_pane->setTextCursor(QTextCursor(m_pane->document()));
+        m_pane->setCurrentCharFormat(format);
+    }
+    updateCount();
+}
+
+void ContentPane::clear()
+{
+    m_pane->clear();
+}
+
+void ContentPane::updateCount()
+{
+    m_countLabel->setText(Q(PaneCountLabel(text().toStdString())));
+}
+
+} // namespace qinglan::app

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "HttpClient.h"
+#include "plans/RankChartData.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+class QChart;
+class QChartView;
+
+namespace qinglan::net {
+class PlanServiceClient;
+}
+
+namespace qinglan::app {
+
+// The rank chart's panel: one line per plan of a play, one point per recent period, ranks drawn
+// with the best at the top; the period box, the note and the arrow that widens the panel over the
+// window. Hovering a point tells plan, period and rank.
+class RankChart : public QFrame
+{
+    Q_OBJECT
+
+public:
+    RankChart(net::PlanServiceClient& service, QWidget* parent);
+
+    QComboBox* periodBox() const { return m_periodBox; }
+    bool isWide() const { return m_wide; }
+    void toggleWidth();
+
+    // Asks for the ranks of the play's plans over the period box's number of periods and draws
+    // them; the last row is the draw with latestSerial. The handler gets the failure's
+    // description, or an empty text when the chart was drawn.
+    using Done = std::function<void(const QString& failure)>;
+    void draw(const QString& playName, int latestSerial, Done done);
+    // A quiet line in the panel, for failures nobody asked to be told about in a box.
+    void showStatus(const QString& text);
+
+    const RankChartData& data() const { return m_data; }
+    QChart* chart() const;
+    // What hovering the point of a series at a row shows.
+    QString pointText(int series, int row) const;
+
+signals:
+    // The arrow was clicked: the window places the panel again.
+    void widthToggled(bool wide);
+
+private:
+    void showData(RankChartData data);
+
+    net::PlanServiceClient& m_service;
+    net::RequestChannel m_channel;
+    RankChartData m_data;
+    bool m_wide = false;
+    QChartView* m_view = nullptr;
+    QComboBox* m_periodBox = nullptr;
+    QLabel* m_status = nullptr;
+    QToolButton* m_arrow = nullptr;
+};
+
+} // namespace qinglan::app

@@ -1,0 +1,423 @@
+#include "AppFixture.h"
+#include "FakeHttpServer.h"
+#include "ToolRun.h"
+#include "plans/FrmMain.h"
+#include "plans/PlanBrowser.h"
+#include "plans/PlanConversion.h"
+#include "plans/RankChart.h"
+#include "shell/TextContextMenu.h"
+
+#include <QAction>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextCursor>
+
+using namespace qinglan;
+using namespace qinglan::app;
+
+namespace {
+
+QDateTime At(int hour, int minute, int second)
+{
+    return QDateTime(QDate(2016, 12, 1), QTime(hour, minute, second));
+}
+
+void SetClocks(AppFixture& app, const QDateTime& moment)
+{
+    app.clock.set(moment);
+    app.service->setClockTo(ToLocalTime(moment));
+}
+
+std::unique_ptr<FrmMain> OpenMainWindow(AppFixture& app, bool background = false)
+{
+    app.services->currentUser = QStringLiteral("demo");
+    auto window = std::make_unique<FrmMain>(*app.services);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("the main window was not shown");
+    if (background) {
+        window->startBackgroundWork();
+        if (!QTest::qWaitFor([&] { return window->trendLoadFinished(); }, 15000))
+            qFatal("the start-up loading never finished");
+    }
+    return window;
+}
+
+QTableWidget* Grid(FrmMain* window)
+{
+    return Find<QTableWidget>(window, "planGrid");
+}
+
+QString Cell(FrmMain* window, int row, int column)
+{
+    return Grid(window)->item(row, column)->text();
+}
+
+int FilledCells(FrmMain* window)
+{
+    int filled = 0;
+    for (int i = 0; i < 65; ++i)
+        filled += Cell(window, i / 5, i % 5).isEmpty() ? 0 : 1;
+    return filled;
+}
+
+void ClickCell(FrmMain* window, int row, int column)
+{
+    QTableWidget* grid = Grid(window);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
+}
+
+QString Pane(FrmMain* window)
+{
+    return Find<QTextBrowser>(window, "contentPane")->toPlainText();
+}
+
+QString Label(FrmMain* window, const char* name)
+{
+    return Find<QLabel>(window, name)->text();
+}
+
+void ChooseSource(FrmMain* window, int index)
+{
+    Find<QComboBox>(window, "sourceBox")->setCurrentIndex(index);
+}
+
+// Opens the play ranking of the first play whose name starts with prefix.
+QString ChoosePlay(FrmMain* window, const QString& prefix)
+{
+    auto* plays = Find<QComboBox>(window, "playBox");
+    QTest::mouseClick(Find<QPushButton>(window, "playRankingButton"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return plays->count() > 0; }, 10000))
+        qFatal("no play list");
+    for (int i = 0; i < plays->count(); ++i) {
+        if (plays->itemText(i).startsWith(prefix)) {
+            plays->setCurrentIndex(i);
+            break;
+        }
+    }
+    if (!QTest::qWaitFor([&] { return !Cell(window, 0, 0).isEmpty() && window->planBrowser().playPlanPaths().size() > 0; },
+                         10000))
+        qFatal("no play ranking");
+    return plays->currentText();
+}
+
+} // namespace
+
+class TestPlanBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pagingStaysWithinEachSourcesPages()
+    {
+        AppFixture app;
+        auto window = OpenMainWindow(app);
+        PlanBrowser& browser = window->planBrowser();
+        QTRY_COMPARE(FilledCells(window.get()), 65);
+        const QString firstPage = Cell(window.get(), 0, 0);
+        ActivateLink(Find<QLabel>(window.get(), "previousPageLink"));
+        QCOMPARE(browser.page(), 1);
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QCOMPARE(browser.page(), 2);
+        QTRY_VERIFY(Cell(window.get(), 0, 0) != firstPage && !Cell(window.get(), 0, 0).isEmpty());
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QCOMPARE(browser.page(), 2);
+
+        // Source 3: its own controls, three pages, names only in the cells.
+        ChooseSource(window.get(), 2);
+        QVERIFY(Find<QComboBox>(window.get(), "lineBox")->isVisible());
+        for (const char* hidden : {"planListButton", "planRankingButton", "playRankingButton"})
+            QVERIFY(!Find<QPushButton>(window.get(), hidden)->isVisible());
+        QVERIFY(!Find<QComboBox>(window.get(), "playBox")->isVisible());
+        ActivateLink(Find<QLabel>(window.get(), "lastPageLink"));
+        QCOMPARE(browser.page(), 3);
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QCOMPARE(browser.page(), 3);
+        QTRY_VERIFY(!browser.giftPlanPaths().empty());
+        QVERIFY(!Cell(window.get(), 0, 0).contains('|'));
+        QCOMPARE(browser.giftPlanPaths().size(), std::size_t(FilledCells(window.get())));
+
+        // The page is kept across a source change: source 1 has no third page.
+        ChooseSource(window.get(), 0);
+        QCOMPARE(browser.page(), 3);
+        QTRY_COMPARE(FilledCells(window.get()), 0);
+        ActivateLink(Find<QLabel>(window.get(), "firstPageLink"));
+        QTRY_COMPARE(FilledCells(window.get()), 65);
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void playRankingPagingPerSource()
+    {
+        AppFixture app;
+        auto window = OpenMainWindow(app);
+        PlanBrowser& browser = window->planBrowser();
+        ChoosePlay(window.get(), "三星_");
+        QCOMPARE(browser.listMode(), ListMode::PlayRanking);
+        QVERIFY(!Cell(window.get(), 0, 0).contains('|'));
+        QCOMPARE(browser.playPlanPaths().size(), std::size_t(FilledCells(window.get())));
+        const QString first = Cell(window.get(), 0, 0);
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QTest::qWait(100);
+        QCOMPARE(browser.page(), 1);
+        QCOMPARE(browser.listMode(), ListMode::PlayRanking);
+        QCOMPARE(Cell(window.get(), 0, 0), first);
+
+        ChooseSource(window.get(), 1);
+        ChoosePlay(window.get(), "三星_");
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QCOMPARE(browser.page(), 2);
+        QCOMPARE(browser.listMode(), ListMode::PlanList);
+        QTRY_COMPARE(FilledCells(window.get()), 65);
+    }
+
+    void openingAPlanAndConvertingItAgreesWithTheTool()
+    {
+        AppFixture app;
+        SetClocks(app, At(10, 3, 0));
+        auto window = OpenMainWindow(app);
+        const QString play = ChoosePlay(window.get(), "三星_后三_杀1码");
+        const QString cell = Cell(window.get(), 0, 0);
+        ClickCell(window.get(), 0, 0);
+        QVERIFY(Pane(window.get()).startsWith("正在获取［" + cell + "］计划，请稍候..."));
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        QCOMPARE(Label(window.get(), "currentPlanLabel"),
+                 "当前所选计划：青岚排名计划1 -> 杀1码 -> " + cell.left(cell.indexOf('[')));
+        QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:0 注"));
+        QTableWidgetItem* chosen = Grid(window.get())->item(0, 0);
+        QCOMPARE(chosen->background().color(), QColor(255, 114, 0));
+        QCOMPARE(chosen->foreground().color(), QColor(255, 255, 0));
+        QTextCursor first(Find<QTextBrowser>(window.get(), "contentPane")->document());
+        first.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(first.charFormat().foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(first.charFormat().fontPointSize(), 9.0);
+
+        // An empty cell changes nothing, not even the highlight.
+        const QString shown = Pane(window.get());
+        ClickCell(window.get(), 12, 4);
+        QCOMPARE(Pane(window.get()), shown);
+        QCOMPARE(chosen->background().color(), QColor(255, 114, 0));
+
+        QLabel* convert = Find<QLabel>(window.get(), "convertLink");
+        QVERIFY(convert->isEnabled());
+        const QString numbers = q(ExtractWaitingNumbers(s(shown)).value());
+        ActivateLink(convert);
+        const ToolRun tool = RunToolWith({"convert", play, numbers});
+        QCOMPARE(tool.exitCode, 0);
+        QCOMPARE(Pane(window.get()), tool.out.trimmed());
+        const int bets = int(tool.out.trimmed().split(' ').size());
+        QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:%1 注").arg(bets));
+        QVERIFY(app.messages.messages().isEmpty());
+
+        // A plan list's plan cannot be converted.
+        QTest::mouseClick(Find<QPushButton>(window.get(), "planRankingButton"), Qt::LeftButton);
+        QVERIFY(!convert->isEnabled());
+    }
+
+    void complimentaryPlanShowsItsChineseText()
+    {
+        AppFixture app;
+        auto window = OpenMainWindow(app);
+        ChooseSource(window.get(), 2);
+        QTRY_VERIFY(!window->planBrowser().giftPlanPaths().empty());
+        const QString cell = Cell(window.get(), 0, 0);
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(Pane(window.get()).contains("计划名称："));
+        QVERIFY(Pane(window.get()).contains("等待中...("));
+        QCOMPARE(Label(window.get(), "currentPlanLabel"), "当前所选计划：泓渊阁计划(赠送) -> " + cell);
+        QVERIFY(!Find<QLabel>(window.get(), "convertLink")->isEnabled());
+    }
+
+    void recomputedPlanSaysItIsUpdating_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::newRow("source 1") << 0;
+        QTest::newRow("source 2") << 1;
+    }
+
+    void recomputedPlanSaysItIsUpdating()
+    {
+        QFETCH(int, source);
+        AppFixture app;
+        SetClocks(app, At(10, 0, 35)); // the 10:00 draw came out at 10:00:30; plans answer 404 for 15 s
+        auto window = OpenMainWindow(app);
+        ChooseSource(window.get(), source);
+        ChoosePlay(window.get(), "二星_");
+        ClickCell(window.get(), 0, 0);
+        QTRY_COMPARE(Pane(window.get()), QString("计划正在更新,请稍候重试..."));
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void refreshAfterADrawRepeatsUntilThePlanChanges()
+    {
+        AppFixture app;
+        SetClocks(app, At(10, 3, 0));
+        auto window = OpenMainWindow(app);
+        PlanBrowser& browser = window->planBrowser();
+        ChoosePlay(window.get(), "二星_");
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        const QString before = Pane(window.get());
+
+        emit window->newDrawAccepted(QStringLiteral("161201061"), QStringLiteral("12345"));
+        QVERIFY(browser.refreshTimer().isActive());
+        QCOMPARE(browser.refreshTimer().interval(), 5000);
+        SetClocks(app, At(10, 13, 0)); // the 10:10 draw is out and its plans recomputed
+        for (int tick = 1; tick <= 7; ++tick)
+            browser.tickRefresh();
+        QTest::qWait(100);
+        QCOMPARE(Pane(window.get()), before); // quiet for the first forty seconds
+        browser.tickRefresh();
+        QVERIFY(Pane(window.get()).contains("正在获取"));
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        QVERIFY(Pane(window.get()) != before);
+        QVERIFY(!browser.refreshTimer().isActive());
+
+        // Nothing new: the same text does not stop the refresh.
+        browser.startRefresh();
+        for (int tick = 1; tick <= 8; ++tick)
+            browser.tickRefresh();
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        QTest::qWait(200);
+        QVERIFY(browser.refreshTimer().isActive());
+    }
+
+    void failedAndAbandonedRequests()
+    {
+        QByteArray tooMany = "<html><body>";
+        for (int i = 0; i < 66; ++i)
+            tooMany += (i ? "," : "") + QByteArray::number(i);
+        FakeHttpServer second;
+        second.add({"orders=0&page=2", 200, tooMany + "</body></html>", 0});
+        second.add({"getjihuaname.asp", 200, "<html><body>slow,fast,broken,gone</body></html>", 0});
+        second.add({"jhname=slow", 200, "<html><body>slow plan text</body></html>", 400});
+        second.add({"jhname=fast", 200, "<html><body>fast plan<br>text</body></html>", 0});
+        second.add({"jhname=broken", 200, "<html>no body here</html>", 0});
+        second.add({"jhname=gone", 500, "oops", 0});
+        AppFixture app;
+        app.settings->set(SettingKeys::SecondPlanServer, second.url());
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        auto window = OpenMainWindow(app);
+        ChooseSource(window.get(), 1);
+        QTRY_COMPARE(Cell(window.get(), 0, 3), QString("gone"));
+
+        // A second click while the first is pending: the first request is abandoned.
+        ClickCell(window.get(), 0, 0);
+        ClickCell(window.get(), 0, 1);
+        QTRY_COMPARE(Pane(window.get()), QString("fast plan\ntext"));
+        QTest::qWait(600);
+        QCOMPARE(Pane(window.get()), QString("fast plan\ntext"));
+        QVERIFY(app.messages.messages().isEmpty());
+
+        // Another status than 200 or 404 keeps the waiting text.
+        ClickCell(window.get(), 0, 3);
+        QTest::qWait(300);
+        QVERIFY(Pane(window.get()).startsWith("正在获取［gone］"));
+        QVERIFY(app.messages.messages().isEmpty());
+
+        // A malformed reply: the pane is emptied and the failure shown.
+        ClickCell(window.get(), 0, 2);
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QCOMPARE(app.messages.last().icon, MessageIcon::Error);
+        QVERIFY(app.messages.last().text.endsWith("\r\n\r\n请点击计划玩法排名按钮重新尝试获取计划名称。"));
+        QCOMPARE(Pane(window.get()), QString());
+        QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:0 注"));
+
+        // A list longer than the grid fills the grid and says so.
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QTRY_COMPARE(app.messages.messages().size(), 2);
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QCOMPARE(FilledCells(window.get()), 65);
+        QCOMPARE(Cell(window.get(), 12, 4), QString("64"));
+    }
+
+    void contextMenuFollowsThePane()
+    {
+        AppFixture app;
+        auto window = OpenMainWindow(app);
+        auto* pane = Find<QTextBrowser>(window.get(), "contentPane");
+        TextContextMenu& menu = window->textMenu();
+        pane->setPlainText(QStringLiteral("01\n02 03"));
+        QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:0 注"));
+
+        // The right button's release opens it; nothing selected, no intersection window yet.
+        QTest::mouseRelease(pane->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(menu.menu()->isVisible());
+        const auto item = [&](const char* name) { return menu.menu()->findChild<QAction*>(QString::fromLatin1(name)); };
+        QVERIFY(item("menuSelectAll")->isEnabled());
+        QVERIFY(!item("menuCopy")->isEnabled());
+        QVERIFY(!item("menuDanShi")->isEnabled());
+        QVERIFY(!item("menuJiaoJi")->isEnabled());
+        QVERIFY(!item("menuJiaoJi")->toolTip().isEmpty());
+        menu.menu()->hide();
+
+        item("menuSelectAll")->trigger();
+        menu.updateEnabledStates();
+        QVERIFY(item("menuCopy")->isEnabled());
+        QVERIFY(!item("menuJiaoJi")->isEnabled());
+        QString sent;
+        window->setIntersectionHandler([&sent](const QString& cleaned) { sent = cleaned; });
+        menu.updateEnabledStates();
+        QVERIFY(item("menuJiaoJi")->isEnabled());
+        item("menuJiaoJi")->trigger();
+        QCOMPARE(sent, QString("0102 03")); // the line break joins 01 and 02
+
+        pane->setPlainText(QStringLiteral("01 计划"));
+        pane->selectAll();
+        item("menuJiaoJi")->trigger();
+        QCOMPARE(app.messages.last().text, QString("所选文本含有其他非数字字符，不能完成操作。"));
+        QCOMPARE(app.messages.last().title, QString("提示"));
+
+        item("menuFontSize0")->trigger();
+        QCOMPARE(menu.fontSize(), 9.0);
+        item("menuFontSize1")->trigger();
+        item("menuFontSize1")->trigger();
+        QCOMPARE(menu.fontSize(), 10.0);
+        QVERIFY(!pane->textCursor().hasSelection());
+        for (int i = 0; i < 30; ++i)
+            item("menuFontSize2")->trigger();
+        QCOMPARE(menu.fontSize(), TextContextMenu::kMinimumFontSize);
+    }
+
+    void chartShowsEveryPlanOfThePlay()
+    {
+        AppFixture app;
+        SetClocks(app, At(10, 3, 0));
+        auto window = OpenMainWindow(app, true);
+        RankChart* chart = window->planBrowser().rankChart();
+        Find<QCheckBox>(window.get(), "chartCheck")->setChecked(true);
+        ChoosePlay(window.get(), "三星_");
+        QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(20));
+        QVERIFY(chart->isVisible());
+        QCOMPARE(chart->data().series.size(), std::size_t(FilledCells(window.get())));
+        QCOMPARE(chart->chart()->series().size(), FilledCells(window.get()));
+        QCOMPARE(q(chart->data().rowLabels.back()), QString("24")); // 10:00 is the day's 24th draw
+        QCOMPARE(q(chart->data().rowLabels.front()), QString("5"));
+        QVERIFY(chart->pointText(0, 19).contains("第 24 期"));
+
+        chart->periodBox()->setCurrentIndex(1); // 10期
+        QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(10));
+
+        const QRect narrow = chart->geometry();
+        QTest::mouseClick(chart->findChild<QWidget*>("chartArrow"), Qt::LeftButton);
+        QVERIFY(chart->isWide());
+        QVERIFY(chart->geometry().width() > narrow.width());
+
+        // A play the chart cannot draw leaves a quiet note instead of a box.
+        auto* plays = Find<QComboBox>(window.get(), "playBox");
+        plays->addItem(QStringLiteral("坏的玩法"));
+        plays->setCurrentIndex(plays->count() - 1);
+        chart->periodBox()->setCurrentIndex(2);
+        QTRY_VERIFY(chart->findChild<QLabel*>("chartStatus")->isVisible());
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPlanBrowser)
+#include "TestPlanBrowser.moc"
