@@ -35,9 +35,10 @@ FrmDownJiangHao::FrmDownJiangHao(AppServices& services, QWidget* parent)
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_day->setObjectName(QStringLiteral("dayLabel"));
-    m_day->setAccessibleName(QStringLiteral("日期"));
+    // The labels are read by their text; the description says what the text is.
+    m_day->setAccessibleDescription(QStringLiteral("正在读取的日期"));
     m_count->setObjectName(QStringLiteral("countLabel"));
-    m_count->setAccessibleName(QStringLiteral("期数"));
+    m_count->setAccessibleDescription(QStringLiteral("已读取期数"));
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* choice = new QHBoxLayout;

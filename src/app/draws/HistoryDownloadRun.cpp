@@ -26,15 +26,20 @@ void HistoryDownloadRun::start()
         return;
     m_running = true;
     m_index = 0;
+    m_requested = 0;
     m_counted = 0;
     m_daysStored = 0;
-    readDay();
+    m_replies.assign(m_plan.days.size(), std::nullopt);
+    requestAhead();
+    beginDay();
 }
 
 void HistoryDownloadRun::cancel()
 {
     m_running = false;
-    m_channel.abort();
+    for (auto& channel : m_channels)
+        channel.abort();
+    m_replies.clear();
     if (m_parsing) {
         // The page being parsed is dropped with its watcher; the pool task ends on its own copy.
         m_parsing->disconnect(this);
@@ -43,7 +48,22 @@ void HistoryDownloadRun::cancel()
     }
 }
 
-void HistoryDownloadRun::readDay()
+void HistoryDownloadRun::requestAhead()
+{
+    while (m_running && m_requested < m_plan.days.size() && m_requested < m_index + kPagesInFlight) {
+        const std::size_t dayIndex = m_requested++;
+        QPointer<HistoryDownloadRun> self(this);
+        m_service.fetchAwardPage(
+            m_plan.days[dayIndex],
+            [self, dayIndex](const net::NetReply& reply) {
+                if (self && self->m_running)
+                    self->onReply(dayIndex, reply);
+            },
+            &m_channels[dayIndex % kPagesInFlight]);
+    }
+}
+
+void HistoryDownloadRun::beginDay()
 {
     if (!m_running)
         return;
@@ -53,20 +73,27 @@ void HistoryDownloadRun::readDay()
         return;
     }
     emit dayStarted(m_plan.progressAt(static_cast<int>(m_index)));
-    QPointer<HistoryDownloadRun> self(this);
-    m_service.fetchAwardPage(
-        m_plan.days[m_index],
-        [self](const net::NetReply& reply) {
-            if (self && self->m_running)
-                self->onReply(reply);
-        },
-        &m_channel);
+    handleReply();
 }
 
-void HistoryDownloadRun::onReply(const net::NetReply& reply)
+void HistoryDownloadRun::onReply(std::size_t dayIndex, const net::NetReply& reply)
 {
+    m_replies[dayIndex] = reply;
+    if (dayIndex == m_index && !m_parsing)
+        handleReply();
+}
+
+// Handles the current day once its reply is in; a later day's reply waits for its turn.
+void HistoryDownloadRun::handleReply()
+{
+    if (!m_running || m_index >= m_replies.size() || !m_replies[m_index])
+        return;
+    const net::NetReply reply = std::move(*m_replies[m_index]);
+    m_replies[m_index].reset();
     const Date day = m_plan.days[m_index];
     emit dayAnswered(Q(FormatDate(day)));
+    if (!m_running)
+        return;
     // A failed request leaves the day as it is stored.
     if (!reply.ok) {
         nextDay();
@@ -109,8 +136,11 @@ void HistoryDownloadRun::onParsed()
 
 void HistoryDownloadRun::nextDay()
 {
+    if (!m_running)
+        return;
     ++m_index;
-    readDay();
+    requestAhead();
+    beginDay();
 }
 
 } // namespace qinglan::app

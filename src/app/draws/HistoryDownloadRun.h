@@ -7,6 +7,10 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <optional>
+#include <vector>
+
 namespace qinglan {
 class ConfigDb;
 }
@@ -16,10 +20,11 @@ class PlanServiceClient;
 
 namespace qinglan::app {
 
-// One history download: reads the award page of every day of the plan, oldest first, one request
-// at a time, parses each page on the thread pool and replaces the stored draws of a day that has
-// results in one transaction. Cancelling (or destroying the run) abandons the request and any
-// page still being parsed, so only whole days are ever written.
+// One history download: reads the award page of every day of the plan, oldest first, parses each
+// page on the thread pool and replaces the stored draws of a day that has results in one
+// transaction. Days are handled strictly in order, but a few pages are asked for ahead so that the
+// run does not wait a whole round trip per day. Cancelling (or destroying the run) abandons the
+// requests and any page still being parsed, so only whole days are ever written.
 class HistoryDownloadRun : public QObject
 {
     Q_OBJECT
@@ -36,8 +41,11 @@ public:
     int counted() const { return m_counted; }
     int daysStored() const { return m_daysStored; }
 
+    // Pages asked for ahead of the day being handled, the one in hand included.
+    static constexpr std::size_t kPagesInFlight = 3;
+
 signals:
-    // A day's request goes out; the progress bar's new value.
+    // A day's turn has come; the progress bar's new value.
     void dayStarted(int progress);
     // A day's reply is in (or its request failed): the day label's text, yyyy-MM-dd.
     void dayAnswered(const QString& day);
@@ -46,17 +54,22 @@ signals:
     void finished();
 
 private:
-    void readDay();
-    void onReply(const net::NetReply& reply);
+    void requestAhead();
+    void beginDay();
+    void onReply(std::size_t dayIndex, const net::NetReply& reply);
+    void handleReply();
     void onParsed();
     void nextDay();
 
     net::PlanServiceClient& m_service;
     ConfigDb* m_db;
     HistoryRunPlan m_plan;
-    net::RequestChannel m_channel;
+    // Day i is asked for on channel i % kPagesInFlight, which day i - kPagesInFlight has left.
+    std::array<net::RequestChannel, kPagesInFlight> m_channels;
+    std::vector<std::optional<net::NetReply>> m_replies; // by day, until the day is handled
     QFutureWatcher<AwardPage>* m_parsing = nullptr;
-    std::size_t m_index = 0;
+    std::size_t m_index = 0;     // the day being handled
+    std::size_t m_requested = 0; // days asked for so far
     int m_counted = 0;
     int m_daysStored = 0;
     bool m_running = false;
