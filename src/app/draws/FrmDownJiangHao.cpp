@@ -35,7 +35,7 @@ FrmDownJiangHao::FrmDownJiangHao(AppServices& services, QWidget* parent)
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_day->setObjectName(QStringLiteral("dayLabel"));
-    // The labels are read by their text; the description says what the text is.
+    // Screen readers read the labels by their text; the accessible description says what it is.
     m_day->setAccessibleDescription(QStringLiteral("正在读取的日期"));
     m_count->setObjectName(QStringLiteral("countLabel"));
     m_count->setAccessibleDescription(QStringLiteral("已读取期数"));
