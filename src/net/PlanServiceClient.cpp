@@ -1,5 +1,6 @@
 #include "PlanServiceClient.h"
 
+#include "draws/HistoryDownload.h"
 #include "text/PercentEncode.h"
 
 #include <QDateTime>
@@ -104,6 +105,11 @@ void PlanServiceClient::fetchTrendPage(ReplyHandler done)
     headers[2].second = kEmbeddedUserAgent;
     m_http.get(At(m_config.resultsSite, QStringLiteral("/cqssc/zuxuan-3xing.html?periodNumber=100")), headers,
                std::move(done));
+}
+
+void PlanServiceClient::fetchAwardPage(Date day, ReplyHandler done, RequestChannel* channel)
+{
+    m_http.get(At(m_config.resultsSite, QString::fromStdString(AwardPagePath(day))), {}, std::move(done), channel);
 }
 
 void PlanServiceClient::fetchWelcome(ReplyHandler done)

@@ -2,6 +2,7 @@
 
 #include "HttpClient.h"
 #include "plans/PlanGrid.h"
+#include "model/CivilTime.h"
 
 #include <QDateTime>
 #include <QList>
@@ -51,6 +52,9 @@ public:
     void fetchLatestDraw(ReplyHandler done);
     // The results site's trend page of the last 100 periods.
     void fetchTrendPage(ReplyHandler done);
+    // The results site's award page of one draw day, asked for plainly: no extra headers, no
+    // cache-buster. On `channel` when given, so that its owner can abandon it.
+    void fetchAwardPage(Date day, ReplyHandler done, RequestChannel* channel = nullptr);
     // The welcome text shown in the content pane when there is no notice file.
     void fetchWelcome(ReplyHandler done);
 

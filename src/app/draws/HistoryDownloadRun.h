@@ -1,0 +1,78 @@
+#pragma once
+
+#include "HttpClient.h"
+#include "draws/HistoryDownload.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace qinglan {
+class ConfigDb;
+}
+namespace qinglan::net {
+class PlanServiceClient;
+}
+
+namespace qinglan::app {
+
+// One history download: reads the award page of every day of the plan, oldest first, parses each
+// page on the thread pool and replaces the stored draws of a day that has results in one
+// transaction. Days are handled strictly in order, but a few pages are asked for ahead so that the
+// run does not wait a whole round trip per day. Cancelling (or destroying the run) abandons the
+// requests and any page still being parsed, so only whole days are ever written.
+class HistoryDownloadRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    HistoryDownloadRun(net::PlanServiceClient& service, ConfigDb* db, HistoryRunPlan plan, QObject* parent = nullptr);
+    ~HistoryDownloadRun() override;
+
+    void start();
+    void cancel();
+
+    const HistoryRunPlan& plan() const { return m_plan; }
+    bool running() const { return m_running; }
+    int counted() const { return m_counted; }
+    int daysStored() const { return m_daysStored; }
+
+    // Pages asked for ahead of the day being handled, the one in hand included.
+    static constexpr std::size_t kPagesInFlight = 3;
+
+signals:
+    // A day's turn has come; the progress bar's new value.
+    void dayStarted(int progress);
+    // A day's reply is in (or its request failed): the day label's text, yyyy-MM-dd.
+    void dayAnswered(const QString& day);
+    // The running count of periods read: "(" + n + "/" + N + ")".
+    void countChanged(const QString& countText);
+    void finished();
+
+private:
+    void requestAhead();
+    void beginDay();
+    void onReply(std::size_t dayIndex, const net::NetReply& reply);
+    void handleReply();
+    void onParsed();
+    void nextDay();
+
+    net::PlanServiceClient& m_service;
+    ConfigDb* m_db;
+    HistoryRunPlan m_plan;
+    // Day i is asked for on channel i % kPagesInFlight, which day i - kPagesInFlight has left.
+    std::array<net::RequestChannel, kPagesInFlight> m_channels;
+    std::vector<std::optional<net::NetReply>> m_replies; // by day, until the day is handled
+    QFutureWatcher<AwardPage>* m_parsing = nullptr;
+    std::size_t m_index = 0;     // the day being handled
+    std::size_t m_requested = 0; // days asked for so far
+    int m_counted = 0;
+    int m_daysStored = 0;
+    bool m_running = false;
+};
+
+} // namespace qinglan::app

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "LatestDraw.h"
+#include "model/CivilTime.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qinglan {
+
+// The history download reads the results site's award pages, one per draw day, and replaces the
+// stored draws of each day it reads.
+
+inline constexpr std::string_view kHistoryWindowTitle = "下载历史开奖号";
+inline constexpr std::string_view kHistoryChoiceCaption = "选择期数：";
+inline constexpr std::string_view kHistoryStartButton = "开始下载";
+inline constexpr std::string_view kHistoryInitialCount = "0/0";
+inline constexpr std::string_view kHistoryDoneTitle = "下载";
+inline constexpr std::string_view kHistoryDoneMessage = "历史奖号已下载完毕。";
+
+// The numbers of periods the user can ask for, the first one chosen at first.
+inline constexpr std::array<int, 12> kHistoryPeriodChoices = {100,  300,  500,   800,   1000,  1500,
+                                                              2000, 3000, 5000, 10000, 20000, 50000};
+std::string HistoryChoiceText(int periods); // "300期"
+
+// Days to go back for a number of periods: periods / 120 rounded to the nearest whole number,
+// halves to the even one (300 -> 2, 1500 -> 12, 50000 -> 417).
+int HistoryDayCount(int periods);
+
+// One run: the days to read, oldest first, from today minus the day count to today inclusive;
+// the progress bar's maximum is the day count, so it is full one day before the last.
+struct HistoryRunPlan
+{
+    int periods = 0;  // N, the count label's total
+    int dayCount = 0; // D, the progress maximum
+    std::vector<Date> days;
+    // The progress value once the day at `dayIndex` (0 = the first) has started.
+    int progressAt(int dayIndex) const { return dayIndex + 1 < dayCount ? dayIndex + 1 : dayCount; }
+};
+HistoryRunPlan PlanHistoryRun(Date today, int periods);
+
+// "(" + n + "/" + N + ")".
+std::string HistoryCountText(int counted, int periods);
+
+// "/award/cqssc/" + yyyyMMdd + ".html".
+std::string AwardPagePath(Date day);
+
+// What a day's award page gives.
+struct AwardPage
+{
+    // The page holds the results block; without it the day is left as it is stored.
+    bool hasResults = false;
+    // Serials from 001 on that have their period marker, up to the first missing one: what the
+    // count label counts.
+    int periodsListed = 0;
+    // Those of them whose text is five digits, by serial; the rows that replace the day.
+    std::vector<ReportedDraw> draws;
+    // Whether the stored rows of the day are to be replaced by `draws`. A page that has the
+    // results block but lists no period at all is broken and leaves the day as it is stored.
+    bool replacesDay() const { return hasResults && periodsListed > 0; }
+};
+
+// Reads a day's award page. A period's marker is data-period="yyMMddNNN">; its number is the
+// first five characters other than blanks from 11 characters before the first marker of the
+// period. One pass over the page, however large or broken.
+AwardPage ParseAwardPage(std::string_view page, Date day);
+
+} // namespace qinglan

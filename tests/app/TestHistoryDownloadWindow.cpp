@@ -1,0 +1,196 @@
+#include "AppFixture.h"
+#include "DrawSource.h"
+#include "TestSupport.h"
+#include "draws/FrmDownJiangHao.h"
+#include "draws/HistoryDownloadRun.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <map>
+
+using namespace qinglan;
+using namespace qinglan::app;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+
+// The stored draws of each day, by date.
+std::map<QString, std::vector<DrawRecord>> StoredDays(ConfigDb& db)
+{
+    std::map<QString, std::vector<DrawRecord>> days;
+    for (auto& draw : db.recentDraws(1000000))
+        days[q(draw.date)].push_back(draw);
+    return days;
+}
+
+// The service's own draws of a day, serials 1..count.
+void CompareWithService(const AppFixture& f, const std::vector<DrawRecord>& stored, const char* day, int count)
+{
+    QCOMPARE(int(stored.size()), count);
+    const Date date = ParseDate(day).value();
+    for (const DrawRecord& draw : stored) {
+        QVERIFY(draw.serial >= 1 && draw.serial <= count);
+        QCOMPARE(q(draw.period), q(MakePeriodCode(date, draw.serial)));
+        QCOMPARE(q(draw.number), q(f.service->draws().draw(date, draw.serial).number));
+    }
+}
+
+void SetNow(AppFixture& f, const char* appNow, const char* serviceNow)
+{
+    f.clock.set(QDateTime::fromString(QString::fromLatin1(appNow), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    f.service->setClockTo(*ParseDateTime(serviceNow));
+}
+
+// What the window shows when its run ends, read before it closes for good.
+struct FinalView
+{
+    QString day;
+    QString count;
+    int progress = -1;
+    int maximum = -1;
+};
+
+void WatchEnd(FrmDownJiangHao* window, FinalView& view)
+{
+    QObject::connect(window->run(), &HistoryDownloadRun::finished, window, [window, &view] {
+        view.day = Find<QLabel>(window, "dayLabel")->text();
+        view.count = Find<QLabel>(window, "countLabel")->text();
+        view.progress = Find<QProgressBar>(window, "progressBar")->value();
+        view.maximum = Find<QProgressBar>(window, "progressBar")->maximum();
+    });
+}
+
+} // namespace
+
+class TestHistoryDownloadWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initialState()
+    {
+        AppFixture f;
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->show();
+        QCOMPARE(window->windowTitle(), QString("下载历史开奖号"));
+        auto* list = Find<QComboBox>(window, "periodList");
+        QCOMPARE(list->count(), 12);
+        QCOMPARE(list->currentText(), QString("100期"));
+        QCOMPARE(list->itemText(11), QString("50000期"));
+        QCOMPARE(Find<QPushButton>(window, "startButton")->text(), QString("开始下载"));
+        QCOMPARE(Find<QLabel>(window, "dayLabel")->text(), QString());
+        QCOMPARE(Find<QLabel>(window, "countLabel")->text(), QString("0/0"));
+        QCOMPARE(Find<QProgressBar>(window, "progressBar")->value(), 0);
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // 100 periods: yesterday's whole page and today's 40 draws so far replace what was stored of
+    // those two days; other days stay.
+    void downloadReplacesTheDaysRead()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-01 12:45:00", "2016-12-01 12:45:00");
+        auto& db = *f.services->configDb;
+        db.replaceDay("2016-11-30", {{"2016-11-30", "161130005", "99999", 5}});
+        db.replaceDay("2016-12-01", {{"2016-12-01", "161201050", "12345", 50}});
+        db.replaceDay("2016-11-28", {{"2016-11-28", "161128001", "11111", 1}});
+
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->show();
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QVERIFY(window->run());
+        QSignalSpy answered(window->run(), &HistoryDownloadRun::dayAnswered);
+        FinalView view;
+        WatchEnd(window, view);
+        QVERIFY(!Find<QPushButton>(window, "startButton")->isEnabled());
+        // Two pages; the bar (maximum 1) is full once the first has started.
+        QCOMPARE(Find<QProgressBar>(window, "progressBar")->maximum(), 1);
+        QCOMPARE(Find<QProgressBar>(window, "progressBar")->value(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        QCOMPARE(f.messages.last().title, QString("下载"));
+        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+        QCOMPARE(f.messages.last().icon, MessageIcon::Information);
+        QTRY_VERIFY(guard.isNull());
+
+        QCOMPARE(answered.size(), 2);
+        QCOMPARE(answered[0][0].toString(), QString("2016-11-30"));
+        QCOMPARE(view.day, QString("2016-12-01"));
+        QCOMPARE(view.count, QString("(160/100)"));
+        QCOMPARE(view.progress, 1);
+        QCOMPARE(view.maximum, 1);
+
+        const auto days = StoredDays(db);
+        QCOMPARE(int(days.size()), 3);
+        CompareWithService(f, days.at("2016-11-30"), "2016-11-30", 120);
+        CompareWithService(f, days.at("2016-12-01"), "2016-12-01", 40);
+        QCOMPARE(q(days.at("2016-11-28").front().number), QString("11111"));
+        // Newest first: today's 40th draw leads the history.
+        QCOMPARE(q(db.recentDraws(1).front().period), QString("161201040"));
+    }
+
+    // Today's page is not there yet (the site's day is behind ours): today's stored rows stay.
+    void aDayThatCannotBeFetchedStaysAsStored()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-02 00:30:00", "2016-12-01 23:00:00");
+        auto& db = *f.services->configDb;
+        db.replaceDay("2016-12-02", {{"2016-12-02", "161202001", "54321", 1}});
+
+        auto* window = new FrmDownJiangHao(*f.services);
+        window->show();
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        FinalView view;
+        WatchEnd(window, view);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+        QCOMPARE(view.day, QString("2016-12-02"));
+        QCOMPARE(view.count, QString("(107/100)"));
+
+        const auto days = StoredDays(db);
+        CompareWithService(f, days.at("2016-12-01"), "2016-12-01", 107);
+        QCOMPARE(int(days.at("2016-12-02").size()), 1);
+        QCOMPARE(q(days.at("2016-12-02").front().number), QString("54321"));
+    }
+
+    // Closing the window in the middle of a run stops it: every day written is whole and nothing
+    // is written after the window has closed.
+    void closingCancelsTheRun()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-01 12:45:00", "2016-12-01 12:45:00");
+        auto& db = *f.services->configDb;
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->show();
+        auto* list = Find<QComboBox>(window, "periodList");
+        list->setCurrentIndex(list->findText(QStringLiteral("50000期")));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QCOMPARE(window->run()->plan().days.size(), std::size_t(418));
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QLabel>(window, "countLabel")->text() != QString("0/0"), kRunTimeoutMs);
+        window->close();
+        const auto atClose = StoredDays(db);
+        QTRY_VERIFY(guard.isNull());
+        QTest::qWait(1500);
+
+        const auto days = StoredDays(db);
+        QCOMPARE(days.size(), atClose.size());
+        QVERIFY(!days.empty());
+        QVERIFY(days.size() < 418);
+        for (const auto& [day, rows] : days)
+            CompareWithService(f, rows, qPrintable(day), 120);
+        QVERIFY(f.messages.messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHistoryDownloadWindow)
+#include "TestHistoryDownloadWindow.moc"
