@@ -12,6 +12,10 @@ const std::vector<Command>& Commands()
         {"next-period", "CODE [--today yyyy-MM-dd]", "the period that follows a drawn one", RunNextPeriod},
         {"convert", "PLAY_NAME NUMBER_TEXT | --pane FILE PLAY_NAME",
          "a plan's number text (or a plan text's waiting line) as single bets", RunConvert},
+        {"intersect", "--tolerance 0,1 FILE...",
+         "numbers that exactly the given counts of sets lack (one set of bets per file)", RunIntersect},
+        {"verify", "--positions 345 --periods N --bets FILE [--data-dir DIR]",
+         "a list of bets checked against the newest N draws: one line per draw, hit rate, runs", RunVerify},
         {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
     };
     return commands;
