@@ -5,6 +5,7 @@
 #include "text/TextUtil.h"
 #include "text/Utf8.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qinglan {
@@ -34,19 +35,42 @@ std::string ResultCountLabel(std::string_view resultText)
     return "结果：" + std::to_string(BetCount(CleanSetText(resultText))) + " 注";
 }
 
+namespace {
+
+bool IsBlankChar(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r';
+}
+
+// Whether the set's cleaned text would be empty.
+bool IsEmptySet(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsBlankChar);
+}
+
+// The first item of the cleaned text, read straight from the typed text.
+std::string_view FirstItem(std::string_view text)
+{
+    const auto begin = std::find_if_not(text.begin(), text.end(), IsBlankChar);
+    const auto end = std::find_if(begin, text.end(), IsBlankChar);
+    return text.substr(static_cast<std::size_t>(begin - text.begin()), static_cast<std::size_t>(end - begin));
+}
+
+} // namespace
+
 Result<std::string> Intersect(const IntersectionSettings& settings)
 {
-    std::vector<std::string> sets;
+    // Blanks and line breaks never belong to a number, so the typed texts are searched as they
+    // stand; cleaning them would give the same numbers.
+    std::vector<std::string_view> sets;
     for (std::size_t i = 0; i < settings.sets.size() && i < kIntersectionSets; ++i) {
-        std::string cleaned = CleanSetText(settings.sets[i]);
-        if (!cleaned.empty())
-            sets.push_back(std::move(cleaned));
+        if (!IsEmptySet(settings.sets[i]))
+            sets.push_back(settings.sets[i]);
     }
     const int setCount = static_cast<int>(sets.size());
     if (setCount < 2)
         return Error{std::string(kTooFewSetsMessage)};
-    const std::string_view first = sets.front();
-    const auto width = static_cast<int>(CodePointCount(first.substr(0, first.find(' '))));
+    const auto width = static_cast<int>(CodePointCount(FirstItem(sets.front())));
     if (width < 2 || width > 4)
         return Error{std::string(kIntersectionWidthMessage)};
 
@@ -63,19 +87,27 @@ Result<std::string> Intersect(const IntersectionSettings& settings)
     if (!any)
         return std::string();
 
-    const int candidates = PowerOfTen(width);
-    std::vector<std::uint8_t> holders(static_cast<std::size_t>(candidates), 0);
-    for (const auto& set : sets) {
-        const auto contained = ContainedNumbers(set, width);
-        for (int n = 0; n < candidates; ++n)
-            holders[static_cast<std::size_t>(n)] += contained[static_cast<std::size_t>(n)];
+    const auto candidates = static_cast<std::size_t>(PowerOfTen(width));
+    std::vector<std::uint8_t> holders(candidates, 0);
+    // The last set that counted a number, so that repeats within one set count once.
+    std::vector<std::uint8_t> lastSet(candidates, 0xFF);
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+        const auto mark = static_cast<std::uint8_t>(set);
+        ForEachNumberIn(sets[set], width, [&](int n) {
+            const auto index = static_cast<std::size_t>(n);
+            if (lastSet[index] != mark) {
+                lastSet[index] = mark;
+                ++holders[index];
+            }
+        });
     }
     std::string result;
-    for (int n = 0; n < candidates; ++n) {
-        if (wanted[holders[static_cast<std::size_t>(n)]]) {
+    result.reserve(candidates * static_cast<std::size_t>(width + 1));
+    for (std::size_t n = 0; n < candidates; ++n) {
+        if (wanted[holders[n]]) {
             if (!result.empty())
                 result += ' ';
-            AppendPadded(result, n, width);
+            AppendPadded(result, static_cast<int>(n), width);
         }
     }
     return result;

@@ -14,22 +14,8 @@ std::vector<std::uint8_t> ContainedNumbers(std::string_view text, int width)
 {
     if (width < 1 || width > 5)
         return {};
-    const int modulus = PowerOfTen(width);
-    std::vector<std::uint8_t> contained(static_cast<std::size_t>(modulus), 0);
-    // The last `width` digits of the current run of digits, as a number; any other character
-    // (a blank, a comma, a line break, a byte of a Chinese character) ends the run.
-    int run = 0;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            run = 0;
-            value = 0;
-            continue;
-        }
-        value = (value * 10 + (c - '0')) % modulus;
-        if (++run >= width)
-            contained[static_cast<std::size_t>(value)] = 1;
-    }
+    std::vector<std::uint8_t> contained(static_cast<std::size_t>(PowerOfTen(width)), 0);
+    ForEachNumberIn(text, width, [&contained](int n) { contained[static_cast<std::size_t>(n)] = 1; });
     return contained;
 }
 

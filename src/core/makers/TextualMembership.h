@@ -17,6 +17,33 @@ std::vector<std::uint8_t> ContainedNumbers(std::string_view text, int width);
 // 10^width for width 0 to 9.
 int PowerOfTen(int width);
 
+// Calls found(n) for every run of `width` adjacent digits in the text, n being the number they
+// spell, in text order (repeats included). width is 1 to 5.
+template <class Found>
+void ForEachNumberIn(std::string_view text, int width, Found&& found)
+{
+    // value holds the last `width` digits of the current run of digits; any other character (a
+    // blank, a comma, a line break, a byte of a Chinese character) ends the run.
+    const int leading = PowerOfTen(width - 1);
+    int run = 0;
+    int value = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            run = 0;
+            value = 0;
+            continue;
+        }
+        if (run == width) // drop the digit that leaves the window
+            value -= (text[i - static_cast<std::size_t>(width)] - '0') * leading;
+        else
+            ++run;
+        value = value * 10 + (c - '0');
+        if (run == width)
+            found(value);
+    }
+}
+
 // n written with `width` digits and leading zeros.
 void AppendPadded(std::string& out, int n, int width);
 
