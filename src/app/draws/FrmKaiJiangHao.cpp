@@ -134,7 +134,9 @@ QWidget* FrmKaiJiangHao::buildChart()
     for (int digit = 0; digit <= 9; ++digit)
         digits->append(QString::number(digit));
     auto* counts = new QValueAxis;
-    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setLabelFormat(QStringLiteral("%.0f"));
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
     chart->addAxis(digits, Qt::AlignBottom);
     chart->addAxis(counts, Qt::AlignLeft);
     series->attachAxis(digits);
@@ -186,8 +188,10 @@ void FrmKaiJiangHao::refresh()
         }
     }
     if (auto* axis = qobject_cast<QValueAxis*>(m_chart->chart()->axes(Qt::Vertical).value(0))) {
-        axis->setRange(0, std::max(1, highest));
-        axis->setTickCount(std::min(highest, 10) + 1 < 2 ? 2 : std::min(highest, 10) + 1);
+        // Whole-number ticks, at most about five, so that the labels keep room to be read.
+        const int step = std::max(1, (highest + 4) / 5);
+        axis->setTickInterval(step);
+        axis->setRange(0, std::max(1, (highest + step - 1) / step) * step);
     }
 }
 
