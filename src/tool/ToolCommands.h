@@ -38,5 +38,7 @@ int RunNextPeriod(const Args& args, std::ostream& out, std::ostream& err);
 int RunBuildFiveStarDb(const Args& args, std::ostream& out, std::ostream& err);
 int RunConvert(const Args& args, std::ostream& out, std::ostream& err);
 int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err);
+int RunIntersect(const Args& args, std::ostream& out, std::ostream& err);
+int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool

@@ -1,6 +1,9 @@
 #include "ToolWindows.h"
 
 #include "FrmMain.h"
+#include "draws/FrmKaiJiangHao.h"
+#include "makers/FrmCheckHaoMa.h"
+#include "makers/FrmJiaoJi.h"
 #include "schemes/FrmZhiDingYi.h"
 
 namespace qinglan::app {
@@ -9,9 +12,17 @@ void RegisterToolWindows(FrmMain& main, AppServices& services)
 {
     // One line a window: main.registerToolWindow(control name, factory, minimise the main window).
     // Buttons: btn2x btn3x btn4x btn5x btnhx btnjj btnfx (minimise); links: verifyLink schemesLink.
-    (void)main;
-    (void)services;
     main.registerToolWindow("schemesLink", [&services] { return new FrmZhiDingYi(services); }, false);
+    main.registerToolWindow("btnjj", [&services] { return new FrmJiaoJi(services); }, true);
+    main.registerToolWindow("btnfx", [&services] { return new FrmKaiJiangHao(services); }, true);
+    main.registerToolWindow("verifyLink", [&services] { return new FrmCheckHaoMa(services); }, false);
+
+    // "提取到交集" of the content pane: the intersection window opens and takes the numbers into
+    // its first empty set; with all fifteen filled it changes nothing.
+    main.setIntersectionHandler([&main](const QString& cleaned) {
+        if (auto* window = qobject_cast<FrmJiaoJi*>(main.openToolWindow(QStringLiteral("btnjj"))))
+            window->placeInFirstEmptySet(cleaned);
+    });
 }
 
 } // namespace qinglan::app

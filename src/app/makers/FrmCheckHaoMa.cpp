@@ -1,0 +1,218 @@
+#include "FrmCheckHaoMa.h"
+
+#include "ToolLook.h"
+#include "makers/Verification.h"
+#include "shell/AppServices.h"
+#include "shell/LinkLabel.h"
+#include "shell/ToggleButton.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPromise>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace qinglan::app {
+
+namespace {
+
+// A check shorter than this never shows its progress bar.
+constexpr int kProgressDelayMs = 150;
+
+struct PositionToggle
+{
+    const char* tag;
+    const char* caption;
+    bool on;
+};
+constexpr PositionToggle kPositionToggles[] = {
+    {"wan", "万", false}, {"qian", "千", false}, {"bai", "百", true}, {"shi", "十", true}, {"ge", "个", true},
+};
+
+} // namespace
+
+FrmCheckHaoMa::FrmCheckHaoMa(AppServices& services, QWidget* parent)
+    : FramelessWindow(QStringLiteral(" 奖号验证"), Options{.minimise = false}, parent), m_services(services),
+      m_periods(new QComboBox), m_bets(new QPlainTextEdit), m_betsCount(new QLabel(QStringLiteral("待验证号码：0 注"))),
+      m_verify(new QPushButton(QStringLiteral("开始验证"))), m_cancel(new QPushButton(QStringLiteral("取消验证"))),
+      m_progress(new QProgressBar), m_result(new QPlainTextEdit)
+{
+    setObjectName(QStringLiteral("FrmCheckHaoMa"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    ApplyToolLook(content());
+
+    auto* conditions = MakeToolGroup(QStringLiteral(" 验证条件 "), QStringLiteral("conditionsGroup"));
+    auto* positionRow = new QHBoxLayout;
+    positionRow->addWidget(new QLabel(QStringLiteral("位数：")));
+    for (const auto& position : kPositionToggles) {
+        const QString caption = QString::fromUtf8(position.caption);
+        auto* toggle = new ToggleButton(caption, QString::fromLatin1(position.tag), caption + QStringLiteral("位"));
+        toggle->setChecked(position.on);
+        m_positions.append(toggle);
+        positionRow->addWidget(toggle);
+    }
+    positionRow->addSpacing(12);
+    positionRow->addWidget(new QLabel(QStringLiteral("验证期数：")));
+    m_periods->setObjectName(QStringLiteral("periodsBox"));
+    m_periods->setAccessibleName(QStringLiteral("验证期数"));
+    for (int periods : kVerificationPeriods)
+        m_periods->addItem(QStringLiteral("%1期").arg(periods), periods);
+    positionRow->addWidget(m_periods);
+    positionRow->addStretch();
+    auto* conditionsLayout = new QVBoxLayout(conditions);
+    conditionsLayout->addLayout(positionRow);
+
+    m_bets->setObjectName(QStringLiteral("betsEdit"));
+    m_bets->setAccessibleName(QStringLiteral("待验证号码"));
+    m_bets->setTabChangesFocus(true);
+    m_betsCount->setObjectName(QStringLiteral("betsCountLabel"));
+    connect(m_bets, &QPlainTextEdit::textChanged, this,
+            [this] { m_betsCount->setText(Q(BetsCountLabel(m_bets->toPlainText().toStdString()))); });
+    auto* clearBets = new QPushButton(QStringLiteral("清空"));
+    clearBets->setObjectName(QStringLiteral("clearBetsButton"));
+    connect(clearBets, &QPushButton::clicked, m_bets, &QPlainTextEdit::clear);
+    m_verify->setObjectName(QStringLiteral("verifyButton"));
+    connect(m_verify, &QPushButton::clicked, this, &FrmCheckHaoMa::verify);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &FrmCheckHaoMa::cancel);
+    auto* betsFooter = new QHBoxLayout;
+    betsFooter->addWidget(m_betsCount);
+    betsFooter->addStretch();
+    betsFooter->addWidget(clearBets);
+    betsFooter->addWidget(m_verify);
+    betsFooter->addWidget(m_cancel);
+
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    m_progress->setAccessibleName(QStringLiteral("验证进度"));
+    m_progress->hide();
+    m_result->setObjectName(QStringLiteral("resultEdit"));
+    m_result->setAccessibleName(QStringLiteral("验证结果"));
+    m_result->setReadOnly(true);
+    m_result->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* copy = MakeLink(QStringLiteral("复制结果"), kToolLinkColour, QStringLiteral("copyResultLink"), this);
+    auto* clearResult = MakeLink(QStringLiteral("清空结果"), kToolLinkColour, QStringLiteral("clearResultLink"), this);
+    connect(copy, &QLabel::linkActivated, this, [this] {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(m_result->toPlainText());
+        m_services.messages.show(this, QStringLiteral("提示"), QStringLiteral("验证结果已成功复制到剪切板。"),
+                                 MessageIcon::Information);
+    });
+    connect(clearResult, &QLabel::linkActivated, m_result, &QPlainTextEdit::clear);
+    auto* resultFooter = new QHBoxLayout;
+    resultFooter->addStretch();
+    resultFooter->addWidget(copy);
+    resultFooter->addWidget(clearResult);
+
+    auto* layout = new QVBoxLayout(content());
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->addWidget(conditions);
+    layout->addWidget(m_bets, 2);
+    layout->addLayout(betsFooter);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_result, 3);
+    layout->addLayout(resultFooter);
+
+    connect(&m_watcher, &QFutureWatcher<VerificationOutcome>::progressRangeChanged, m_progress, &QProgressBar::setRange);
+    connect(&m_watcher, &QFutureWatcher<VerificationOutcome>::progressValueChanged, m_progress, &QProgressBar::setValue);
+    connect(&m_watcher, &QFutureWatcher<VerificationOutcome>::finished, this, &FrmCheckHaoMa::finish);
+    setFixedSize(460, 560);
+}
+
+FrmCheckHaoMa::~FrmCheckHaoMa()
+{
+    // The worker owns copies of everything it reads; it only needs to stop early.
+    m_watcher.cancel();
+}
+
+void FrmCheckHaoMa::setRunning(bool running)
+{
+    m_verify->setEnabled(!running);
+    m_cancel->setVisible(running);
+    if (!running)
+        m_progress->hide();
+}
+
+void FrmCheckHaoMa::verify()
+{
+    if (m_watcher.isRunning())
+        return;
+    m_result->setPlainText(Q(kVerifyingText));
+    m_result->repaint();
+
+    std::string positionText;
+    for (int i = 0; i < m_positions.size(); ++i) {
+        if (m_positions.at(i)->isChecked())
+            positionText += static_cast<char>('1' + i);
+    }
+    const PositionSet positions = positionText.empty() ? PositionSet() : PositionSet::parse(positionText).value();
+    std::string bets = m_bets->toPlainText().toStdString();
+    if (const auto problem = CheckVerificationInput(positions, bets)) {
+        // No bets is shown as an error, no position as a hint; both under 提示.
+        const bool noBets = problem->message == kNoBetsMessage;
+        m_services.messages.show(this, QStringLiteral("提示"), Q(problem->message),
+                                 noBets ? MessageIcon::Error : MessageIcon::Information);
+        return;
+    }
+
+    std::vector<HistoryDraw> draws;
+    try {
+        if (!m_services.configDb)
+            throw std::runtime_error("配置数据库未打开。");
+        for (auto& record : m_services.configDb->recentDraws(m_periods->currentData().toInt()))
+            draws.push_back({std::move(record.period), std::move(record.number)});
+    } catch (const std::exception& e) {
+        m_result->clear();
+        m_services.messages.show(this, QStringLiteral("错误"), QString::fromStdString(e.what()), MessageIcon::Error);
+        return;
+    }
+
+    setRunning(true);
+    m_progress->setRange(0, static_cast<int>(draws.size()));
+    m_progress->setValue(0);
+    QTimer::singleShot(kProgressDelayMs, this, [this] {
+        if (m_watcher.isRunning())
+            m_progress->show();
+    });
+    m_watcher.setFuture(QtConcurrent::run(
+        [positions, bets = std::move(bets), draws = std::move(draws)](QPromise<VerificationOutcome>& promise) {
+            promise.setProgressRange(0, static_cast<int>(draws.size()));
+            const auto report = VerifyBets(positions, bets, draws, [&promise](std::size_t done, std::size_t) {
+                promise.setProgressValue(static_cast<int>(done));
+                return !promise.isCanceled();
+            });
+            promise.addResult(report ? VerificationOutcome{true, Q(report->text())}
+                                     : VerificationOutcome{false, Q(report.error().message)});
+        }));
+}
+
+void FrmCheckHaoMa::cancel()
+{
+    m_watcher.cancel();
+}
+
+void FrmCheckHaoMa::finish()
+{
+    setRunning(false);
+    const QFuture<VerificationOutcome> future = m_watcher.future();
+    if (future.isCanceled() || future.resultCount() == 0) {
+        m_result->setPlainText(Q(kVerificationCancelled));
+    } else if (const VerificationOutcome outcome = future.result(); outcome.ok) {
+        m_result->setPlainText(outcome.text);
+    } else {
+        m_result->clear();
+        m_services.messages.show(this, QStringLiteral("提示"), outcome.text, MessageIcon::Information);
+    }
+    emit verificationFinished();
+}
+
+} // namespace qinglan::app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "shell/WindowChrome.h"
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace qinglan::app {
+
+struct AppServices;
+class ToggleButton;
+
+// What the worker hands back: the report, or the text of the failure that stopped it.
+struct VerificationOutcome
+{
+    bool ok = false;
+    QString text;
+};
+
+// Checks a list of bets against the newest draws of the history: one line per draw (hit or miss),
+// the hit rate and the longest runs. The check runs on a worker thread and can be cancelled.
+class FrmCheckHaoMa : public FramelessWindow
+{
+    Q_OBJECT
+
+public:
+    explicit FrmCheckHaoMa(AppServices& services, QWidget* parent = nullptr);
+    ~FrmCheckHaoMa() override;
+
+    bool isVerifying() const { return m_watcher.isRunning(); }
+
+signals:
+    // The result box holds the finished report, a failure's text, or the cancel note.
+    void verificationFinished();
+
+private:
+    void verify();
+    void finish();
+    void cancel();
+    void setRunning(bool running);
+
+    AppServices& m_services;
+    QList<ToggleButton*> m_positions;
+    QComboBox* m_periods;
+    QPlainTextEdit* m_bets;
+    QLabel* m_betsCount;
+    QPushButton* m_verify;
+    QPushButton* m_cancel;
+    QProgressBar* m_progress;
+    QPlainTextEdit* m_result;
+    QFutureWatcher<VerificationOutcome> m_watcher;
+};
+
+} // namespace qinglan::app

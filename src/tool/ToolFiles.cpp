@@ -1,0 +1,48 @@
+#include "ToolFiles.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace qinglan::tool {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+        return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return std::nullopt;
+    return text;
+}
+
+std::string ResolveToolDataDir(const std::string& optionValue)
+{
+    std::error_code error;
+    if (!optionValue.empty())
+        return fs::absolute(optionValue, error).string();
+    if (const char* fromEnvironment = std::getenv("QINGLAN_DATA_DIR"); fromEnvironment && *fromEnvironment)
+        return fs::absolute(fromEnvironment, error).string();
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path portable = executable.parent_path() / "Data";
+        if (fs::is_directory(portable, error))
+            return portable.string();
+    }
+    fs::path home;
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome)
+        home = dataHome;
+    else if (const char* user = std::getenv("HOME"); user && *user)
+        home = fs::path(user) / ".local" / "share";
+    return (home / "qinglan" / "qinglan").string();
+}
+
+} // namespace qinglan::tool

@@ -1,0 +1,97 @@
+#include "ToolCommands.h"
+#include "ToolFiles.h"
+#include "ConfigDb.h"
+#include "makers/Verification.h"
+
+#include <charconv>
+#include <filesystem>
+#include <ostream>
+
+namespace qinglan::tool {
+
+namespace {
+
+constexpr int kMostPeriods = 100000;
+
+std::vector<HistoryDraw> ToHistory(const std::vector<DrawRecord>& records)
+{
+    std::vector<HistoryDraw> draws;
+    draws.reserve(records.size());
+    for (const auto& record : records)
+        draws.push_back({record.period, record.number});
+    return draws;
+}
+
+} // namespace
+
+int RunVerify(const Args& args, std::ostream& out, std::ostream& err)
+{
+    std::optional<std::string> positionsText;
+    std::optional<int> periods;
+    std::optional<std::string> betsFile;
+    std::string dataDirOption;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option != "--positions" && option != "--periods" && option != "--bets" && option != "--data-dir")
+            return BadUsage(err, "verify does not know '" + option + "'");
+        if (i + 1 >= args.size())
+            return BadUsage(err, option + " needs a value");
+        const std::string& value = args[++i];
+        if (option == "--positions") {
+            positionsText = value;
+        } else if (option == "--periods") {
+            int count = 0;
+            const auto [ptr, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+            if (value.empty() || error != std::errc() || ptr != value.data() + value.size() || count < 1 ||
+                count > kMostPeriods)
+                return BadUsage(err, "--periods takes a count from 1 to 100000, got '" + value + "'");
+            periods = count;
+        } else if (option == "--bets") {
+            betsFile = value;
+        } else {
+            dataDirOption = value;
+        }
+    }
+    if (!positionsText || !periods || !betsFile)
+        return BadUsage(err, "verify needs --positions, --periods and --bets");
+
+    // No position at all is the window's own message; a malformed set is a usage error.
+    PositionSet positions;
+    if (!positionsText->empty()) {
+        auto parsed = PositionSet::parse(*positionsText);
+        if (!parsed)
+            return BadUsage(err, "--positions takes ascending positions 1-5 such as 345, got '" + *positionsText + "'");
+        positions = parsed.value();
+    }
+    const auto bets = ReadWholeFile(*betsFile);
+    if (!bets)
+        return BadUsage(err, "cannot read the bets file '" + *betsFile + "'");
+    if (const auto problem = CheckVerificationInput(positions, *bets)) {
+        err << problem->message << '\n';
+        return kExitFailed;
+    }
+
+    const std::filesystem::path database = std::filesystem::path(ResolveToolDataDir(dataDirOption)) / "Config.db";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(database, error)) {
+        err << "qinglan-tool: no draw history: " << database.string() << " does not exist\n";
+        return kExitFailed;
+    }
+    std::vector<HistoryDraw> draws;
+    try {
+        ConfigDb db(database.string());
+        draws = ToHistory(db.recentDraws(*periods));
+    } catch (const std::exception& e) {
+        err << "qinglan-tool: " << e.what() << '\n';
+        return kExitFailed;
+    }
+    const auto report = VerifyBets(positions, *bets, draws);
+    if (!report) {
+        err << report.error().message << '\n';
+        return kExitFailed;
+    }
+    out << report->text() << '\n';
+    return kExitOk;
+}
+
+} // namespace qinglan::tool
