@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "FakeHttpServer.h"
 #include "ToolRun.h"
+#include "makers/FrmJiaoJi.h"
 #include "plans/FrmMain.h"
 #include "plans/PlanBrowser.h"
 #include "plans/PlanConversion.h"
@@ -8,6 +9,7 @@
 #include "shell/TextContextMenu.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
@@ -337,6 +339,35 @@ private slots:
         QCOMPARE(Cell(window.get(), 12, 4), QString("64"));
     }
 
+    void extractionFillsTheIntersectionWindowsEmptySets()
+    {
+        AppFixture app;
+        auto window = OpenMainWindow(app);
+        auto* pane = Find<QTextBrowser>(window.get(), "contentPane");
+        TextContextMenu& menu = window->textMenu();
+        QAction* extract = menu.menu()->findChild<QAction*>(QStringLiteral("menuJiaoJi"));
+        for (const char* text : {"01 02 03", "03 04"}) {
+            pane->setPlainText(QString::fromLatin1(text));
+            pane->selectAll();
+            menu.updateEnabledStates();
+            QVERIFY(extract->isEnabled());
+            extract->trigger();
+        }
+        auto* intersection = qobject_cast<FrmJiaoJi*>(window->toolWindow(QStringLiteral("btnjj")));
+        QVERIFY(intersection);
+        QCOMPARE(intersection->setEdit(0)->toPlainText(), QString("01 02 03"));
+        QCOMPARE(intersection->setEdit(1)->toPlainText(), QString("03 04"));
+        QCOMPARE(intersection->setEdit(2)->toPlainText(), QString());
+        for (int i = 2; i < 15; ++i)
+            intersection->setEdit(i)->setPlainText(QStringLiteral("11"));
+        pane->setPlainText(QStringLiteral("99"));
+        pane->selectAll();
+        extract->trigger(); // all fifteen filled: the window opens and no set changes
+        for (int i = 2; i < 15; ++i)
+            QCOMPARE(intersection->setEdit(i)->toPlainText(), QString("11"));
+        intersection->close();
+    }
+
     void contextMenuFollowsThePane()
     {
         AppFixture app;
@@ -346,7 +377,7 @@ private slots:
         pane->setPlainText(QStringLiteral("01\n02 03"));
         QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:0 注"));
 
-        // The right button's release opens it; nothing selected, no intersection window yet.
+        // The right button's release opens it; nothing selected.
         QTest::mouseRelease(pane->viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QTRY_VERIFY(menu.menu()->isVisible());
         const auto item = [&](const char* name) { return menu.menu()->findChild<QAction*>(QString::fromLatin1(name)); };
@@ -354,13 +385,11 @@ private slots:
         QVERIFY(!item("menuCopy")->isEnabled());
         QVERIFY(!item("menuDanShi")->isEnabled());
         QVERIFY(!item("menuJiaoJi")->isEnabled());
-        QVERIFY(!item("menuJiaoJi")->toolTip().isEmpty());
         menu.menu()->hide();
 
         item("menuSelectAll")->trigger();
         menu.updateEnabledStates();
         QVERIFY(item("menuCopy")->isEnabled());
-        QVERIFY(!item("menuJiaoJi")->isEnabled());
         QString sent;
         window->setIntersectionHandler([&sent](const QString& cleaned) { sent = cleaned; });
         menu.updateEnabledStates();
