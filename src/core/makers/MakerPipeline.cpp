@@ -1,0 +1,125 @@
+#include "MakerPipeline.h"
+
+#include "MakerModel.h"
+#include "text/TextUtil.h"
+
+namespace qinglan::makers {
+
+namespace {
+
+// -1 when the candidate survives every test, else the index of the first test that killed it.
+// Every test runs, so a failing test after a killing one still stops generation.
+Result<int> Judge(int number, const std::vector<MakerTest>& tests)
+{
+    int firstKiller = -1;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const Verdict verdict = tests[i].check(number);
+        if (verdict == Verdict::Fail)
+            return Error{tests[i].failure};
+        if (verdict == Verdict::Kill && firstKiller < 0)
+            firstKiller = static_cast<int>(i);
+    }
+    return firstKiller;
+}
+
+// The entries of the base when it is numbers of the width separated by single blanks.
+bool ParseCleanBase(std::string_view base, int width, std::vector<int>& entries)
+{
+    if (base.empty())
+        return true;
+    const auto w = static_cast<std::size_t>(width);
+    if ((base.size() + 1) % (w + 1) != 0)
+        return false;
+    entries.reserve((base.size() + 1) / (w + 1));
+    for (std::size_t at = 0; at < base.size(); at += w + 1) {
+        int value = 0;
+        for (std::size_t i = 0; i < w; ++i) {
+            const char c = base[at + i];
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        if (at + w < base.size() && base[at + w] != ' ')
+            return false;
+        entries.push_back(value);
+    }
+    return true;
+}
+
+std::string Tidy(std::string text)
+{
+    while (text.find("  ") != std::string::npos)
+        text = ReplaceAll(text, "  ", " ");
+    return std::string(TrimBlanks(text));
+}
+
+} // namespace
+
+Result<MakerOutcome> RunMakerTests(std::string base, int width, const std::vector<MakerTest>& tests)
+{
+    MakerOutcome outcome;
+    for (const auto& test : tests)
+        outcome.kills.push_back({test.name, 0});
+
+    std::vector<int> entries;
+    if (ParseCleanBase(base, width, entries)) {
+        const int count = CandidateCount(width);
+        std::vector<char> present(static_cast<std::size_t>(count), 0);
+        for (const int entry : entries)
+            present[static_cast<std::size_t>(entry)] = 1;
+        std::vector<char> killed(static_cast<std::size_t>(count), 0);
+        for (int n = 0; n < count; ++n) {
+            if (!present[static_cast<std::size_t>(n)])
+                continue;
+            const auto judged = Judge(n, tests);
+            if (!judged.ok())
+                return judged.error();
+            if (*judged >= 0) {
+                killed[static_cast<std::size_t>(n)] = 1;
+                ++outcome.kills[static_cast<std::size_t>(*judged)].killed;
+            }
+        }
+        std::string& result = outcome.result;
+        result.reserve(base.size());
+        for (const int entry : entries) {
+            if (killed[static_cast<std::size_t>(entry)])
+                continue;
+            if (!result.empty())
+                result += ' ';
+            result += CandidateText(entry, width);
+        }
+        return outcome;
+    }
+
+    // Any other base is edited as text, exactly as the rule says.
+    const int count = CandidateCount(width);
+    for (int n = 0; n < count; ++n) {
+        const std::string text = CandidateText(n, width);
+        if (base.find(text) == std::string::npos)
+            continue;
+        const auto judged = Judge(n, tests);
+        if (!judged.ok())
+            return judged.error();
+        if (*judged >= 0) {
+            base = ReplaceAll(base, text, "");
+            ++outcome.kills[static_cast<std::size_t>(*judged)].killed;
+        }
+    }
+    outcome.result = Tidy(std::move(base));
+    return outcome;
+}
+
+std::string KillSummary(const std::vector<FilterKillCount>& kills)
+{
+    std::string line;
+    for (const auto& kill : kills) {
+        if (kill.killed == 0)
+            continue;
+        if (!line.empty())
+            line += " · ";
+        line += kill.name + " −" + std::to_string(kill.killed);
+    }
+    return line;
+}
+
+} // namespace qinglan::makers
