@@ -7,12 +7,15 @@ namespace qinglan::tool {
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
-        {"classify", "DIGITS", "sum, span, road, size, parity, edge, shape and pair lists of 3-5 digits", RunClassify},
+        {"classify", "DIGITS", "sum, span, road, size, parity, edge, shape and pair lists of 2-5 digits", RunClassify},
         {"schedule", "[yyyy-MM-dd]", "the 120 draw times of a day (default today)", RunSchedule},
         {"next-period", "CODE [--today yyyy-MM-dd]", "the period that follows a drawn one", RunNextPeriod},
         {"convert", "PLAY_NAME NUMBER_TEXT | --pane FILE PLAY_NAME",
          "a plan's number text (or a plan text's waiting line) as single bets", RunConvert},
         {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
+        {"make", "2x|3x --settings FILE [--explain] | 2x|3x --complement TEXT",
+         "a maker's result for a settings file (kills per filter on stderr with --explain), or a complement",
+         RunMake},
     };
     return commands;
 }

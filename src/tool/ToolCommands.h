@@ -37,5 +37,6 @@ int RunSchedule(const Args& args, std::ostream& out, std::ostream& err);
 int RunNextPeriod(const Args& args, std::ostream& out, std::ostream& err);
 int RunBuildFiveStarDb(const Args& args, std::ostream& out, std::ostream& err);
 int RunConvert(const Args& args, std::ostream& out, std::ostream& err);
+int RunMake(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool
