@@ -8,11 +8,14 @@ namespace qinglan::makers {
 namespace {
 
 // -1 when the candidate survives every test, else the index of the first test that killed it.
-// Every test runs, so a failing test after a killing one still stops generation.
+// After a kill only the tests that can fail still run: a failing test after a killing one still
+// stops generation, and the others could not change the outcome.
 Result<int> Judge(int number, const std::vector<MakerTest>& tests)
 {
     int firstKiller = -1;
     for (std::size_t i = 0; i < tests.size(); ++i) {
+        if (firstKiller >= 0 && tests[i].failure.empty())
+            continue;
         const Verdict verdict = tests[i].check(number);
         if (verdict == Verdict::Fail)
             return Error{tests[i].failure};

@@ -18,7 +18,7 @@ struct MakerTest
 {
     std::string name; // as the per-filter counts show it: "和值", "跨度", "组六" …
     std::function<Verdict(int number)> check;
-    std::string failure; // the message when check fails
+    std::string failure; // the message when check fails; empty for a test that never fails
 };
 
 // How many candidates a test killed first (no earlier test had hit them).
