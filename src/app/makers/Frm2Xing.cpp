@@ -187,7 +187,7 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     // The window opens with 10 periods of recent numbers and 20 periods in the grid.
     m_periods->setCurrentIndex(10);
     fillGrid();
-    resize(1180, 720);
+    resize(1300, 720);
 }
 
 makers::TwoStarSettings Frm2Xing::settings() const

@@ -78,6 +78,7 @@ BaseNumberPanel::BaseNumberPanel(const QStringList& rowLabels, QWidget* parent)
     }
     quick->addStretch();
     rowsLayout->addLayout(quick);
+    rowsLayout->addStretch();
 
     m_stack->addWidget(rowsPage);
     m_stack->addWidget(m_typed);

@@ -51,8 +51,10 @@ ToggleGroup::ToggleGroup(const QString& label, const QList<ToggleSpec>& specs, i
     if (!label.isEmpty()) {
         auto* caption = new QLabel(label, this);
         caption->setObjectName(objectName + QStringLiteral("Label"));
-        layout->addWidget(caption, 0, Qt::AlignTop);
+        // A one-line row keeps its label beside the toggles; a grid labels its first line.
+        layout->addWidget(caption, 0, specs.size() <= columns ? Qt::AlignVCenter : Qt::AlignTop);
     }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
     layout->addLayout(grid);
