@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-
 #include "makers/JsonValue.h"
 #include "makers/MakerSettingsJson.h"
 
@@ -63,26 +62,46 @@ private slots:
         QTest::addColumn<bool>("threeStar");
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("unknown key") << false << R"({"sum": [1]})" << "\"sum\"";
-        QTest::newRow("three-star key in two-star") << false << R"({"shapes": []})" << "\"shapes\"";
-        QTest::newRow("wrong type") << false << R"({"sums": "1"})" << "\"sums\"";
-        QTest::newRow("sum out of range") << false << R"({"sums": [19]})" << "\"sums\"";
-        QTest::newRow("three-star sum 27 is fine, 28 is not") << true << R"({"sums": [27, 28]})" << "28";
-        QTest::newRow("fraction") << true << R"({"spans": [1.5]})" << "\"spans\"";
-        QTest::newRow("banker count above width") << false << R"({"bankerCounts": [3]})" << "\"bankerCounts\"";
-        QTest::newRow("group count 0") << true << R"({"groupCounts": [0]})" << "\"groupCounts\"";
-        QTest::newRow("count mode") << true << R"({"countMode": "计"})" << "\"countMode\"";
-        QTest::newRow("road of the wrong width") << true << R"({"roads": ["01"]})" << "\"roads\"";
-        QTest::newRow("road digit 3") << false << R"({"roads": ["03"]})" << "\"roads\"";
-        QTest::newRow("size pattern of parity") << false << R"({"size": ["奇偶"]})" << "\"size\"";
-        QTest::newRow("unknown shape") << true << R"({"shapes": ["组七"]})" << "\"shapes\"";
-        QTest::newRow("rows of the wrong count") << true << R"({"rows": ["1", "2"]})" << "\"rows\"";
-        QTest::newRow("row with a letter") << false << R"({"rows": ["1a", "2"]})" << "\"rows\"";
-        QTest::newRow("banker digits with a blank") << false << R"({"bankerDigits": "1 2"})" << "\"bankerDigits\"";
-        QTest::newRow("not an object") << false << R"(["rows"])" << "object";
-        QTest::newRow("broken JSON") << true << "{\"sums\": [1,}" << "line 1";
-        QTest::newRow("key twice") << true << R"({"sums": [1], "sums": [2]})" << "twice";
-        QTest::newRow("empty file") << false << "" << "end";
+        QTest::newRow("unknown key") << false << R"({"sum": [1]})"
+                                     << "\"sum\"";
+        QTest::newRow("three-star key in two-star") << false << R"({"shapes": []})"
+                                                    << "\"shapes\"";
+        QTest::newRow("wrong type") << false << R"({"sums": "1"})"
+                                    << "\"sums\"";
+        QTest::newRow("sum out of range") << false << R"({"sums": [19]})"
+                                          << "\"sums\"";
+        QTest::newRow("three-star sum 27 is fine, 28 is not") << true << R"({"sums": [27, 28]})"
+                                                              << "28";
+        QTest::newRow("fraction") << true << R"({"spans": [1.5]})"
+                                  << "\"spans\"";
+        QTest::newRow("banker count above width") << false << R"({"bankerCounts": [3]})"
+                                                  << "\"bankerCounts\"";
+        QTest::newRow("group count 0") << true << R"({"groupCounts": [0]})"
+                                       << "\"groupCounts\"";
+        QTest::newRow("count mode") << true << R"({"countMode": "计"})"
+                                    << "\"countMode\"";
+        QTest::newRow("road of the wrong width") << true << R"({"roads": ["01"]})"
+                                                 << "\"roads\"";
+        QTest::newRow("road digit 3") << false << R"({"roads": ["03"]})"
+                                      << "\"roads\"";
+        QTest::newRow("size pattern of parity") << false << R"({"size": ["奇偶"]})"
+                                                << "\"size\"";
+        QTest::newRow("unknown shape") << true << R"({"shapes": ["组七"]})"
+                                       << "\"shapes\"";
+        QTest::newRow("rows of the wrong count") << true << R"({"rows": ["1", "2"]})"
+                                                 << "\"rows\"";
+        QTest::newRow("row with a letter") << false << R"({"rows": ["1a", "2"]})"
+                                           << "\"rows\"";
+        QTest::newRow("banker digits with a blank") << false << R"({"bankerDigits": "1 2"})"
+                                                    << "\"bankerDigits\"";
+        QTest::newRow("not an object") << false << R"(["rows"])"
+                                       << "object";
+        QTest::newRow("broken JSON") << true << "{\"sums\": [1,}"
+                                     << "line 1";
+        QTest::newRow("key twice") << true << R"({"sums": [1], "sums": [2]})"
+                                   << "twice";
+        QTest::newRow("empty file") << false << ""
+                                    << "end";
     }
     void badFilesNameTheKey()
     {
@@ -90,7 +109,9 @@ private slots:
         QFETCH(QString, json);
         QFETCH(QString, mentions);
         const std::string text = s(json);
-        const auto messageOf = [](const auto& result) { return result.ok() ? std::string() : result.error().message; };
+        const auto messageOf = [](const auto& result) {
+            return result.ok() ? std::string() : result.error().message;
+        };
         const std::string message =
             threeStar ? messageOf(ThreeStarSettingsFromJson(text)) : messageOf(TwoStarSettingsFromJson(text));
         QVERIFY2(!message.empty(), "the file should be refused");

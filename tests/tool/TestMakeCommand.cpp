@@ -28,7 +28,8 @@ private slots:
 
     void threeStarExplainsEveryFilterInOrder()
     {
-        const auto run = RunToolWith({"make", "3x", "--settings", Fixture("three-star-filters.json"), "--explain"});
+        const auto run =
+            RunToolWith({"make", "3x", "--settings", Fixture("three-star-filters.json"), "--explain"});
         QCOMPARE(run.exitCode, kExitOk);
         QVERIFY(!run.out.trimmed().isEmpty());
         QStringList names;
@@ -37,8 +38,8 @@ private slots:
             names << line.section(':', 0, 0);
             killed += line.section(": ", 1).toInt();
         }
-        QCOMPARE(names, QStringList({"胆码", "胆组", "二码组合", "和值", "012路", "跨度", "大小", "奇偶", "边中", "复式",
-                                     "近期开出号", "断组", "上阶梯", "三连号"}));
+        QCOMPARE(names, QStringList({"胆码", "胆组", "二码组合", "和值", "012路", "跨度", "大小", "奇偶",
+                                     "边中", "复式", "近期开出号", "断组", "上阶梯", "三连号"}));
         // Every candidate is either in the result or counted once against its first killer.
         QCOMPARE(killed + run.out.trimmed().split(' ').size(), 1000);
     }
@@ -65,11 +66,18 @@ private slots:
         QTest::addColumn<QString>("maker");
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("message");
-        QTest::newRow("generation stops") << "3x" << R"({"compound": "12*34"})" << "杀复式数据格式不正确。\n";
-        QTest::newRow("banker digit without count") << "2x" << R"({"bankerDigits": "3"})"
+        QTest::newRow("generation stops") << "3x"
+                                          << R"({"compound": "12*34"})"
+                                          << "杀复式数据格式不正确。\n";
+        QTest::newRow("banker digit without count") << "2x"
+                                                    << R"({"bankerDigits": "3"})"
                                                     << "您选择了胆码,但没有选择中出胆数。\n";
-        QTest::newRow("unknown key") << "2x" << R"({"colour": "red"})" << "unknown key \"colour\"";
-        QTest::newRow("value out of range") << "3x" << R"({"spans": [10]})" << "key \"spans\"";
+        QTest::newRow("unknown key") << "2x"
+                                     << R"({"colour": "red"})"
+                                     << "unknown key \"colour\"";
+        QTest::newRow("value out of range") << "3x"
+                                            << R"({"spans": [10]})"
+                                            << "key \"spans\"";
     }
     void failures()
     {
@@ -95,7 +103,8 @@ private slots:
         QTest::newRow("four-star") << QStringList{"make", "4x", "--complement", ""};
         QTest::newRow("nothing to do") << QStringList{"make", "2x"};
         QTest::newRow("settings without file") << QStringList{"make", "2x", "--settings"};
-        QTest::newRow("complement with settings") << QStringList{"make", "2x", "--complement", "1", "--settings", "f"};
+        QTest::newRow("complement with settings")
+            << QStringList{"make", "2x", "--complement", "1", "--settings", "f"};
     }
     void badArguments()
     {

@@ -18,32 +18,8 @@ namespace qinglan::app {
 
 namespace {
 
-ToggleGroup* PatternGroup(makers::PatternKind kind, int width, int columns, const QString& name)
-{
-    QList<std::string> values, tags;
-    for (const auto& pattern : makers::PatternsOf(kind, width)) {
-        values.append(pattern);
-        tags.append(makers::PatternToggleName(kind, pattern));
-    }
-    return new ToggleGroup(QString(), TextToggles(values, tags, Q(makers::PatternKindName(kind))), columns, name);
-}
-
-QGroupBox* Wrap(const QString& caption, const QString& name, QWidget* content, QList<QPushButton*> buttons = {})
-{
-    auto* group = MakeGroup(caption, name);
-    auto* layout = new QHBoxLayout(group);
-    layout->addWidget(content);
-    auto* side = new QVBoxLayout;
-    for (auto* button : buttons) {
-        button->setMaximumWidth(30);
-        side->addWidget(button);
-    }
-    side->addStretch();
-    layout->addLayout(side);
-    return group;
-}
-
-const char* const kGridTitles[] = {"期号", "开奖号", "统计号", "和值", "跨度", "012路", "大小", "奇偶", "边中"};
+const char* const kGridTitles[] = {"期号",  "开奖号", "统计号", "和值", "跨度",
+                                   "012路", "大小",   "奇偶",   "边中"};
 const int kGridWidthsTwips[] = {1250, 1000, 800, 700, 700, 700, 700, 700, 700};
 
 } // namespace
@@ -51,14 +27,9 @@ const int kGridWidthsTwips[] = {1250, 1000, 800, 700, 700, 700, 700, 700, 700};
 Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     : FramelessWindow(QStringLiteral("青岚排名计划集合(二星做号)"), Options{}, parent), m_services(services),
       m_base(new BaseNumberPanel({QStringLiteral("十位："), QStringLiteral("个位：")})),
-      m_banker(new BankerPanels(2, this)),
-      m_sums(new ToggleGroup(QString(), ValueToggles(0, 18, QStringLiteral("和值")), 10, QStringLiteral("sums"))),
-      m_roads(PatternGroup(makers::PatternKind::Road, 2, 9, QStringLiteral("roads"))),
-      m_spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10, QStringLiteral("spans"))),
-      m_size(PatternGroup(makers::PatternKind::Size, 2, 4, QStringLiteral("sizes"))),
-      m_parity(PatternGroup(makers::PatternKind::Parity, 2, 4, QStringLiteral("parities"))),
-      m_edge(PatternGroup(makers::PatternKind::Edge, 2, 4, QStringLiteral("edges"))),
-      m_recent(MakeTextBox(QStringLiteral("recentBox"), QStringLiteral("近期开出号"))), m_periods(new QComboBox),
+      m_banker(new BankerPanels(2, this)), m_kills(2, 10, 4),
+      m_recent(MakeTextBox(QStringLiteral("recentBox"), QStringLiteral("近期开出号"))),
+      m_periods(new QComboBox),
       m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))),
       m_gridPeriods(new QComboBox), m_grid(new QTableWidget(0, 9)),
       m_compound(MakeTextBox(QStringLiteral("junkCompound"), QStringLiteral("杀垃圾复式"))),
@@ -84,13 +55,14 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
         applySettings(*loaded);
         return std::nullopt;
     };
-    m_result = new ResultPanel(2, QStringLiteral("二星做号"), services.messages, services.dataDir, std::move(hooks));
+    m_result =
+        new ResultPanel(2, QStringLiteral("二星做号"), services.messages, services.dataDir, std::move(hooks));
 
     // Kill groups.
     auto* sumsAll = MakeButton(QStringLiteral("全"), QStringLiteral("sumsAll"));
     auto* sumsClear = MakeButton(QStringLiteral("清"), QStringLiteral("sumsClear"));
-    connect(sumsAll, &QPushButton::clicked, this, [this] { m_sums->setAllChecked(true); });
-    connect(sumsClear, &QPushButton::clicked, this, [this] { m_sums->setAllChecked(false); });
+    connect(sumsAll, &QPushButton::clicked, this, [this] { m_kills.sums->setAllChecked(true); });
+    connect(sumsClear, &QPushButton::clicked, this, [this] { m_kills.sums->setAllChecked(false); });
 
     // Recent numbers.
     m_periods->setObjectName(QStringLiteral("periodCount"));
@@ -163,12 +135,13 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     left->addWidget(junkGroup);
     left->addStretch();
     auto* middle = new QVBoxLayout;
-    middle->addWidget(Wrap(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_sums, {sumsAll, sumsClear}));
-    middle->addWidget(Wrap(QStringLiteral(" 杀012路 "), QStringLiteral("roadsGroup"), m_roads));
-    middle->addWidget(Wrap(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans));
-    middle->addWidget(Wrap(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_size));
-    middle->addWidget(Wrap(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_parity));
-    middle->addWidget(Wrap(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_edge));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_kills.sums,
+                                  {sumsAll, sumsClear}));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀012路 "), QStringLiteral("roadsGroup"), m_kills.roads));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_kills.spans));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_kills.size));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_kills.parity));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_kills.edge));
     middle->addWidget(recentGroup);
     middle->addStretch();
     auto* right = new QVBoxLayout;
@@ -197,12 +170,7 @@ makers::TwoStarSettings Frm2Xing::settings() const
     s.rows = {rows[0], rows[1]};
     s.typed = m_base->typed();
     s.banker = m_banker->settings();
-    s.sums = m_sums->checkedNumbers();
-    s.roads = ToTexts(m_roads->checkedValues());
-    s.spans = m_spans->checkedNumbers();
-    s.size = ToTexts(m_size->checkedValues());
-    s.parity = ToTexts(m_parity->checkedValues());
-    s.edge = ToTexts(m_edge->checkedValues());
+    m_kills.read(s);
     s.recent = BoxText(m_recent);
     s.compound = BoxText(m_compound);
     return s;
@@ -212,12 +180,7 @@ void Frm2Xing::applySettings(const makers::TwoStarSettings& s)
 {
     m_base->apply({s.rows[0], s.rows[1]}, s.typed);
     m_banker->apply(s.banker);
-    m_sums->setCheckedValues(FromNumbers(s.sums));
-    m_roads->setCheckedValues(FromTexts(s.roads));
-    m_spans->setCheckedValues(FromNumbers(s.spans));
-    m_size->setCheckedValues(FromTexts(s.size));
-    m_parity->setCheckedValues(FromTexts(s.parity));
-    m_edge->setCheckedValues(FromTexts(s.edge));
+    m_kills.apply(s);
     SetBoxText(m_recent, s.recent);
     SetBoxText(m_compound, s.compound);
 }
@@ -227,7 +190,8 @@ void Frm2Xing::generate()
     const auto outcome = makers::MakeTwoStar(settings());
     if (!outcome.ok()) {
         // The previous result stays.
-        m_services.messages.show(this, QStringLiteral("提示"), Q(outcome.error().message), MessageIcon::Information);
+        m_services.messages.show(this, QStringLiteral("提示"), Q(outcome.error().message),
+                                 MessageIcon::Information);
         return;
     }
     m_result->showResult(outcome->result, makers::KillSummary(outcome->kills));
@@ -235,8 +199,8 @@ void Frm2Xing::generate()
 
 void Frm2Xing::collectRecent()
 {
-    const auto numbers =
-        RecentNumbers(m_services, m_periods->currentText(), PositionsOrDefault(m_positions->checkedValues(), "45"));
+    const auto numbers = RecentNumbers(m_services, m_periods->currentText(),
+                                       PositionsOrDefault(m_positions->checkedValues(), "45"));
     if (numbers)
         SetBoxText(m_recent, *numbers);
 }
@@ -276,7 +240,8 @@ void Frm2Xing::addJunkCompound()
     const auto added = makers::AddJunkCompound(BoxText(m_compound), m_junkTens->checkedText().toStdString(),
                                                m_junkOnes->checkedText().toStdString());
     if (!added.ok()) {
-        m_services.messages.show(this, QStringLiteral("提示"), Q(added.error().message), MessageIcon::Information);
+        m_services.messages.show(this, QStringLiteral("提示"), Q(added.error().message),
+                                 MessageIcon::Information);
         return;
     }
     SetBoxText(m_compound, *added);

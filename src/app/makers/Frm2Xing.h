@@ -32,12 +32,7 @@ private:
     AppServices& m_services;
     BaseNumberPanel* m_base;
     BankerPanels* m_banker;
-    ToggleGroup* m_sums;
-    ToggleGroup* m_roads;
-    ToggleGroup* m_spans;
-    ToggleGroup* m_size;
-    ToggleGroup* m_parity;
-    ToggleGroup* m_edge;
+    ValueKillGroups m_kills;
     QPlainTextEdit* m_recent;
     QComboBox* m_periods;
     ToggleGroup* m_positions;

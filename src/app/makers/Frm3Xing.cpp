@@ -16,16 +16,6 @@ namespace qinglan::app {
 
 namespace {
 
-ToggleGroup* PatternGroup(makers::PatternKind kind, int columns, const QString& name)
-{
-    QList<std::string> values, tags;
-    for (const auto& pattern : makers::PatternsOf(kind, 3)) {
-        values.append(pattern);
-        tags.append(makers::PatternToggleName(kind, pattern));
-    }
-    return new ToggleGroup(QString(), TextToggles(values, tags, Q(makers::PatternKindName(kind))), columns, name);
-}
-
 ToggleGroup* ShapeGroup()
 {
     QList<std::string> values, tags;
@@ -36,38 +26,19 @@ ToggleGroup* ShapeGroup()
     return new ToggleGroup(QString(), TextToggles(values, tags, QString()), 6, QStringLiteral("shapes"));
 }
 
-QGroupBox* Wrap(const QString& caption, const QString& name, QWidget* content, QList<QPushButton*> buttons = {})
-{
-    auto* group = MakeGroup(caption, name);
-    auto* layout = new QHBoxLayout(group);
-    layout->addWidget(content);
-    auto* side = new QVBoxLayout;
-    for (auto* button : buttons) {
-        button->setMaximumWidth(44);
-        side->addWidget(button);
-    }
-    side->addStretch();
-    layout->addLayout(side);
-    return group;
-}
-
 } // namespace
 
 Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     : FramelessWindow(QStringLiteral("青岚排名计划集合(三星做号)"), Options{}, parent), m_services(services),
-      m_base(new BaseNumberPanel({QStringLiteral("百位："), QStringLiteral("十位："), QStringLiteral("个位：")})),
+      m_base(new BaseNumberPanel(
+          {QStringLiteral("百位："), QStringLiteral("十位："), QStringLiteral("个位：")})),
       m_banker(new BankerPanels(3, this)),
       m_combos(MakeTextBox(QStringLiteral("combosBox"), QStringLiteral("二码组合"))),
       m_comboRows{new ToggleGroup(QStringLiteral("第1码："), DigitToggles(QStringLiteral("第1码")), 10,
                                   QStringLiteral("comboFirst")),
                   new ToggleGroup(QStringLiteral("第2码："), DigitToggles(QStringLiteral("第2码")), 10,
                                   QStringLiteral("comboSecond"))},
-      m_sums(new ToggleGroup(QString(), ValueToggles(0, 27, QStringLiteral("和值")), 14, QStringLiteral("sums"))),
-      m_roads(PatternGroup(makers::PatternKind::Road, 9, QStringLiteral("roads"))),
-      m_spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10, QStringLiteral("spans"))),
-      m_size(PatternGroup(makers::PatternKind::Size, 4, QStringLiteral("sizes"))),
-      m_parity(PatternGroup(makers::PatternKind::Parity, 4, QStringLiteral("parities"))),
-      m_edge(PatternGroup(makers::PatternKind::Edge, 4, QStringLiteral("edges"))), m_shapes(ShapeGroup()),
+      m_kills(3, 14, 4), m_shapes(ShapeGroup()),
       m_brokenRows{new ToggleGroup(QStringLiteral("第一组："), DigitToggles(QStringLiteral("第一组")), 10,
                                    QStringLiteral("brokenFirst")),
                    new ToggleGroup(QStringLiteral("第二组："), DigitToggles(QStringLiteral("第二组")), 10,
@@ -78,7 +49,8 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
       m_compound(MakeTextBox(QStringLiteral("compoundBox"), QStringLiteral("杀复式"))),
       m_recent(MakeTextBox(QStringLiteral("recentBox"), QStringLiteral("近期开出号"))),
       m_periods(new QLineEdit(QStringLiteral("50"))),
-      m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))), m_result(nullptr)
+      m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))),
+      m_result(nullptr)
 {
     setObjectName(QStringLiteral("Frm3Xing"));
     setWindowTitle(QStringLiteral("青岚三星做号"));
@@ -96,7 +68,8 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
         applySettings(*loaded);
         return std::nullopt;
     };
-    m_result = new ResultPanel(3, QStringLiteral("三星做号"), services.messages, services.dataDir, std::move(hooks));
+    m_result =
+        new ResultPanel(3, QStringLiteral("三星做号"), services.messages, services.dataDir, std::move(hooks));
 
     // 杀二码组合.
     auto* combosClear = MakeButton(QStringLiteral("清"), QStringLiteral("combosClear"));
@@ -112,7 +85,8 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
         connect(m_comboRows[static_cast<std::size_t>(r)], &ToggleGroup::clicked, this,
                 [this, r](int digit, bool checked) { comboDigitClicked(r, digit, checked); });
     }
-    auto* combosGroup = MakeGroup(QStringLiteral(" 杀二码组合(可手工输入,用空格分隔) "), QStringLiteral("combosGroup"));
+    auto* combosGroup =
+        MakeGroup(QStringLiteral(" 杀二码组合(可手工输入,用空格分隔) "), QStringLiteral("combosGroup"));
     auto* combosLayout = new QGridLayout(combosGroup);
     m_combos->setFixedHeight(44);
     combosLayout->addWidget(new QLabel(QStringLiteral("二 码：")), 0, 0);
@@ -125,9 +99,9 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
 
     // Value and pattern groups.
     auto* sumsClear = MakeButton(QStringLiteral("清"), QStringLiteral("sumsClear"));
-    connect(sumsClear, &QPushButton::clicked, this, [this] { m_sums->setAllChecked(false); });
+    connect(sumsClear, &QPushButton::clicked, this, [this] { m_kills.sums->setAllChecked(false); });
     auto* roadsClear = MakeButton(QStringLiteral("清"), QStringLiteral("roadsClear"));
-    connect(roadsClear, &QPushButton::clicked, this, [this] { m_roads->setAllChecked(false); });
+    connect(roadsClear, &QPushButton::clicked, this, [this] { m_kills.roads->setAllChecked(false); });
 
     // 杀断组.
     auto* brokenAdd = MakeButton(QStringLiteral("添加"), QStringLiteral("brokenAdd"));
@@ -187,15 +161,18 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     left->addWidget(combosGroup);
     left->addStretch();
     auto* middle = new QVBoxLayout;
-    middle->addWidget(Wrap(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_sums, {sumsClear}));
-    middle->addWidget(Wrap(QStringLiteral(" 杀012路 "), QStringLiteral("roadsGroup"), m_roads, {roadsClear}));
-    middle->addWidget(Wrap(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans));
+    middle->addWidget(
+        WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_kills.sums, {sumsClear}, 44));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀012路 "), QStringLiteral("roadsGroup"), m_kills.roads,
+                                  {roadsClear}, 44));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_kills.spans));
     auto* patterns = new QHBoxLayout;
-    patterns->addWidget(Wrap(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_size));
-    patterns->addWidget(Wrap(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_parity));
-    patterns->addWidget(Wrap(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_edge));
+    patterns->addWidget(WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_kills.size));
+    patterns->addWidget(
+        WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_kills.parity));
+    patterns->addWidget(WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_kills.edge));
     middle->addLayout(patterns);
-    middle->addWidget(Wrap(QStringLiteral(" 杀形态号 "), QStringLiteral("shapesGroup"), m_shapes));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀形态号 "), QStringLiteral("shapesGroup"), m_shapes));
     middle->addWidget(brokenGroup);
     middle->addWidget(compoundGroup);
     middle->addStretch();
@@ -217,12 +194,7 @@ makers::ThreeStarSettings Frm3Xing::settings() const
     s.typed = m_base->typed();
     s.banker = m_banker->settings();
     s.combos = BoxText(m_combos);
-    s.sums = m_sums->checkedNumbers();
-    s.roads = ToTexts(m_roads->checkedValues());
-    s.spans = m_spans->checkedNumbers();
-    s.size = ToTexts(m_size->checkedValues());
-    s.parity = ToTexts(m_parity->checkedValues());
-    s.edge = ToTexts(m_edge->checkedValues());
+    m_kills.read(s);
     s.compound = BoxText(m_compound);
     s.recent = BoxText(m_recent);
     s.broken = BoxText(m_broken);
@@ -235,12 +207,7 @@ void Frm3Xing::applySettings(const makers::ThreeStarSettings& s)
     m_base->apply({s.rows[0], s.rows[1], s.rows[2]}, s.typed);
     m_banker->apply(s.banker);
     SetBoxText(m_combos, s.combos);
-    m_sums->setCheckedValues(FromNumbers(s.sums));
-    m_roads->setCheckedValues(FromTexts(s.roads));
-    m_spans->setCheckedValues(FromNumbers(s.spans));
-    m_size->setCheckedValues(FromTexts(s.size));
-    m_parity->setCheckedValues(FromTexts(s.parity));
-    m_edge->setCheckedValues(FromTexts(s.edge));
+    m_kills.apply(s);
     SetBoxText(m_compound, s.compound);
     SetBoxText(m_recent, s.recent);
     SetBoxText(m_broken, s.broken);
@@ -309,9 +276,10 @@ void Frm3Xing::addCombo()
 
 void Frm3Xing::addBrokenGroup()
 {
-    const auto added = makers::AddBrokenGroup(BoxText(m_broken), {m_brokenRows[0]->checkedText().toStdString(),
-                                                                  m_brokenRows[1]->checkedText().toStdString(),
-                                                                  m_brokenRows[2]->checkedText().toStdString()});
+    const auto added =
+        makers::AddBrokenGroup(BoxText(m_broken), {m_brokenRows[0]->checkedText().toStdString(),
+                                                   m_brokenRows[1]->checkedText().toStdString(),
+                                                   m_brokenRows[2]->checkedText().toStdString()});
     if (!added.ok()) {
         message(added.error().message);
         return;

@@ -37,12 +37,7 @@ private:
     BankerPanels* m_banker;
     QPlainTextEdit* m_combos;
     std::array<ToggleGroup*, 2> m_comboRows;
-    ToggleGroup* m_sums;
-    ToggleGroup* m_roads;
-    ToggleGroup* m_spans;
-    ToggleGroup* m_size;
-    ToggleGroup* m_parity;
-    ToggleGroup* m_edge;
+    ValueKillGroups m_kills;
     ToggleGroup* m_shapes;
     std::array<ToggleGroup*, 3> m_brokenRows;
     QPlainTextEdit* m_broken;

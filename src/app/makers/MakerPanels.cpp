@@ -29,7 +29,8 @@ const char* const kQuickNames[] = {"Big", "Small", "Odd", "Even", "Edge", "Middl
 } // namespace
 
 BaseNumberPanel::BaseNumberPanel(const QStringList& rowLabels, QWidget* parent)
-    : QGroupBox(QStringLiteral(" 基本号 "), parent), m_digitTab(MakeButton(QStringLiteral("选号"), QStringLiteral("xh"))),
+    : QGroupBox(QStringLiteral(" 基本号 "), parent),
+      m_digitTab(MakeButton(QStringLiteral("选号"), QStringLiteral("xh"))),
       m_typedTab(MakeButton(QStringLiteral("单式"), QStringLiteral("dd"))), m_stack(new QStackedWidget(this)),
       m_typed(MakeTextBox(QStringLiteral("typedBase"), QStringLiteral("单式号码")))
 {
@@ -49,7 +50,8 @@ BaseNumberPanel::BaseNumberPanel(const QStringList& rowLabels, QWidget* parent)
     for (int i = 0; i < rowLabels.size(); ++i) {
         QString position = rowLabels[i];
         position.chop(1); // "十位：" -> "十位"
-        auto* row = new ToggleGroup(rowLabels[i], DigitToggles(position), 10, QStringLiteral("baseRow%1").arg(i));
+        auto* row =
+            new ToggleGroup(rowLabels[i], DigitToggles(position), 10, QStringLiteral("baseRow%1").arg(i));
         row->setAllChecked(true);
         m_rows.push_back(row);
         rowsLayout->addWidget(row);
@@ -129,15 +131,20 @@ void BaseNumberPanel::apply(const std::vector<std::string>& rows, const std::opt
 }
 
 BankerPanels::BankerPanels(int width, QWidget* parent)
-    : QObject(parent), m_bankerGroup(MakeGroup(QStringLiteral(" 胆码 "), QStringLiteral("bankerGroup"), parent)),
-      m_groupsGroup(MakeGroup(QStringLiteral(" 胆组(可手工输入,用空格分隔) "), QStringLiteral("groupsGroup"), parent)),
+    : QObject(parent),
+      m_bankerGroup(MakeGroup(QStringLiteral(" 胆码 "), QStringLiteral("bankerGroup"), parent)),
+      m_groupsGroup(
+          MakeGroup(QStringLiteral(" 胆组(可手工输入,用空格分隔) "), QStringLiteral("groupsGroup"), parent)),
       m_digits(new ToggleGroup(QStringLiteral("胆码："), DigitToggles(QStringLiteral("胆码")), 10,
                                QStringLiteral("bankerDigits"))),
-      m_counts(new ToggleGroup(QStringLiteral("中出："), CountToggles(QStringLiteral("zc"), 0, width, QStringLiteral("中出胆数")),
+      m_counts(new ToggleGroup(QStringLiteral("中出："),
+                               CountToggles(QStringLiteral("zc"), 0, width, QStringLiteral("中出胆数")),
                                width + 1, QStringLiteral("bankerCounts"))),
-      m_countMode(new QComboBox), m_groups(MakeTextBox(QStringLiteral("bankerGroups"), QStringLiteral("胆组"))),
-      m_groupCounts(new ToggleGroup(QStringLiteral("中出："), CountToggles(QStringLiteral("dz"), 1, 8, QStringLiteral("中出胆组数")),
-                                    8, QStringLiteral("groupCounts")))
+      m_countMode(new QComboBox),
+      m_groups(MakeTextBox(QStringLiteral("bankerGroups"), QStringLiteral("胆组"))),
+      m_groupCounts(new ToggleGroup(QStringLiteral("中出："),
+                                    CountToggles(QStringLiteral("dz"), 1, 8, QStringLiteral("中出胆组数")), 8,
+                                    QStringLiteral("groupCounts")))
 {
     m_countMode->setObjectName(QStringLiteral("countMode"));
     m_countMode->setAccessibleName(QStringLiteral("计重方式"));
@@ -156,8 +163,8 @@ BankerPanels::BankerPanels(int width, QWidget* parent)
     auto* quick = new QHBoxLayout;
     quick->setSpacing(2);
     for (const auto& info : kDigitClasses) {
-        auto* button = MakeButton(Q(info.name), QStringLiteral("group%1").arg(
-                                                    QLatin1String(kQuickNames[static_cast<int>(info.digitClass)])));
+        auto* button = MakeButton(Q(info.name), QStringLiteral("group%1").arg(QLatin1String(
+                                                    kQuickNames[static_cast<int>(info.digitClass)])));
         button->setMaximumWidth(36);
         const std::string digits(info.digits);
         connect(button, &QPushButton::clicked, this,
@@ -182,7 +189,8 @@ makers::BankerSettings BankerPanels::settings() const
     makers::BankerSettings banker;
     banker.digits = m_digits->checkedText().toStdString();
     banker.counts = m_counts->checkedNumbers();
-    banker.countMode = m_countMode->currentIndex() == 1 ? makers::CountMode::Repeated : makers::CountMode::Distinct;
+    banker.countMode =
+        m_countMode->currentIndex() == 1 ? makers::CountMode::Repeated : makers::CountMode::Distinct;
     banker.groups = BoxText(m_groups);
     banker.groupCounts = m_groupCounts->checkedNumbers();
     return banker;
@@ -296,18 +304,20 @@ bool ResultPanel::writeFile(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    m_messages.show(window(), QStringLiteral("错误"),
-                    QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()),
-                    MessageIcon::Error);
+    m_messages.show(
+        window(), QStringLiteral("错误"),
+        QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()),
+        MessageIcon::Error);
     return false;
 }
 
 void ResultPanel::savePreset()
 {
     QDir().mkpath(presetFolder());
-    const QString path = m_chooser->saveFileName(window(), QStringLiteral("保存设置"),
-                                                 QDir(presetFolder()).filePath(m_presetName + QStringLiteral(".json")),
-                                                 QStringLiteral("设置文件 (*.json)"));
+    const QString path =
+        m_chooser->saveFileName(window(), QStringLiteral("保存设置"),
+                                QDir(presetFolder()).filePath(m_presetName + QStringLiteral(".json")),
+                                QStringLiteral("设置文件 (*.json)"));
     if (path.isEmpty())
         return;
     writeFile(path, QByteArray::fromStdString(m_hooks.settingsJson()));
@@ -341,12 +351,29 @@ void ResultPanel::loadPreset()
 
 void ResultPanel::exportResult()
 {
-    const QString path = m_chooser->saveFileName(window(), QStringLiteral("导出"),
-                                                 QDir(m_dataDir).filePath(m_presetName + QStringLiteral(".txt")),
-                                                 QStringLiteral("文本文件 (*.txt)"));
+    const QString path = m_chooser->saveFileName(
+        window(), QStringLiteral("导出"), QDir(m_dataDir).filePath(m_presetName + QStringLiteral(".txt")),
+        QStringLiteral("文本文件 (*.txt)"));
     if (path.isEmpty())
         return;
     writeFile(path, m_result->toPlainText().toUtf8() + '\n');
+}
+
+} // namespace qinglan::app
+
+namespace qinglan::app {
+
+ValueKillGroups::ValueKillGroups(int width, int sumColumns, int patternColumns)
+    : sums(new ToggleGroup(QString(), ValueToggles(0, 9 * width, QStringLiteral("和值")), sumColumns,
+                           QStringLiteral("sums"))),
+      roads(PatternToggleGroup(makers::PatternKind::Road, width, 9, QStringLiteral("roads"))),
+      spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10,
+                            QStringLiteral("spans"))),
+      size(PatternToggleGroup(makers::PatternKind::Size, width, patternColumns, QStringLiteral("sizes"))),
+      parity(
+          PatternToggleGroup(makers::PatternKind::Parity, width, patternColumns, QStringLiteral("parities"))),
+      edge(PatternToggleGroup(makers::PatternKind::Edge, width, patternColumns, QStringLiteral("edges")))
+{
 }
 
 } // namespace qinglan::app

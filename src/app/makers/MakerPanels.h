@@ -5,7 +5,6 @@
 #include "shell/MessageSink.h"
 
 #include <QWidget>
-
 #include <array>
 #include <functional>
 #include <optional>
@@ -89,8 +88,10 @@ public:
 class DialogFileChooser : public FileChooser
 {
 public:
-    QString saveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) override;
-    QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                         const QString& filter) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& folder,
+                         const QString& filter) override;
 };
 
 // What a maker window gives the result panel: generation, and its settings as a JSON text.
@@ -135,6 +136,45 @@ private:
     QPlainTextEdit* m_result;
     QLabel* m_count;
     QLabel* m_killSummary;
+};
+
+} // namespace qinglan::app
+
+namespace qinglan::app {
+
+// The value and pattern kill groups every star maker has: 杀和值, 杀012路, 杀跨度, 杀大小, 杀奇偶,
+// 杀边中. The toggle groups live in the window's layout; this keeps them together for reading
+// and loading settings of any maker whose settings have these members.
+struct ValueKillGroups
+{
+    ValueKillGroups(int width, int sumColumns, int patternColumns);
+
+    ToggleGroup* sums;
+    ToggleGroup* roads;
+    ToggleGroup* spans;
+    ToggleGroup* size;
+    ToggleGroup* parity;
+    ToggleGroup* edge;
+
+    template <class Settings> void read(Settings& s) const
+    {
+        s.sums = sums->checkedNumbers();
+        s.roads = ToTexts(roads->checkedValues());
+        s.spans = spans->checkedNumbers();
+        s.size = ToTexts(size->checkedValues());
+        s.parity = ToTexts(parity->checkedValues());
+        s.edge = ToTexts(edge->checkedValues());
+    }
+
+    template <class Settings> void apply(const Settings& s) const
+    {
+        sums->setCheckedValues(FromNumbers(s.sums));
+        roads->setCheckedValues(FromTexts(s.roads));
+        spans->setCheckedValues(FromNumbers(s.spans));
+        size->setCheckedValues(FromTexts(s.size));
+        parity->setCheckedValues(FromTexts(s.parity));
+        edge->setCheckedValues(FromTexts(s.edge));
+    }
 };
 
 } // namespace qinglan::app

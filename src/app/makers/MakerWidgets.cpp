@@ -1,5 +1,6 @@
 #include "MakerWidgets.h"
 
+#include "makers/MakerTests.h"
 #include "model/BetText.h"
 #include "shell/AppServices.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qinglan::app {
 
@@ -40,8 +42,8 @@ QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget*
     return button;
 }
 
-ToggleGroup::ToggleGroup(const QString& label, const QList<ToggleSpec>& specs, int columns, const QString& objectName,
-                         QWidget* parent)
+ToggleGroup::ToggleGroup(const QString& label, const QList<ToggleSpec>& specs, int columns,
+                         const QString& objectName, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(objectName);
@@ -65,7 +67,8 @@ ToggleGroup::ToggleGroup(const QString& label, const QList<ToggleSpec>& specs, i
         button->setProperty("value", spec.value);
         grid->addWidget(button, i / columns, i % columns);
         m_buttons.append(button);
-        connect(button, &QAbstractButton::clicked, this, [this, i](bool checked) { emit clicked(i, checked); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, i](bool checked) { emit clicked(i, checked); });
     }
 }
 
@@ -166,6 +169,34 @@ QList<ToggleSpec> PositionToggles()
         specs.append({name, QLatin1String(tags[p]), name + QStringLiteral("位"), QString::number(p + 1)});
     }
     return specs;
+}
+
+ToggleGroup* PatternToggleGroup(makers::PatternKind patternKind, int width, int columns,
+                                const QString& objectName)
+{
+    QList<std::string> values, tags;
+    for (const auto& pattern : makers::PatternsOf(patternKind, width)) {
+        values.append(pattern);
+        tags.append(makers::PatternToggleName(patternKind, pattern));
+    }
+    return new ToggleGroup(QString(), TextToggles(values, tags, Q(makers::PatternKindName(patternKind))),
+                           columns, objectName);
+}
+
+QGroupBox* WrapInGroup(const QString& caption, const QString& objectName, QWidget* content,
+                       const QList<QPushButton*>& buttons, int buttonWidth)
+{
+    auto* group = MakeGroup(caption, objectName);
+    auto* layout = new QHBoxLayout(group);
+    layout->addWidget(content);
+    auto* side = new QVBoxLayout;
+    for (auto* button : buttons) {
+        button->setMaximumWidth(buttonWidth);
+        side->addWidget(button);
+    }
+    side->addStretch();
+    layout->addLayout(side);
+    return group;
 }
 
 QLabel* MakeCountLabel(QPlainTextEdit* box, const QString& objectName, bool trimFirst)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "makers/MakerTests.h"
 #include "shell/ToggleButton.h"
 
 #include <QGroupBox>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
 #include <set>
 #include <string>
 
@@ -78,11 +78,19 @@ QList<ToggleSpec> TextToggles(const QList<std::string>& values, const QList<std:
                               const QString& accessiblePrefix);
 QList<ToggleSpec> PositionToggles(); // 万 千 百 十 个, tags wan qian bai shi ge, values 1-5
 
+// The pattern toggles of a kind (012路, 大小, 奇偶, 边中) for a bet width, in toggle order.
+ToggleGroup* PatternToggleGroup(makers::PatternKind kind, int width, int columns, const QString& objectName);
+
+// A group frame around a toggle group, with its small buttons ("全", "清") beside it.
+QGroupBox* WrapInGroup(const QString& caption, const QString& objectName, QWidget* content,
+                       const QList<QPushButton*>& buttons = {}, int buttonWidth = 30);
+
 // A count label that follows its box: CountBets of the text on every change.
 QLabel* MakeCountLabel(QPlainTextEdit* box, const QString& objectName, bool trimFirst = true);
 
 // A multi-line text box of the makers.
-QPlainTextEdit* MakeTextBox(const QString& objectName, const QString& accessibleName, QWidget* parent = nullptr);
+QPlainTextEdit* MakeTextBox(const QString& objectName, const QString& accessibleName,
+                            QWidget* parent = nullptr);
 
 // The text of a box as core text, and back.
 std::string BoxText(const QPlainTextEdit* box);

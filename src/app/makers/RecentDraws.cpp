@@ -15,7 +15,8 @@ std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, in
     }
 }
 
-std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText, const PositionSet& positions)
+std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText,
+                                         const PositionSet& positions)
 {
     if (periodText == QLatin1String("0"))
         return std::string();

@@ -5,7 +5,6 @@
 #include "shell/AppServices.h"
 
 #include <QString>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +17,8 @@ std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, in
 
 // The recent numbers for a period text and positions ("" when the period count is "0"); nothing
 // when the period text is no count the history can be read with, or the reading fails.
-std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText, const PositionSet& positions);
+std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText,
+                                         const PositionSet& positions);
 
 // The positions of the position toggles that are on ("45" …), or the fallback when none is on.
 PositionSet PositionsOrDefault(const QStringList& checkedPositions, const char* fallback);

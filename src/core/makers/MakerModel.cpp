@@ -107,7 +107,8 @@ ContainedNumbers::ContainedNumbers(std::string_view text, int width)
     }
 }
 
-std::string CollectRecent(const std::vector<std::string>& drawNumbersNewestFirst, const PositionSet& positions)
+std::string CollectRecent(const std::vector<std::string>& drawNumbersNewestFirst,
+                          const PositionSet& positions)
 {
     std::string list;
     for (const auto& number : drawNumbersNewestFirst) {
@@ -154,7 +155,8 @@ bool IsThreeInARow(int j, int k, int l)
     for (int m = 0; m < 3; ++m) {
         const int a = d[static_cast<std::size_t>((m + 1) % 3)];
         const int b = d[static_cast<std::size_t>((m + 2) % 3)];
-        if (DigitsInARow(d[static_cast<std::size_t>(m)], a) && DigitsInARow(d[static_cast<std::size_t>(m)], b))
+        if (DigitsInARow(d[static_cast<std::size_t>(m)], a) &&
+            DigitsInARow(d[static_cast<std::size_t>(m)], b))
             return true;
     }
     return false;
@@ -201,7 +203,8 @@ std::array<std::string, 9> RecentGridRow(std::string_view period, std::string_vi
             row[i] = "　";
         return row;
     }
-    const std::string sub = positions.size() == 0 ? std::string(drawNumber.substr(3)) : *SubNumber(drawNumber, positions);
+    const std::string sub =
+        positions.size() == 0 ? std::string(drawNumber.substr(3)) : *SubNumber(drawNumber, positions);
     row[2] = sub;
     row[3] = std::to_string(DigitSum(sub));
     row[4] = std::to_string(DigitSpan(sub));

@@ -19,22 +19,29 @@ std::string CandidateText(int number, int width);
 // A set of digits 0-9 as ten bits.
 using DigitMask = unsigned;
 DigitMask DigitMaskOf(std::string_view text); // every character '0'-'9' of the text; others ignored
-std::string DigitsOf(DigitMask mask);          // ascending digits
-inline int DigitCount(DigitMask mask) { return __builtin_popcount(mask); }
+std::string DigitsOf(DigitMask mask);         // ascending digits
+inline int DigitCount(DigitMask mask)
+{
+    return __builtin_popcount(mask);
+}
 
 // "不计重" counts each banker digit once; "计重" counts the number's characters that are bankers.
-enum class CountMode { Distinct, Repeated };
+enum class CountMode
+{
+    Distinct,
+    Repeated
+};
 inline constexpr std::string_view kCountModeDistinct = "不计重";
 inline constexpr std::string_view kCountModeRepeated = "计重";
 
 // The banker digits (胆码) and banker groups (胆组) that every maker tests first.
 struct BankerSettings
 {
-    std::string digits;         // banker digits that are on
-    std::set<int> counts;       // "中出：" counts of banker digits that are on
+    std::string digits;   // banker digits that are on
+    std::set<int> counts; // "中出：" counts of banker digits that are on
     CountMode countMode = CountMode::Distinct;
-    std::string groups;         // the banker-group box as typed
-    std::set<int> groupCounts;  // "中出：" counts of groups that are on, 1-8
+    std::string groups;        // the banker-group box as typed
+    std::set<int> groupCounts; // "中出：" counts of groups that are on, 1-8
     bool operator==(const BankerSettings&) const = default;
 };
 
@@ -70,7 +77,8 @@ private:
 
 // The recent numbers: the sub-number of every draw (newest first) at the positions, each text
 // once, in order, joined by blanks. Draws without a numeric result are passed over.
-std::string CollectRecent(const std::vector<std::string>& drawNumbersNewestFirst, const PositionSet& positions);
+std::string CollectRecent(const std::vector<std::string>& drawNumbersNewestFirst,
+                          const PositionSet& positions);
 
 // Every number of the width whose text does not occur in the result text, ascending, joined by blanks.
 std::string Complement(std::string_view result, int width);

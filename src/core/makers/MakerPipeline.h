@@ -10,7 +10,12 @@ namespace qinglan::makers {
 
 // What one test says about one candidate. Fail stops generation with the test's message (a badly
 // formed entry of a kill box that a candidate reached).
-enum class Verdict { Keep, Kill, Fail };
+enum class Verdict
+{
+    Keep,
+    Kill,
+    Fail
+};
 
 // One named test of a maker, in the order the maker applies them. check sees the candidate as a
 // number 0 .. 10^width - 1 and must not depend on anything but that number.
@@ -31,7 +36,7 @@ struct FilterKillCount
 
 struct MakerOutcome
 {
-    std::string result; // the bet list the result box shows
+    std::string result;                 // the bet list the result box shows
     std::vector<FilterKillCount> kills; // one per test, in test order
 };
 

@@ -36,7 +36,8 @@ std::optional<Error> ReadDigits(const Value& value, std::string_view key, std::s
     return std::nullopt;
 }
 
-std::optional<Error> ReadNumbers(const Value& value, std::string_view key, int low, int high, std::set<int>& out)
+std::optional<Error> ReadNumbers(const Value& value, std::string_view key, int low, int high,
+                                 std::set<int>& out)
 {
     if (!value.isArray())
         return KeyError(key, "expected an array of whole numbers, got " + std::string(value.typeName()));
@@ -54,7 +55,8 @@ std::optional<Error> ReadNumbers(const Value& value, std::string_view key, int l
 }
 
 std::optional<Error> ReadTexts(const Value& value, std::string_view key,
-                               const std::function<bool(const std::string&)>& valid, std::vector<std::string>& out)
+                               const std::function<bool(const std::string&)>& valid,
+                               std::vector<std::string>& out)
 {
     if (!value.isArray())
         return KeyError(key, "expected an array of strings, got " + std::string(value.typeName()));
@@ -69,8 +71,7 @@ std::optional<Error> ReadTexts(const Value& value, std::string_view key,
     return std::nullopt;
 }
 
-template <std::size_t N>
-std::optional<Error> ReadRows(const Value& value, std::array<std::string, N>& rows)
+template <std::size_t N> std::optional<Error> ReadRows(const Value& value, std::array<std::string, N>& rows)
 {
     constexpr std::string_view key = "rows";
     if (!value.isArray() || value.asArray().size() != N)
@@ -85,8 +86,7 @@ std::optional<Error> ReadRows(const Value& value, std::array<std::string, N>& ro
 // The keys every maker shares; the handlers read into settings captured by reference.
 using Handler = std::function<std::optional<Error>(const Value&)>;
 
-template <class Settings>
-std::map<std::string, Handler, std::less<>> SharedHandlers(Settings& s, int width)
+template <class Settings> std::map<std::string, Handler, std::less<>> SharedHandlers(Settings& s, int width)
 {
     std::map<std::string, Handler, std::less<>> handlers;
     handlers["typed"] = [&s](const Value& v) {
@@ -96,7 +96,9 @@ std::map<std::string, Handler, std::less<>> SharedHandlers(Settings& s, int widt
         s.typed = typed;
         return std::optional<Error>();
     };
-    handlers["bankerDigits"] = [&s](const Value& v) { return ReadDigits(v, "bankerDigits", s.banker.digits); };
+    handlers["bankerDigits"] = [&s](const Value& v) {
+        return ReadDigits(v, "bankerDigits", s.banker.digits);
+    };
     handlers["bankerCounts"] = [&s, width](const Value& v) {
         return ReadNumbers(v, "bankerCounts", 0, width, s.banker.counts);
     };
@@ -109,22 +111,31 @@ std::map<std::string, Handler, std::less<>> SharedHandlers(Settings& s, int widt
         else if (mode == kCountModeRepeated)
             s.banker.countMode = CountMode::Repeated;
         else
-            return std::optional<Error>(KeyError("countMode", "expected \"不计重\" or \"计重\", got \"" + mode + "\""));
+            return std::optional<Error>(
+                KeyError("countMode", "expected \"不计重\" or \"计重\", got \"" + mode + "\""));
         return std::optional<Error>();
     };
     handlers["groups"] = [&s](const Value& v) { return ReadString(v, "groups", s.banker.groups); };
-    handlers["groupCounts"] = [&s](const Value& v) { return ReadNumbers(v, "groupCounts", 1, 8, s.banker.groupCounts); };
+    handlers["groupCounts"] = [&s](const Value& v) {
+        return ReadNumbers(v, "groupCounts", 1, 8, s.banker.groupCounts);
+    };
     handlers["sums"] = [&s, width](const Value& v) { return ReadNumbers(v, "sums", 0, 9 * width, s.sums); };
     handlers["spans"] = [&s](const Value& v) { return ReadNumbers(v, "spans", 0, 9, s.spans); };
     const auto patterns = [width](PatternKind kind) {
         return [kind, width](const std::string& text) { return IsPattern(kind, text, width); };
     };
-    handlers["roads"] = [&s, patterns](const Value& v) { return ReadTexts(v, "roads", patterns(PatternKind::Road), s.roads); };
-    handlers["size"] = [&s, patterns](const Value& v) { return ReadTexts(v, "size", patterns(PatternKind::Size), s.size); };
+    handlers["roads"] = [&s, patterns](const Value& v) {
+        return ReadTexts(v, "roads", patterns(PatternKind::Road), s.roads);
+    };
+    handlers["size"] = [&s, patterns](const Value& v) {
+        return ReadTexts(v, "size", patterns(PatternKind::Size), s.size);
+    };
     handlers["parity"] = [&s, patterns](const Value& v) {
         return ReadTexts(v, "parity", patterns(PatternKind::Parity), s.parity);
     };
-    handlers["edge"] = [&s, patterns](const Value& v) { return ReadTexts(v, "edge", patterns(PatternKind::Edge), s.edge); };
+    handlers["edge"] = [&s, patterns](const Value& v) {
+        return ReadTexts(v, "edge", patterns(PatternKind::Edge), s.edge);
+    };
     handlers["recent"] = [&s](const Value& v) { return ReadString(v, "recent", s.recent); };
     handlers["compound"] = [&s](const Value& v) { return ReadString(v, "compound", s.compound); };
     handlers["rows"] = [&s](const Value& v) { return ReadRows(v, s.rows); };
@@ -132,7 +143,8 @@ std::map<std::string, Handler, std::less<>> SharedHandlers(Settings& s, int widt
 }
 
 // Runs the handler of every key of the document; they fill the settings they were made for.
-std::optional<Error> ReadSettings(std::string_view text, const std::map<std::string, Handler, std::less<>>& handlers)
+std::optional<Error> ReadSettings(std::string_view text,
+                                  const std::map<std::string, Handler, std::less<>>& handlers)
 {
     const auto document = json::Parse(text);
     if (!document.ok())
@@ -165,8 +177,7 @@ Value::Array Texts(const std::vector<std::string>& values)
     return array;
 }
 
-template <class Settings>
-Value::Object SharedMembers(const Settings& s)
+template <class Settings> Value::Object SharedMembers(const Settings& s)
 {
     Value::Object object;
     Value::Array rows;
@@ -177,8 +188,9 @@ Value::Object SharedMembers(const Settings& s)
         object.emplace_back("typed", *s.typed);
     object.emplace_back("bankerDigits", s.banker.digits);
     object.emplace_back("bankerCounts", Numbers(s.banker.counts));
-    object.emplace_back("countMode", std::string(s.banker.countMode == CountMode::Distinct ? kCountModeDistinct
-                                                                                           : kCountModeRepeated));
+    object.emplace_back(
+        "countMode",
+        std::string(s.banker.countMode == CountMode::Distinct ? kCountModeDistinct : kCountModeRepeated));
     object.emplace_back("groups", s.banker.groups);
     object.emplace_back("groupCounts", Numbers(s.banker.groupCounts));
     object.emplace_back("sums", Numbers(s.sums));
@@ -211,7 +223,8 @@ Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text)
     handlers["broken"] = [&settings](const Value& v) { return ReadString(v, "broken", settings.broken); };
     handlers["shapes"] = [&settings](const Value& v) {
         return ReadTexts(
-            v, "shapes", [](const std::string& name) { return FindThreeStarShape(name) != nullptr; }, settings.shapes);
+            v, "shapes", [](const std::string& name) { return FindThreeStarShape(name) != nullptr; },
+            settings.shapes);
     };
     if (auto error = ReadSettings(text, handlers))
         return *error;

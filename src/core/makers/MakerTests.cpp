@@ -40,10 +40,14 @@ struct PatternClasses
 PatternClasses ClassesOf(PatternKind kind)
 {
     switch (kind) {
-    case PatternKind::Road: return {3, {"0", "1", "2"}, {"0", "1", "2"}};
-    case PatternKind::Size: return {2, {"大", "小", ""}, {"da", "xiao", ""}};
-    case PatternKind::Parity: return {2, {"奇", "偶", ""}, {"ji", "jo", ""}};
-    case PatternKind::Edge: return {2, {"边", "中", ""}, {"bian", "zhong", ""}};
+    case PatternKind::Road:
+        return {3, {"0", "1", "2"}, {"0", "1", "2"}};
+    case PatternKind::Size:
+        return {2, {"大", "小", ""}, {"da", "xiao", ""}};
+    case PatternKind::Parity:
+        return {2, {"奇", "偶", ""}, {"ji", "jo", ""}};
+    case PatternKind::Edge:
+        return {2, {"边", "中", ""}, {"bian", "zhong", ""}};
     }
     return {2, {}, {}};
 }
@@ -51,10 +55,14 @@ PatternClasses ClassesOf(PatternKind kind)
 int ClassOf(PatternKind kind, int digit)
 {
     switch (kind) {
-    case PatternKind::Road: return digit % 3;
-    case PatternKind::Size: return digit >= 5 ? 0 : 1;
-    case PatternKind::Parity: return digit % 2 == 1 ? 0 : 1;
-    case PatternKind::Edge: return (digit <= 1 || digit >= 7) ? 0 : 1;
+    case PatternKind::Road:
+        return digit % 3;
+    case PatternKind::Size:
+        return digit >= 5 ? 0 : 1;
+    case PatternKind::Parity:
+        return digit % 2 == 1 ? 0 : 1;
+    case PatternKind::Edge:
+        return (digit <= 1 || digit >= 7) ? 0 : 1;
     }
     return 0;
 }
@@ -113,7 +121,8 @@ void AddBankerTests(std::vector<MakerTest>& tests, const BankerSettings& banker,
                 keep[static_cast<std::size_t>(count)] = true;
         }
         const CountMode mode = banker.countMode;
-        tests.push_back({"胆码", [=](int n) {
+        tests.push_back({"胆码",
+                         [=](int n) {
                              const Digits digits(n, width);
                              int count = 0;
                              if (mode == CountMode::Distinct) {
@@ -134,9 +143,11 @@ void AddBankerTests(std::vector<MakerTest>& tests, const BankerSettings& banker,
             if (count >= 1 && count <= 8)
                 keep[static_cast<std::size_t>(count)] = true;
         }
-        tests.push_back({"胆组", [groups = std::move(groups), keep, width](int n) {
+        tests.push_back({"胆组",
+                         [groups = std::move(groups), keep, width](int n) {
                              const int hits = GroupHitCount(Digits(n, width).mask(), groups);
-                             return hits <= 8 && keep[static_cast<std::size_t>(hits)] ? Verdict::Keep : Verdict::Kill;
+                             return hits <= 8 && keep[static_cast<std::size_t>(hits)] ? Verdict::Keep
+                                                                                      : Verdict::Kill;
                          },
                          {}});
     }
@@ -149,7 +160,8 @@ MakerTest SumTest(const std::set<int>& sums, int width)
         if (sum >= 0 && sum <= 9 * width)
             kill[static_cast<std::size_t>(sum)] = true;
     }
-    return {"和值", [=](int n) {
+    return {"和值",
+            [=](int n) {
                 int sum = 0;
                 for (; n > 0; n /= 10)
                     sum += n % 10;
@@ -165,7 +177,8 @@ MakerTest SpanTest(const std::set<int>& spans, int width)
         if (span >= 0 && span <= 9)
             kill[static_cast<std::size_t>(span)] = true;
     }
-    return {"跨度", [=](int n) {
+    return {"跨度",
+            [=](int n) {
                 const Digits digits(n, width);
                 int low = 9, high = 0;
                 for (int i = 0; i < width; ++i) {
@@ -185,7 +198,8 @@ std::vector<std::string> PatternsOf(PatternKind kind, int width)
     for (int code = 0; code < count; ++code) {
         std::string pattern;
         for (int i = width - 1; i >= 0; --i)
-            pattern += classes.symbols[static_cast<std::size_t>(code / Power(classes.radix, i) % classes.radix)];
+            pattern +=
+                classes.symbols[static_cast<std::size_t>(code / Power(classes.radix, i) % classes.radix)];
         patterns.push_back(pattern);
     }
     return patterns;
@@ -219,10 +233,14 @@ bool IsPattern(PatternKind kind, std::string_view pattern, int width)
 std::string_view PatternKindName(PatternKind kind)
 {
     switch (kind) {
-    case PatternKind::Road: return "012路";
-    case PatternKind::Size: return "大小";
-    case PatternKind::Parity: return "奇偶";
-    case PatternKind::Edge: return "边中";
+    case PatternKind::Road:
+        return "012路";
+    case PatternKind::Size:
+        return "大小";
+    case PatternKind::Parity:
+        return "奇偶";
+    case PatternKind::Edge:
+        return "边中";
     }
     return {};
 }
@@ -239,11 +257,13 @@ MakerTest PatternTest(PatternKind kind, const std::vector<std::string>& chosen, 
     std::array<int, 10> classOf{};
     for (int d = 0; d <= 9; ++d)
         classOf[static_cast<std::size_t>(d)] = ClassOf(kind, d);
-    return {std::string(PatternKindName(kind)), [=](int n) {
+    return {std::string(PatternKindName(kind)),
+            [=](int n) {
                 const Digits digits(n, width);
                 int code = 0;
                 for (int i = 0; i < width; ++i)
-                    code = code * radix + classOf[static_cast<std::size_t>(digits.d[static_cast<std::size_t>(i)])];
+                    code = code * radix +
+                           classOf[static_cast<std::size_t>(digits.d[static_cast<std::size_t>(i)])];
                 return (*kill)[static_cast<std::size_t>(code)] ? Verdict::Kill : Verdict::Keep;
             },
             {}};
@@ -252,7 +272,8 @@ MakerTest PatternTest(PatternKind kind, const std::vector<std::string>& chosen, 
 MakerTest ListTest(std::string name, std::string_view listText, int width)
 {
     auto contained = std::make_shared<ContainedNumbers>(listText, width);
-    return {std::move(name), [contained](int n) { return contained->contains(n) ? Verdict::Kill : Verdict::Keep; },
+    return {std::move(name),
+            [contained](int n) { return contained->contains(n) ? Verdict::Kill : Verdict::Keep; },
             {}};
 }
 

@@ -26,7 +26,13 @@ MakerTest SumTest(const std::set<int>& sums, int width);
 MakerTest SpanTest(const std::set<int>& spans, int width);
 
 // Per-digit classes whose patterns the kill toggles name.
-enum class PatternKind { Road, Size, Parity, Edge };
+enum class PatternKind
+{
+    Road,
+    Size,
+    Parity,
+    Edge
+};
 // Every pattern of the kind for the width in toggle order: road patterns ascending as numbers,
 // the others in counting order with the first class (大, 奇, 边) first.
 std::vector<std::string> PatternsOf(PatternKind kind, int width);

@@ -29,7 +29,8 @@ const ThreeStarShape* FindThreeStarShape(std::string_view name);
 // The three-star maker's controls as generation reads them: numbers for 百, 十 and 个.
 struct ThreeStarSettings
 {
-    std::array<std::string, 3> rows{std::string(kAllDigits), std::string(kAllDigits), std::string(kAllDigits)};
+    std::array<std::string, 3> rows{std::string(kAllDigits), std::string(kAllDigits),
+                                    std::string(kAllDigits)};
     std::optional<std::string> typed;
     BankerSettings banker;
     std::string combos; // 杀二码组合: two-character entries separated by blanks
@@ -39,7 +40,7 @@ struct ThreeStarSettings
     std::vector<std::string> size, parity, edge;
     std::string compound; // 杀复式: A*B*C entries
     std::string recent;
-    std::string broken; // 杀断组: A*B*C entries of digit groups
+    std::string broken;              // 杀断组: A*B*C entries of digit groups
     std::vector<std::string> shapes; // names of the shapes that are on
     bool operator==(const ThreeStarSettings&) const = default;
 };

@@ -80,7 +80,8 @@ Result<MakerOutcome> MakeTwoStar(const TwoStarSettings& settings)
     return RunMakerTests(std::move(base), width, tests);
 }
 
-Result<std::string> AddJunkCompound(std::string_view box, std::string_view tensDigits, std::string_view onesDigits)
+Result<std::string> AddJunkCompound(std::string_view box, std::string_view tensDigits,
+                                    std::string_view onesDigits)
 {
     const std::string a = DigitsOf(DigitMaskOf(tensDigits));
     const std::string b = DigitsOf(DigitMaskOf(onesDigits));

@@ -23,8 +23,8 @@ struct TwoStarSettings
     std::vector<std::string> roads; // "00" … "22"
     std::set<int> spans;
     std::vector<std::string> size, parity, edge; // "大小", "奇偶", "边中" …
-    std::string recent;   // the recent-numbers box
-    std::string compound; // 杀垃圾复式: A*B entries separated by blanks
+    std::string recent;                          // the recent-numbers box
+    std::string compound;                        // 杀垃圾复式: A*B entries separated by blanks
     bool operator==(const TwoStarSettings&) const = default;
 };
 
@@ -39,6 +39,7 @@ Result<MakerOutcome> MakeTwoStar(const TwoStarSettings& settings);
 
 // "加" of 杀垃圾复式: the entry A*B of the two rows' digits appended after a blank unless it already
 // occurs in the box; the box trimmed. An error when either row is empty.
-Result<std::string> AddJunkCompound(std::string_view box, std::string_view tensDigits, std::string_view onesDigits);
+Result<std::string> AddJunkCompound(std::string_view box, std::string_view tensDigits,
+                                    std::string_view onesDigits);
 
 } // namespace qinglan::makers
