@@ -242,14 +242,26 @@ private slots:
         QCOMPARE(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText(), QString("45 11 17"));
         auto* periods = Find<QComboBox>(&window, "periodCount");
         periods->setCurrentIndex(2);
+        emit periods->activated(2);
         QCOMPARE(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText(), QString("35 85"));
         periods->setCurrentIndex(0);
+        emit periods->activated(0);
         QVERIFY(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText().isEmpty());
         QCOMPARE(LabelText(&window, "recentCount"), QString("共 0 注"));
         // Counted as typed: a trailing blank is one more entry.
         Find<QPlainTextEdit>(&window, "recentBox")->setPlainText("12 34 ");
         QCOMPARE(LabelText(&window, "recentCount"), QString("共 3 注"));
         QVERIFY(!Find<QPushButton>(&window, "updateDrawsButton")->isEnabled());
+
+        auto* gridPeriods = Find<QComboBox>(&window, "gridPeriods");
+        AddDraws(app, {"00000", "11111", "22222", "33333", "44444", "55555", "66666", "77777",
+                       "88888", "99999", "01234", "12345", "23456", "34567", "45678", "56789",
+                       "67890", "78901", "89012", "90123", "13579", "24680"});
+        emit gridPeriods->activated(0);
+        QCOMPARE(grid->rowCount(), 20);
+        gridPeriods->setCurrentIndex(1);
+        emit gridPeriods->activated(1);
+        QCOMPARE(grid->rowCount(), 22);
     }
 
     void threeStarAgreesWithTheCore()

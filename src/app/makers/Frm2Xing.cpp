@@ -153,12 +153,14 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     columns->addLayout(right, 1);
 
     connect(m_banker->countMode(), &QComboBox::activated, this, [this] { setFocus(); });
-    connect(m_periods, &QComboBox::currentIndexChanged, this, &Frm2Xing::collectRecent);
-    connect(m_gridPeriods, &QComboBox::currentIndexChanged, this, &Frm2Xing::fillGrid);
+    // Choosing an item runs again even when it is the item already shown.
+    connect(m_periods, &QComboBox::activated, this, &Frm2Xing::collectRecent);
+    connect(m_gridPeriods, &QComboBox::activated, this, &Frm2Xing::fillGrid);
     connect(m_positions, &ToggleGroup::clicked, this, &Frm2Xing::positionClicked);
 
     // The window opens with 10 periods of recent numbers and 20 periods in the grid.
     m_periods->setCurrentIndex(10);
+    collectRecent();
     fillGrid();
     resize(1300, 720);
 }
@@ -207,12 +209,12 @@ void Frm2Xing::collectRecent()
 
 void Frm2Xing::fillGrid()
 {
-    m_grid->setRowCount(0);
     QString period = m_gridPeriods->currentText();
     period.chop(1); // "20期" -> "20"
     const auto draws = ReadRecentDraws(m_services, period.toInt());
     if (!draws)
-        return;
+        return; // the grid keeps what it shows
+    m_grid->setRowCount(0);
     const auto positions = PositionSet::parse(m_positions->checkedValues().join(QString()).toStdString());
     m_grid->setRowCount(static_cast<int>(draws->size()));
     for (int r = 0; r < static_cast<int>(draws->size()); ++r) {
