@@ -3,6 +3,7 @@
 #include "makers/MakerTests.h"
 #include "makers/ThreeStarMaker.h"
 #include "makers/TwoStarMaker.h"
+#include "text/TextUtil.h"
 
 #include <functional>
 #include <random>
@@ -310,6 +311,60 @@ private slots:
             QVERIFY(clean.ok() && text.ok());
             QCOMPARE(q(text->result), q(clean->result.empty() ? "x" : clean->result + " x"));
             QVERIFY(text->kills == clean->kills);
+        }
+    }
+
+    // Any base, whatever its entries and separators, gives what editing its text number by number
+    // gives.
+    void anyBaseFollowsTheTextRule()
+    {
+        std::mt19937 random(3);
+        const std::vector<std::string> separators = {" ", "  ", "\n", " \n", "x", "中"};
+        for (int round = 0; round < 200; ++round) {
+            std::vector<char> table(1000);
+            for (auto& kill : table)
+                kill = random() % 3 == 0;
+            std::string base;
+            const int entries = static_cast<int>(random() % 40);
+            for (int i = 0; i < entries; ++i) {
+                const int digits = 1 + static_cast<int>(random() % 5);
+                for (int d = 0; d < digits; ++d)
+                    base += static_cast<char>('0' + random() % 10);
+                base += separators[random() % separators.size()];
+            }
+            // The rule as it stands: each number in turn, when its text occurs, is tested and
+            // deleted wherever it stands.
+            std::string expected = base;
+            int killed = 0;
+            for (int n = 0; n < 1000; ++n) {
+                const std::string text = CandidateText(n, 3);
+                if (expected.find(text) == std::string::npos || !table[static_cast<std::size_t>(n)])
+                    continue;
+                ++killed;
+                std::string edited;
+                for (std::size_t at = expected.find(text), from = 0;; at = expected.find(text, from)) {
+                    edited += expected.substr(from, at == std::string::npos ? std::string::npos : at - from);
+                    if (at == std::string::npos)
+                        break;
+                    from = at + 3;
+                }
+                expected = edited;
+            }
+            while (expected.find("  ") != std::string::npos)
+                expected.replace(expected.find("  "), 2, " ");
+            expected = std::string(TrimBlanks(expected));
+
+            const std::vector<MakerTest> tests = {{"k",
+                                                   [&table](int n) {
+                                                       return table[static_cast<std::size_t>(n)]
+                                                                  ? Verdict::Kill
+                                                                  : Verdict::Keep;
+                                                   },
+                                                   {}}};
+            const auto outcome = RunMakerTests(base, 3, tests);
+            QVERIFY(outcome.ok());
+            QCOMPARE(q(outcome->result), q(expected));
+            QCOMPARE(outcome->kills[0].killed, killed);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "model/DrawNumber.h"
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <set>
 #include <string>

@@ -94,21 +94,68 @@ Result<MakerOutcome> RunMakerTests(std::string base, int width, const std::vecto
         return outcome;
     }
 
-    // Any other base is edited as text, exactly as the rule says.
+    // Any other base is edited as text. A number's digits never span a character that is no
+    // digit, and deleting digits never removes one, so each run of digits changes on its own: runs
+    // of the width are whole entries (kept or deleted), only other runs need their text edited.
+    struct Piece
+    {
+        std::size_t start = 0;
+        std::size_t length = 0;
+        int value = -1; // a run of the width
+        int odd = -1;   // index of a run of another width in oddRuns
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::string> oddRuns;
     const int count = CandidateCount(width);
+    std::vector<int> present(static_cast<std::size_t>(count), 0);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = 0; at < base.size();) {
+        Piece piece;
+        piece.start = at;
+        const bool digits = isDigit(base[at]);
+        while (at < base.size() && isDigit(base[at]) == digits)
+            ++at;
+        piece.length = at - piece.start;
+        if (digits && piece.length == static_cast<std::size_t>(width)) {
+            piece.value = std::stoi(base.substr(piece.start, piece.length));
+            ++present[static_cast<std::size_t>(piece.value)];
+        } else if (digits) {
+            piece.odd = static_cast<int>(oddRuns.size());
+            oddRuns.push_back(base.substr(piece.start, piece.length));
+        }
+        pieces.push_back(piece);
+    }
+
+    std::vector<char> killed(static_cast<std::size_t>(count), 0);
     for (int n = 0; n < count; ++n) {
-        const std::string text = CandidateText(n, width);
-        if (base.find(text) == std::string::npos)
+        bool occurs = present[static_cast<std::size_t>(n)] > 0;
+        const std::string text = oddRuns.empty() && !occurs ? std::string() : CandidateText(n, width);
+        for (std::size_t i = 0; !occurs && i < oddRuns.size(); ++i)
+            occurs = oddRuns[i].find(text) != std::string::npos;
+        if (!occurs)
             continue;
         const auto judged = Judge(n, tests);
         if (!judged.ok())
             return judged.error();
-        if (*judged >= 0) {
-            base = ReplaceAll(base, text, "");
-            ++outcome.kills[static_cast<std::size_t>(*judged)].killed;
+        if (*judged < 0)
+            continue;
+        killed[static_cast<std::size_t>(n)] = 1;
+        ++outcome.kills[static_cast<std::size_t>(*judged)].killed;
+        for (auto& run : oddRuns) {
+            if (run.find(text) != std::string::npos)
+                run = ReplaceAll(run, text, "");
         }
     }
-    outcome.result = Tidy(std::move(base));
+
+    std::string edited;
+    edited.reserve(base.size());
+    for (const auto& piece : pieces) {
+        if (piece.odd >= 0)
+            edited += oddRuns[static_cast<std::size_t>(piece.odd)];
+        else if (piece.value < 0 || !killed[static_cast<std::size_t>(piece.value)])
+            edited.append(base, piece.start, piece.length);
+    }
+    outcome.result = Tidy(std::move(edited));
     return outcome;
 }
 
