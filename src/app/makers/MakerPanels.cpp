@@ -359,10 +359,6 @@ void ResultPanel::exportResult()
     writeFile(path, m_result->toPlainText().toUtf8() + '\n');
 }
 
-} // namespace qinglan::app
-
-namespace qinglan::app {
-
 ValueKillGroups::ValueKillGroups(int width, int sumColumns, int patternColumns)
     : sums(new ToggleGroup(QString(), ValueToggles(0, 9 * width, QStringLiteral("和值")), sumColumns,
                            QStringLiteral("sums"))),

@@ -138,10 +138,6 @@ private:
     QLabel* m_killSummary;
 };
 
-} // namespace qinglan::app
-
-namespace qinglan::app {
-
 // The value and pattern kill groups every star maker has: 杀和值, 杀012路, 杀跨度, 杀大小, 杀奇偶,
 // 杀边中. The toggle groups live in the window's layout; this keeps them together for reading
 // and loading settings of any maker whose settings have these members.
