@@ -11,10 +11,11 @@ int RunClassify(const Args& args, std::ostream& out, std::ostream& err)
     if (args.size() != 1)
         return BadUsage(err, "classify takes one argument: DIGITS");
     const std::string& digits = args[0];
-    if (digits.size() < 3 || digits.size() > 5 || !IsDigitText(digits))
-        return BadUsage(err, "classify needs 3 to 5 digits, got '" + digits + "'");
+    if (digits.size() < 2 || digits.size() > 5 || !IsDigitText(digits))
+        return BadUsage(err, "classify needs 2 to 5 digits, got '" + digits + "'");
 
-    const std::string shape = digits.size() == 3   ? GroupShape3(digits)
+    const std::string shape = digits.size() == 2   ? std::string()
+                              : digits.size() == 3 ? GroupShape3(digits)
                               : digits.size() == 4 ? GroupShape4(digits)
                                                    : GroupShape5(digits);
     out << "sum: " << DigitSum(digits) << '\n'
@@ -22,9 +23,11 @@ int RunClassify(const Args& args, std::ostream& out, std::ostream& err)
         << "road: " << Mod3Pattern(digits) << '\n'
         << "size: " << BigSmallPattern(digits) << '\n'
         << "parity: " << OddEvenPattern(digits).value() << '\n'
-        << "edge: " << EdgeMiddlePattern(digits) << '\n'
-        << "shape: \"" << shape << "\"\n"
-        << "pair-sums: " << PairSums(digits).value() << '\n'
+        << "edge: " << EdgeMiddlePattern(digits) << '\n';
+    // Two-star numbers have no group shape.
+    if (digits.size() > 2)
+        out << "shape: \"" << shape << "\"\n";
+    out << "pair-sums: " << PairSums(digits).value() << '\n'
         << "pair-diffs: " << PairDifferences(digits).value() << '\n';
     return kExitOk;
 }

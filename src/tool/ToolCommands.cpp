@@ -7,7 +7,7 @@ namespace qinglan::tool {
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
-        {"classify", "DIGITS", "sum, span, road, size, parity, edge, shape and pair lists of 3-5 digits", RunClassify},
+        {"classify", "DIGITS", "sum, span, road, size, parity, edge, shape and pair lists of 2-5 digits", RunClassify},
         {"schedule", "[yyyy-MM-dd]", "the 120 draw times of a day (default today)", RunSchedule},
         {"next-period", "CODE [--today yyyy-MM-dd]", "the period that follows a drawn one", RunNextPeriod},
         {"convert", "PLAY_NAME NUMBER_TEXT | --pane FILE PLAY_NAME",
@@ -19,6 +19,9 @@ const std::vector<Command>& Commands()
         {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
         {"scheme-test", "[--tolerance 0,1] REPLY_FILE",
          "the numbers a custom scheme's plans agree on, from a saved proposals reply", RunSchemeTest},
+        {"make", "2x|3x --settings FILE [--explain] | 2x|3x --complement TEXT",
+         "a maker's result for a settings file (kills per filter on stderr with --explain), or a complement",
+         RunMake},
     };
     return commands;
 }

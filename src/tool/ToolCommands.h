@@ -40,5 +40,6 @@ int RunConvert(const Args& args, std::ostream& out, std::ostream& err);
 int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err);
 int RunIntersect(const Args& args, std::ostream& out, std::ostream& err);
 int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
+int RunMake(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool

@@ -48,7 +48,7 @@ private slots:
         QTest::newRow("no command") << QStringList();
         QTest::newRow("unknown command") << QStringList{"frobnicate"};
         QTest::newRow("classify without digits") << QStringList{"classify"};
-        QTest::newRow("classify two digits") << QStringList{"classify", "12"};
+        QTest::newRow("classify one digit") << QStringList{"classify", "1"};
         QTest::newRow("classify six digits") << QStringList{"classify", "123456"};
         QTest::newRow("classify letters") << QStringList{"classify", "12a45"};
         QTest::newRow("schedule bad date") << QStringList{"schedule", "2016-02-30"};

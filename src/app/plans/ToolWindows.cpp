@@ -1,6 +1,8 @@
 #include "ToolWindows.h"
 
 #include "FrmMain.h"
+#include "makers/Frm2Xing.h"
+#include "makers/Frm3Xing.h"
 #include "draws/FrmKaiJiangHao.h"
 #include "makers/FrmCheckHaoMa.h"
 #include "makers/FrmJiaoJi.h"
@@ -12,6 +14,8 @@ void RegisterToolWindows(FrmMain& main, AppServices& services)
 {
     // One line a window: main.registerToolWindow(control name, factory, minimise the main window).
     // Buttons: btn2x btn3x btn4x btn5x btnhx btnjj btnfx (minimise); links: verifyLink schemesLink.
+    main.registerToolWindow(QStringLiteral("btn2x"), [&services] { return new Frm2Xing(services); }, true);
+    main.registerToolWindow(QStringLiteral("btn3x"), [&services] { return new Frm3Xing(services); }, true);
     main.registerToolWindow("schemesLink", [&services] { return new FrmZhiDingYi(services); }, false);
     main.registerToolWindow("btnjj", [&services] { return new FrmJiaoJi(services); }, true);
     main.registerToolWindow("btnfx", [&services] { return new FrmKaiJiangHao(services); }, true);

@@ -1,0 +1,259 @@
+#include "Frm2Xing.h"
+
+#include "RecentDraws.h"
+#include "draws/FrmDownJiangHao.h"
+#include "makers/MakerSettingsJson.h"
+#include "makers/MakerTests.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qinglan::app {
+
+namespace {
+
+const char* const kGridTitles[] = {"期号",  "开奖号", "统计号", "和值", "跨度",
+                                   "012路", "大小",   "奇偶",   "边中"};
+const int kGridWidthsTwips[] = {1250, 1000, 800, 700, 700, 700, 700, 700, 700};
+
+} // namespace
+
+Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
+    : FramelessWindow(QStringLiteral("青岚排名计划集合(二星做号)"), Options{}, parent), m_services(services),
+      m_base(new BaseNumberPanel({QStringLiteral("十位："), QStringLiteral("个位：")})),
+      m_banker(new BankerPanels(2, this)), m_kills(2, 10, 4),
+      m_recent(MakeTextBox(QStringLiteral("recentBox"), QStringLiteral("近期开出号"))),
+      m_periods(new QComboBox),
+      m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))),
+      m_gridPeriods(new QComboBox), m_grid(new QTableWidget(0, 9)),
+      m_compound(MakeTextBox(QStringLiteral("junkCompound"), QStringLiteral("杀垃圾复式"))),
+      m_junkTens(new ToggleGroup(QStringLiteral("十:"), DigitToggles(QStringLiteral("垃圾复式十位")), 10,
+                                 QStringLiteral("junkTens"))),
+      m_junkOnes(new ToggleGroup(QStringLiteral("个:"), DigitToggles(QStringLiteral("垃圾复式个位")), 10,
+                                 QStringLiteral("junkOnes"))),
+      m_result(nullptr)
+{
+    setObjectName(QStringLiteral("Frm2Xing"));
+    setWindowTitle(QStringLiteral("青岚二星做号"));
+    content()->setObjectName(QStringLiteral("makerContent"));
+    content()->setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(MakerLook::StyleSheet());
+
+    MakerHooks hooks;
+    hooks.generate = [this] { generate(); };
+    hooks.settingsJson = [this] { return makers::TwoStarSettingsToJson(settings()); };
+    hooks.applyJson = [this](const std::string& text) -> std::optional<std::string> {
+        const auto loaded = makers::TwoStarSettingsFromJson(text);
+        if (!loaded.ok())
+            return loaded.error().message;
+        applySettings(*loaded);
+        return std::nullopt;
+    };
+    m_result =
+        new ResultPanel(2, QStringLiteral("二星做号"), services.messages, services.dataDir, std::move(hooks));
+
+    // Kill groups.
+    auto* sumsAll = MakeButton(QStringLiteral("全"), QStringLiteral("sumsAll"));
+    auto* sumsClear = MakeButton(QStringLiteral("清"), QStringLiteral("sumsClear"));
+    connect(sumsAll, &QPushButton::clicked, this, [this] { m_kills.sums->setAllChecked(true); });
+    connect(sumsClear, &QPushButton::clicked, this, [this] { m_kills.sums->setAllChecked(false); });
+
+    // Recent numbers.
+    m_periods->setObjectName(QStringLiteral("periodCount"));
+    m_periods->setAccessibleName(QStringLiteral("期数"));
+    for (int n = 0; n <= 100; ++n)
+        m_periods->addItem(QString::number(n));
+    SetDropDownHeight(m_periods, 300);
+    auto* recentCount = MakeCountLabel(m_recent, QStringLiteral("recentCount"), false);
+    auto* updateDraws = MakeButton(QStringLiteral("更新奖号"), QStringLiteral("updateDrawsButton"));
+    // The history download opens beside the maker; the maker goes on without waiting for it.
+    connect(updateDraws, &QPushButton::clicked, this, [this] {
+        if (!m_download)
+            m_download = new FrmDownJiangHao(m_services);
+        m_download->show();
+        m_download->raise();
+        m_download->activateWindow();
+    });
+    auto* recentGroup = MakeGroup(QStringLiteral(" 杀近期开出号 "), QStringLiteral("recentGroup"));
+    auto* recentLayout = new QVBoxLayout(recentGroup);
+    recentLayout->addWidget(m_recent);
+    auto* recentRow = new QHBoxLayout;
+    recentRow->addWidget(recentCount);
+    recentRow->addStretch();
+    recentRow->addWidget(new QLabel(QStringLiteral("期数：")));
+    recentRow->addWidget(m_periods);
+    recentRow->addWidget(updateDraws);
+    recentLayout->addLayout(recentRow);
+
+    // Positions, period list and the recent-draw grid.
+    m_positions->setCheckedValues({QStringLiteral("4"), QStringLiteral("5")});
+    m_gridPeriods->setObjectName(QStringLiteral("gridPeriods"));
+    m_gridPeriods->setAccessibleName(QStringLiteral("统计期数"));
+    m_gridPeriods->addItems({QStringLiteral("20期"), QStringLiteral("50期"), QStringLiteral("100期"),
+                             QStringLiteral("200期"), QStringLiteral("500期")});
+    m_grid->setObjectName(QStringLiteral("recentGrid"));
+    m_grid->setAccessibleName(QStringLiteral("近期开奖"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    for (int c = 0; c < 9; ++c) {
+        auto* title = new QTableWidgetItem(QString::fromUtf8(kGridTitles[c]));
+        title->setTextAlignment(Qt::AlignCenter);
+        m_grid->setHorizontalHeaderItem(c, title);
+        m_grid->setColumnWidth(c, kGridWidthsTwips[c] * dpi / 1440);
+    }
+    auto* positionsRow = new QHBoxLayout;
+    positionsRow->addWidget(m_positions);
+    positionsRow->addStretch();
+    positionsRow->addWidget(m_gridPeriods);
+    auto* gridPanel = new QVBoxLayout;
+    gridPanel->addLayout(positionsRow);
+    gridPanel->addWidget(m_grid, 1);
+
+    // 杀垃圾复式.
+    auto* junkAdd = MakeButton(QStringLiteral("加"), QStringLiteral("junkAdd"));
+    auto* junkClear = MakeButton(QStringLiteral("清"), QStringLiteral("junkClear"));
+    connect(junkAdd, &QPushButton::clicked, this, &Frm2Xing::addJunkCompound);
+    connect(junkClear, &QPushButton::clicked, this, [this] {
+        m_junkTens->setAllChecked(false);
+        m_junkOnes->setAllChecked(false);
+    });
+    auto* junkGroup = MakeGroup(QStringLiteral(" 杀垃圾复式 "), QStringLiteral("junkGroup"));
+    auto* junkLayout = new QGridLayout(junkGroup);
+    m_compound->setFixedHeight(44);
+    junkLayout->addWidget(m_compound, 0, 0, 1, 2);
+    junkLayout->addWidget(m_junkTens, 1, 0);
+    junkLayout->addWidget(junkAdd, 1, 1);
+    junkLayout->addWidget(m_junkOnes, 2, 0);
+    junkLayout->addWidget(junkClear, 2, 1);
+
+    // Columns: base and bankers; kill groups; recent numbers, grid and result.
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_base);
+    left->addWidget(m_banker->bankerGroup());
+    left->addWidget(m_banker->groupsGroup());
+    left->addWidget(junkGroup);
+    left->addStretch();
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_kills.sums,
+                                  {sumsAll, sumsClear}));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀012路 "), QStringLiteral("roadsGroup"), m_kills.roads));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_kills.spans));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_kills.size));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_kills.parity));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_kills.edge));
+    middle->addWidget(recentGroup);
+    middle->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addLayout(gridPanel, 3);
+    right->addWidget(m_result, 2);
+    auto* columns = new QHBoxLayout(content());
+    columns->addLayout(left);
+    columns->addLayout(middle);
+    columns->addLayout(right, 1);
+
+    connect(m_banker->countMode(), &QComboBox::activated, this, [this] { setFocus(); });
+    // Choosing an item runs again even when it is the item already shown.
+    connect(m_periods, &QComboBox::activated, this, &Frm2Xing::collectRecent);
+    connect(m_gridPeriods, &QComboBox::activated, this, &Frm2Xing::fillGrid);
+    connect(m_positions, &ToggleGroup::clicked, this, &Frm2Xing::positionClicked);
+
+    // The window opens with 10 periods of recent numbers and 20 periods in the grid.
+    m_periods->setCurrentIndex(10);
+    collectRecent();
+    fillGrid();
+    resize(1300, 720);
+}
+
+makers::TwoStarSettings Frm2Xing::settings() const
+{
+    makers::TwoStarSettings s;
+    const auto rows = m_base->rowDigits();
+    s.rows = {rows[0], rows[1]};
+    s.typed = m_base->typed();
+    s.banker = m_banker->settings();
+    m_kills.read(s);
+    s.recent = BoxText(m_recent);
+    s.compound = BoxText(m_compound);
+    return s;
+}
+
+void Frm2Xing::applySettings(const makers::TwoStarSettings& s)
+{
+    m_base->apply({s.rows[0], s.rows[1]}, s.typed);
+    m_banker->apply(s.banker);
+    m_kills.apply(s);
+    SetBoxText(m_recent, s.recent);
+    SetBoxText(m_compound, s.compound);
+}
+
+void Frm2Xing::generate()
+{
+    const auto outcome = makers::MakeTwoStar(settings());
+    if (!outcome.ok()) {
+        // The previous result stays.
+        m_services.messages.show(this, QStringLiteral("提示"), Q(outcome.error().message),
+                                 MessageIcon::Information);
+        return;
+    }
+    m_result->showResult(outcome->result, makers::KillSummary(outcome->kills));
+}
+
+void Frm2Xing::collectRecent()
+{
+    const auto numbers = RecentNumbers(m_services, m_periods->currentText(),
+                                       PositionsOrDefault(m_positions->checkedValues(), "45"));
+    if (numbers)
+        SetBoxText(m_recent, *numbers);
+}
+
+void Frm2Xing::fillGrid()
+{
+    QString period = m_gridPeriods->currentText();
+    period.chop(1); // "20期" -> "20"
+    const auto draws = ReadRecentDraws(m_services, period.toInt());
+    if (!draws)
+        return; // the grid keeps what it shows
+    m_grid->setRowCount(0);
+    const auto positions = PositionSet::parse(m_positions->checkedValues().join(QString()).toStdString());
+    m_grid->setRowCount(static_cast<int>(draws->size()));
+    for (int r = 0; r < static_cast<int>(draws->size()); ++r) {
+        const auto& draw = (*draws)[static_cast<std::size_t>(r)];
+        const auto cells = makers::RecentGridRow(draw.period, draw.number, positions.valueOr(PositionSet()));
+        for (int c = 0; c < 9; ++c) {
+            auto* item = new QTableWidgetItem(Q(cells[static_cast<std::size_t>(c)]));
+            item->setTextAlignment(Qt::AlignCenter);
+            m_grid->setItem(r, c, item);
+        }
+    }
+}
+
+void Frm2Xing::positionClicked()
+{
+    // Only a pair of positions makes a two-star statistic; anything else leaves the titles alone.
+    if (m_positions->checkedCount() == 2)
+        fillGrid();
+    else
+        m_grid->setRowCount(0);
+}
+
+void Frm2Xing::addJunkCompound()
+{
+    const auto added = makers::AddJunkCompound(BoxText(m_compound), m_junkTens->checkedText().toStdString(),
+                                               m_junkOnes->checkedText().toStdString());
+    if (!added.ok()) {
+        m_services.messages.show(this, QStringLiteral("提示"), Q(added.error().message),
+                                 MessageIcon::Information);
+        return;
+    }
+    SetBoxText(m_compound, *added);
+}
+
+} // namespace qinglan::app

@@ -1,0 +1,375 @@
+#include "MakerPanels.h"
+
+#include "model/DigitClass.h"
+#include "shell/AppServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace qinglan::app {
+
+namespace {
+
+// A settings file is small; a far larger file is not one of ours.
+constexpr qint64 kMaxPresetBytes = 16 * 1024 * 1024;
+
+const char* const kQuickNames[] = {"Big", "Small", "Odd", "Even", "Edge", "Middle", "Road0", "Road12"};
+
+} // namespace
+
+BaseNumberPanel::BaseNumberPanel(const QStringList& rowLabels, QWidget* parent)
+    : QGroupBox(QStringLiteral(" 基本号 "), parent),
+      m_digitTab(MakeButton(QStringLiteral("选号"), QStringLiteral("xh"))),
+      m_typedTab(MakeButton(QStringLiteral("单式"), QStringLiteral("dd"))), m_stack(new QStackedWidget(this)),
+      m_typed(MakeTextBox(QStringLiteral("typedBase"), QStringLiteral("单式号码")))
+{
+    setObjectName(QStringLiteral("baseGroup"));
+    for (auto* tab : {m_digitTab, m_typedTab}) {
+        tab->setCheckable(true);
+        tab->setAutoExclusive(true);
+    }
+    m_digitTab->setChecked(true);
+    m_digitTab->setAccessibleName(QStringLiteral("选号"));
+    m_typedTab->setAccessibleName(QStringLiteral("单式"));
+
+    auto* rowsPage = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rowsPage);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(3);
+    for (int i = 0; i < rowLabels.size(); ++i) {
+        QString position = rowLabels[i];
+        position.chop(1); // "十位：" -> "十位"
+        auto* row =
+            new ToggleGroup(rowLabels[i], DigitToggles(position), 10, QStringLiteral("baseRow%1").arg(i));
+        row->setAllChecked(true);
+        m_rows.push_back(row);
+        rowsLayout->addWidget(row);
+    }
+    auto* quick = new QHBoxLayout;
+    quick->setSpacing(2);
+    struct Quick
+    {
+        const char* text;
+        const char* name;
+        const char* digits;
+    };
+    const Quick buttons[] = {{"全", "quickAll", "0123456789"}, {"大", "quickBig", "56789"},
+                             {"小", "quickSmall", "01234"},    {"奇", "quickOdd", "13579"},
+                             {"偶", "quickEven", "02468"},     {"边", "quickEdge", "01789"},
+                             {"中", "quickMiddle", "23456"},   {"清", "quickClear", ""}};
+    for (const auto& entry : buttons) {
+        auto* button = MakeButton(QString::fromUtf8(entry.text), QLatin1String(entry.name));
+        button->setMaximumWidth(30);
+        const QStringList digits = QString::fromLatin1(entry.digits).split(QString(), Qt::SkipEmptyParts);
+        connect(button, &QPushButton::clicked, this, [this, digits] {
+            for (auto* row : m_rows)
+                row->setCheckedValues(digits);
+        });
+        quick->addWidget(button);
+    }
+    quick->addStretch();
+    rowsLayout->addLayout(quick);
+    rowsLayout->addStretch();
+
+    m_stack->addWidget(rowsPage);
+    m_stack->addWidget(m_typed);
+
+    auto* tabs = new QHBoxLayout;
+    tabs->addWidget(m_digitTab);
+    tabs->addWidget(m_typedTab);
+    tabs->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tabs);
+    layout->addWidget(m_stack);
+    connect(m_digitTab, &QPushButton::clicked, this, [this] { setTypedMode(false); });
+    connect(m_typedTab, &QPushButton::clicked, this, [this] { setTypedMode(true); });
+}
+
+std::vector<std::string> BaseNumberPanel::rowDigits() const
+{
+    std::vector<std::string> rows;
+    for (const auto* row : m_rows)
+        rows.push_back(row->checkedText().toStdString());
+    return rows;
+}
+
+bool BaseNumberPanel::typedMode() const
+{
+    return m_stack->currentWidget() == m_typed;
+}
+
+void BaseNumberPanel::setTypedMode(bool typed)
+{
+    m_stack->setCurrentIndex(typed ? 1 : 0);
+    (typed ? m_typedTab : m_digitTab)->setChecked(true);
+}
+
+std::optional<std::string> BaseNumberPanel::typed() const
+{
+    if (!typedMode())
+        return std::nullopt;
+    return BoxText(m_typed);
+}
+
+void BaseNumberPanel::apply(const std::vector<std::string>& rows, const std::optional<std::string>& typed)
+{
+    for (std::size_t i = 0; i < rows.size() && i < m_rows.size(); ++i)
+        m_rows[i]->setCheckedValues(QString::fromStdString(rows[i]).split(QString(), Qt::SkipEmptyParts));
+    SetBoxText(m_typed, typed.value_or(std::string()));
+    setTypedMode(typed.has_value());
+}
+
+BankerPanels::BankerPanels(int width, QWidget* parent)
+    : QObject(parent),
+      m_bankerGroup(MakeGroup(QStringLiteral(" 胆码 "), QStringLiteral("bankerGroup"), parent)),
+      m_groupsGroup(
+          MakeGroup(QStringLiteral(" 胆组(可手工输入,用空格分隔) "), QStringLiteral("groupsGroup"), parent)),
+      m_digits(new ToggleGroup(QStringLiteral("胆码："), DigitToggles(QStringLiteral("胆码")), 10,
+                               QStringLiteral("bankerDigits"))),
+      m_counts(new ToggleGroup(QStringLiteral("中出："),
+                               CountToggles(QStringLiteral("zc"), 0, width, QStringLiteral("中出胆数")),
+                               width + 1, QStringLiteral("bankerCounts"))),
+      m_countMode(new QComboBox),
+      m_groups(MakeTextBox(QStringLiteral("bankerGroups"), QStringLiteral("胆组"))),
+      m_groupCounts(new ToggleGroup(QStringLiteral("中出："),
+                                    CountToggles(QStringLiteral("dz"), 1, 8, QStringLiteral("中出胆组数")), 8,
+                                    QStringLiteral("groupCounts")))
+{
+    m_countMode->setObjectName(QStringLiteral("countMode"));
+    m_countMode->setAccessibleName(QStringLiteral("计重方式"));
+    m_countMode->addItems({Q(makers::kCountModeDistinct), Q(makers::kCountModeRepeated)});
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(m_counts);
+    countRow->addWidget(m_countMode);
+    auto* bankerLayout = new QVBoxLayout(m_bankerGroup);
+    bankerLayout->addWidget(m_digits);
+    bankerLayout->addLayout(countRow);
+
+    m_groups->setFixedHeight(44);
+    auto* boxRow = new QHBoxLayout;
+    boxRow->addWidget(new QLabel(QStringLiteral("胆组：")));
+    boxRow->addWidget(m_groups, 1);
+    auto* quick = new QHBoxLayout;
+    quick->setSpacing(2);
+    for (const auto& info : kDigitClasses) {
+        auto* button = MakeButton(Q(info.name), QStringLiteral("group%1").arg(QLatin1String(
+                                                    kQuickNames[static_cast<int>(info.digitClass)])));
+        button->setMaximumWidth(36);
+        const std::string digits(info.digits);
+        connect(button, &QPushButton::clicked, this,
+                [this, digits] { SetBoxText(m_groups, makers::AddBankerGroup(BoxText(m_groups), digits)); });
+        quick->addWidget(button);
+    }
+    auto* clear = MakeButton(QStringLiteral("清空"), QStringLiteral("groupsClear"));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_groups->clear();
+        m_groupCounts->setAllChecked(false);
+    });
+    quick->addWidget(clear);
+    quick->addStretch();
+    auto* groupsLayout = new QVBoxLayout(m_groupsGroup);
+    groupsLayout->addLayout(boxRow);
+    groupsLayout->addLayout(quick);
+    groupsLayout->addWidget(m_groupCounts);
+}
+
+makers::BankerSettings BankerPanels::settings() const
+{
+    makers::BankerSettings banker;
+    banker.digits = m_digits->checkedText().toStdString();
+    banker.counts = m_counts->checkedNumbers();
+    banker.countMode =
+        m_countMode->currentIndex() == 1 ? makers::CountMode::Repeated : makers::CountMode::Distinct;
+    banker.groups = BoxText(m_groups);
+    banker.groupCounts = m_groupCounts->checkedNumbers();
+    return banker;
+}
+
+void BankerPanels::apply(const makers::BankerSettings& banker)
+{
+    m_digits->setCheckedValues(QString::fromStdString(banker.digits).split(QString(), Qt::SkipEmptyParts));
+    m_counts->setCheckedValues(FromNumbers(banker.counts));
+    m_countMode->setCurrentIndex(banker.countMode == makers::CountMode::Repeated ? 1 : 0);
+    SetBoxText(m_groups, banker.groups);
+    m_groupCounts->setCheckedValues(FromNumbers(banker.groupCounts));
+}
+
+QString DialogFileChooser::saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                                        const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
+QString DialogFileChooser::openFileName(QWidget* parent, const QString& title, const QString& folder,
+                                        const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+namespace {
+DialogFileChooser& PlatformChooser()
+{
+    static DialogFileChooser chooser;
+    return chooser;
+}
+} // namespace
+
+ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& messages, const QString& dataDir,
+                         MakerHooks hooks, QWidget* parent)
+    : QGroupBox(parent), m_width(width), m_presetName(presetName), m_messages(messages), m_dataDir(dataDir),
+      m_hooks(std::move(hooks)), m_chooser(&PlatformChooser()),
+      m_result(MakeTextBox(QStringLiteral("resultBox"), QStringLiteral("做号结果"))), m_count(nullptr),
+      m_killSummary(new QLabel)
+{
+    setObjectName(QStringLiteral("resultGroup"));
+    m_count = MakeCountLabel(m_result, QStringLiteral("resultCount"));
+    m_killSummary->setObjectName(QStringLiteral("killSummary"));
+    m_killSummary->setWordWrap(true);
+
+    auto* generate = MakeButton(QStringLiteral("开始做号"), QStringLiteral("generateButton"));
+    auto* complementButton = MakeButton(QStringLiteral("反集"), QStringLiteral("complementButton"));
+    auto* copyButton = MakeButton(QStringLiteral("复制"), QStringLiteral("copyButton"));
+    auto* clear = MakeButton(QStringLiteral("清空"), QStringLiteral("clearResultButton"));
+    auto* save = MakeButton(QStringLiteral("保存设置…"), QStringLiteral("savePresetButton"));
+    auto* load = MakeButton(QStringLiteral("载入设置…"), QStringLiteral("loadPresetButton"));
+    auto* exportButton = MakeButton(QStringLiteral("导出…"), QStringLiteral("exportButton"));
+
+    auto* buttons = new QHBoxLayout;
+    for (auto* button : {generate, complementButton, copyButton, clear})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(m_count);
+    auto* files = new QHBoxLayout;
+    for (auto* button : {save, load, exportButton})
+        files->addWidget(button);
+    files->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_result, 1);
+    layout->addWidget(m_killSummary);
+    layout->addLayout(buttons);
+    layout->addLayout(files);
+
+    connect(generate, &QPushButton::clicked, this, [this] { m_hooks.generate(); });
+    connect(complementButton, &QPushButton::clicked, this, &ResultPanel::complement);
+    connect(copyButton, &QPushButton::clicked, this, &ResultPanel::copy);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_result->clear();
+        m_killSummary->clear();
+    });
+    connect(save, &QPushButton::clicked, this, &ResultPanel::savePreset);
+    connect(load, &QPushButton::clicked, this, &ResultPanel::loadPreset);
+    connect(exportButton, &QPushButton::clicked, this, &ResultPanel::exportResult);
+}
+
+void ResultPanel::showResult(const std::string& result, const std::string& killSummary)
+{
+    SetBoxText(m_result, result);
+    m_killSummary->setText(Q(killSummary));
+}
+
+QString ResultPanel::presetFolder() const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("presets"));
+}
+
+void ResultPanel::complement()
+{
+    SetBoxText(m_result, makers::Complement(BoxText(m_result), m_width));
+    m_killSummary->clear();
+}
+
+void ResultPanel::copy()
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_result->toPlainText());
+    m_messages.show(window(), QStringLiteral("提示"), QStringLiteral("投注号已成功复制到剪切板。"),
+                    MessageIcon::Information);
+}
+
+bool ResultPanel::writeFile(const QString& path, const QByteArray& bytes)
+{
+    // Written beside the target and renamed over it: a failure never leaves half a file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    m_messages.show(
+        window(), QStringLiteral("错误"),
+        QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()),
+        MessageIcon::Error);
+    return false;
+}
+
+void ResultPanel::savePreset()
+{
+    QDir().mkpath(presetFolder());
+    const QString path =
+        m_chooser->saveFileName(window(), QStringLiteral("保存设置"),
+                                QDir(presetFolder()).filePath(m_presetName + QStringLiteral(".json")),
+                                QStringLiteral("设置文件 (*.json)"));
+    if (path.isEmpty())
+        return;
+    writeFile(path, QByteArray::fromStdString(m_hooks.settingsJson()));
+}
+
+void ResultPanel::loadPreset()
+{
+    QDir().mkpath(presetFolder());
+    const QString path = m_chooser->openFileName(window(), QStringLiteral("载入设置"), presetFolder(),
+                                                 QStringLiteral("设置文件 (*.json)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    QString problem;
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly))
+        problem = file.errorString();
+    else if (file.size() > kMaxPresetBytes)
+        problem = QStringLiteral("文件太大，不是设置文件。");
+    else
+        bytes = file.readAll();
+    if (problem.isEmpty()) {
+        if (const auto error = m_hooks.applyJson(bytes.toStdString()))
+            problem = Q(*error);
+    }
+    if (!problem.isEmpty())
+        m_messages.show(window(), QStringLiteral("错误"),
+                        QStringLiteral("无法载入设置 %1：%2").arg(QDir::toNativeSeparators(path), problem),
+                        MessageIcon::Error);
+}
+
+void ResultPanel::exportResult()
+{
+    const QString path = m_chooser->saveFileName(
+        window(), QStringLiteral("导出"), QDir(m_dataDir).filePath(m_presetName + QStringLiteral(".txt")),
+        QStringLiteral("文本文件 (*.txt)"));
+    if (path.isEmpty())
+        return;
+    writeFile(path, m_result->toPlainText().toUtf8() + '\n');
+}
+
+ValueKillGroups::ValueKillGroups(int width, int sumColumns, int patternColumns)
+    : sums(new ToggleGroup(QString(), ValueToggles(0, 9 * width, QStringLiteral("和值")), sumColumns,
+                           QStringLiteral("sums"))),
+      roads(PatternToggleGroup(makers::PatternKind::Road, width, 9, QStringLiteral("roads"))),
+      spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10,
+                            QStringLiteral("spans"))),
+      size(PatternToggleGroup(makers::PatternKind::Size, width, patternColumns, QStringLiteral("sizes"))),
+      parity(
+          PatternToggleGroup(makers::PatternKind::Parity, width, patternColumns, QStringLiteral("parities"))),
+      edge(PatternToggleGroup(makers::PatternKind::Edge, width, patternColumns, QStringLiteral("edges")))
+{
+}
+
+} // namespace qinglan::app

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "MakerWidgets.h"
+#include "makers/MakerModel.h"
+#include "shell/MessageSink.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+
+namespace qinglan::app {
+
+// " 基本号 ": the two tabs (digit rows or a typed base), one digit row per position and the quick
+// buttons that set every row to a digit class.
+class BaseNumberPanel : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    // rowLabels: "十位：", "个位：" …
+    explicit BaseNumberPanel(const QStringList& rowLabels, QWidget* parent = nullptr);
+
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    ToggleGroup* row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }
+    std::vector<std::string> rowDigits() const;
+    // The typed base when the typed-base box is shown.
+    std::optional<std::string> typed() const;
+    bool typedMode() const;
+    void setTypedMode(bool typed);
+    void apply(const std::vector<std::string>& rows, const std::optional<std::string>& typed);
+    QPlainTextEdit* typedBox() const { return m_typed; }
+
+private:
+    std::vector<ToggleGroup*> m_rows;
+    QPushButton* m_digitTab;
+    QPushButton* m_typedTab;
+    QStackedWidget* m_stack;
+    QPlainTextEdit* m_typed;
+};
+
+// " 胆码 " and " 胆组(可手工输入,用空格分隔) ": banker digits, their counts and count mode, banker
+// groups with their quick buttons and counts.
+class BankerPanels : public QObject
+{
+    Q_OBJECT
+
+public:
+    BankerPanels(int width, QWidget* parent);
+
+    QGroupBox* bankerGroup() const { return m_bankerGroup; }
+    QGroupBox* groupsGroup() const { return m_groupsGroup; }
+    QComboBox* countMode() const { return m_countMode; }
+
+    makers::BankerSettings settings() const;
+    void apply(const makers::BankerSettings& settings);
+
+private:
+    QGroupBox* m_bankerGroup;
+    QGroupBox* m_groupsGroup;
+    ToggleGroup* m_digits;
+    ToggleGroup* m_counts;
+    QComboBox* m_countMode;
+    QPlainTextEdit* m_groups;
+    ToggleGroup* m_groupCounts;
+};
+
+// How the result panel asks for a file; tests give fixed answers so that nothing blocks.
+class FileChooser
+{
+public:
+    virtual ~FileChooser() = default;
+    // An empty text when the user cancels.
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                                 const QString& filter) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
+};
+
+// The platform's file dialogs.
+class DialogFileChooser : public FileChooser
+{
+public:
+    QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                         const QString& filter) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& folder,
+                         const QString& filter) override;
+};
+
+// What a maker window gives the result panel: generation, and its settings as a JSON text.
+struct MakerHooks
+{
+    std::function<void()> generate;
+    std::function<std::string()> settingsJson;
+    // Applies a settings file's text; the error message when it is refused.
+    std::function<std::optional<std::string>(const std::string&)> applyJson;
+};
+
+// The result box of every maker: count label, the quiet per-filter line, "开始做号" "反集" "复制"
+// "清空", presets ("保存设置…", "载入设置…") and "导出…".
+class ResultPanel : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    ResultPanel(int width, const QString& presetName, MessageSink& messages, const QString& dataDir,
+                MakerHooks hooks, QWidget* parent = nullptr);
+
+    QPlainTextEdit* resultBox() const { return m_result; }
+    // Shows a finished generation.
+    void showResult(const std::string& result, const std::string& killSummary);
+    void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
+    QString presetFolder() const;
+
+private:
+    void complement();
+    void copy();
+    void savePreset();
+    void loadPreset();
+    void exportResult();
+    bool writeFile(const QString& path, const QByteArray& bytes);
+
+    int m_width;
+    QString m_presetName;
+    MessageSink& m_messages;
+    QString m_dataDir;
+    MakerHooks m_hooks;
+    FileChooser* m_chooser;
+    QPlainTextEdit* m_result;
+    QLabel* m_count;
+    QLabel* m_killSummary;
+};
+
+// The value and pattern kill groups every star maker has: 杀和值, 杀012路, 杀跨度, 杀大小, 杀奇偶,
+// 杀边中. The toggle groups live in the window's layout; this keeps them together for reading
+// and loading settings of any maker whose settings have these members.
+struct ValueKillGroups
+{
+    ValueKillGroups(int width, int sumColumns, int patternColumns);
+
+    ToggleGroup* sums;
+    ToggleGroup* roads;
+    ToggleGroup* spans;
+    ToggleGroup* size;
+    ToggleGroup* parity;
+    ToggleGroup* edge;
+
+    template <class Settings> void read(Settings& s) const
+    {
+        s.sums = sums->checkedNumbers();
+        s.roads = ToTexts(roads->checkedValues());
+        s.spans = spans->checkedNumbers();
+        s.size = ToTexts(size->checkedValues());
+        s.parity = ToTexts(parity->checkedValues());
+        s.edge = ToTexts(edge->checkedValues());
+    }
+
+    template <class Settings> void apply(const Settings& s) const
+    {
+        sums->setCheckedValues(FromNumbers(s.sums));
+        roads->setCheckedValues(FromTexts(s.roads));
+        spans->setCheckedValues(FromNumbers(s.spans));
+        size->setCheckedValues(FromTexts(s.size));
+        parity->setCheckedValues(FromTexts(s.parity));
+        edge->setCheckedValues(FromTexts(s.edge));
+    }
+};
+
+} // namespace qinglan::app

@@ -1,0 +1,43 @@
+#include "RecentDraws.h"
+
+#include "makers/MakerModel.h"
+
+namespace qinglan::app {
+
+std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, int count)
+{
+    if (!services.configDb)
+        return std::nullopt;
+    try {
+        return services.configDb->recentDraws(count);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText,
+                                         const PositionSet& positions)
+{
+    if (periodText == QLatin1String("0"))
+        return std::string();
+    bool ok = false;
+    const int count = periodText.trimmed().toInt(&ok);
+    if (!ok || count <= 0)
+        return std::nullopt;
+    const auto draws = ReadRecentDraws(services, count);
+    if (!draws)
+        return std::nullopt;
+    std::vector<std::string> numbers;
+    numbers.reserve(draws->size());
+    for (const auto& draw : *draws)
+        numbers.push_back(draw.number);
+    return makers::CollectRecent(numbers, positions);
+}
+
+PositionSet PositionsOrDefault(const QStringList& checkedPositions, const char* fallback)
+{
+    const auto parsed = PositionSet::parse(checkedPositions.join(QString()).toStdString());
+    return parsed.ok() ? parsed.value() : PositionSet::parse(fallback).value();
+}
+
+} // namespace qinglan::app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ConfigDb.h"
+#include "model/DrawNumber.h"
+#include "shell/AppServices.h"
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qinglan::app {
+
+// The newest draws of the history, newest first; nothing when the history cannot be read (the
+// makers then keep what their boxes and grids hold, without a message).
+std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, int count);
+
+// The recent numbers for a period text and positions ("" when the period count is "0"); nothing
+// when the period text is no count the history can be read with, or the reading fails.
+std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText,
+                                         const PositionSet& positions);
+
+// The positions of the position toggles that are on ("45" …), or the fallback when none is on.
+PositionSet PositionsOrDefault(const QStringList& checkedPositions, const char* fallback);
+
+} // namespace qinglan::app

@@ -1,0 +1,248 @@
+#include "MakerSettingsJson.h"
+
+#include "JsonValue.h"
+#include "MakerTests.h"
+#include "model/DrawNumber.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace qinglan::makers {
+
+namespace {
+
+using json::Value;
+
+Error KeyError(std::string_view key, const std::string& what)
+{
+    return Error{"key \"" + std::string(key) + "\": " + what};
+}
+
+std::optional<Error> ReadString(const Value& value, std::string_view key, std::string& out)
+{
+    if (!value.isString())
+        return KeyError(key, "expected a string, got " + std::string(value.typeName()));
+    out = value.asString();
+    return std::nullopt;
+}
+
+std::optional<Error> ReadDigits(const Value& value, std::string_view key, std::string& out)
+{
+    if (auto error = ReadString(value, key, out))
+        return error;
+    if (!IsDigitText(out) && !out.empty())
+        return KeyError(key, "\"" + out + "\" holds a character that is no digit");
+    return std::nullopt;
+}
+
+std::optional<Error> ReadNumbers(const Value& value, std::string_view key, int low, int high,
+                                 std::set<int>& out)
+{
+    if (!value.isArray())
+        return KeyError(key, "expected an array of whole numbers, got " + std::string(value.typeName()));
+    out.clear();
+    for (const auto& item : value.asArray()) {
+        if (!item.isNumber() || item.asNumber() != std::floor(item.asNumber()))
+            return KeyError(key, "expected whole numbers");
+        const double n = item.asNumber();
+        if (n < low || n > high)
+            return KeyError(key, std::to_string(static_cast<long long>(n)) + " is out of range " +
+                                     std::to_string(low) + "-" + std::to_string(high));
+        out.insert(static_cast<int>(n));
+    }
+    return std::nullopt;
+}
+
+std::optional<Error> ReadTexts(const Value& value, std::string_view key,
+                               const std::function<bool(const std::string&)>& valid,
+                               std::vector<std::string>& out)
+{
+    if (!value.isArray())
+        return KeyError(key, "expected an array of strings, got " + std::string(value.typeName()));
+    out.clear();
+    for (const auto& item : value.asArray()) {
+        if (!item.isString())
+            return KeyError(key, "expected strings, got " + std::string(item.typeName()));
+        if (!valid(item.asString()))
+            return KeyError(key, "\"" + item.asString() + "\" is not one of the choices");
+        out.push_back(item.asString());
+    }
+    return std::nullopt;
+}
+
+template <std::size_t N> std::optional<Error> ReadRows(const Value& value, std::array<std::string, N>& rows)
+{
+    constexpr std::string_view key = "rows";
+    if (!value.isArray() || value.asArray().size() != N)
+        return KeyError(key, "expected an array of " + std::to_string(N) + " digit strings");
+    for (std::size_t i = 0; i < N; ++i) {
+        if (auto error = ReadDigits(value.asArray()[i], key, rows[i]))
+            return error;
+    }
+    return std::nullopt;
+}
+
+// The keys every maker shares; the handlers read into settings captured by reference.
+using Handler = std::function<std::optional<Error>(const Value&)>;
+
+template <class Settings> std::map<std::string, Handler, std::less<>> SharedHandlers(Settings& s, int width)
+{
+    std::map<std::string, Handler, std::less<>> handlers;
+    handlers["typed"] = [&s](const Value& v) {
+        std::string typed;
+        if (auto error = ReadString(v, "typed", typed))
+            return error;
+        s.typed = typed;
+        return std::optional<Error>();
+    };
+    handlers["bankerDigits"] = [&s](const Value& v) {
+        return ReadDigits(v, "bankerDigits", s.banker.digits);
+    };
+    handlers["bankerCounts"] = [&s, width](const Value& v) {
+        return ReadNumbers(v, "bankerCounts", 0, width, s.banker.counts);
+    };
+    handlers["countMode"] = [&s](const Value& v) {
+        std::string mode;
+        if (auto error = ReadString(v, "countMode", mode))
+            return error;
+        if (mode == kCountModeDistinct)
+            s.banker.countMode = CountMode::Distinct;
+        else if (mode == kCountModeRepeated)
+            s.banker.countMode = CountMode::Repeated;
+        else
+            return std::optional<Error>(
+                KeyError("countMode", "expected \"不计重\" or \"计重\", got \"" + mode + "\""));
+        return std::optional<Error>();
+    };
+    handlers["groups"] = [&s](const Value& v) { return ReadString(v, "groups", s.banker.groups); };
+    handlers["groupCounts"] = [&s](const Value& v) {
+        return ReadNumbers(v, "groupCounts", 1, 8, s.banker.groupCounts);
+    };
+    handlers["sums"] = [&s, width](const Value& v) { return ReadNumbers(v, "sums", 0, 9 * width, s.sums); };
+    handlers["spans"] = [&s](const Value& v) { return ReadNumbers(v, "spans", 0, 9, s.spans); };
+    const auto patterns = [width](PatternKind kind) {
+        return [kind, width](const std::string& text) { return IsPattern(kind, text, width); };
+    };
+    handlers["roads"] = [&s, patterns](const Value& v) {
+        return ReadTexts(v, "roads", patterns(PatternKind::Road), s.roads);
+    };
+    handlers["size"] = [&s, patterns](const Value& v) {
+        return ReadTexts(v, "size", patterns(PatternKind::Size), s.size);
+    };
+    handlers["parity"] = [&s, patterns](const Value& v) {
+        return ReadTexts(v, "parity", patterns(PatternKind::Parity), s.parity);
+    };
+    handlers["edge"] = [&s, patterns](const Value& v) {
+        return ReadTexts(v, "edge", patterns(PatternKind::Edge), s.edge);
+    };
+    handlers["recent"] = [&s](const Value& v) { return ReadString(v, "recent", s.recent); };
+    handlers["compound"] = [&s](const Value& v) { return ReadString(v, "compound", s.compound); };
+    handlers["rows"] = [&s](const Value& v) { return ReadRows(v, s.rows); };
+    return handlers;
+}
+
+// Runs the handler of every key of the document; they fill the settings they were made for.
+std::optional<Error> ReadSettings(std::string_view text,
+                                  const std::map<std::string, Handler, std::less<>>& handlers)
+{
+    const auto document = json::Parse(text);
+    if (!document.ok())
+        return document.error();
+    if (!document->isObject())
+        return Error{"the settings file must hold one JSON object"};
+    for (const auto& [key, value] : document->asObject()) {
+        const auto handler = handlers.find(key);
+        if (handler == handlers.end())
+            return Error{"unknown key \"" + key + "\""};
+        if (auto error = handler->second(value))
+            return *error;
+    }
+    return std::nullopt;
+}
+
+Value::Array Numbers(const std::set<int>& values)
+{
+    Value::Array array;
+    for (const int v : values)
+        array.emplace_back(v);
+    return array;
+}
+
+Value::Array Texts(const std::vector<std::string>& values)
+{
+    Value::Array array;
+    for (const auto& v : values)
+        array.emplace_back(v);
+    return array;
+}
+
+template <class Settings> Value::Object SharedMembers(const Settings& s)
+{
+    Value::Object object;
+    Value::Array rows;
+    for (const auto& row : s.rows)
+        rows.emplace_back(row);
+    object.emplace_back("rows", std::move(rows));
+    if (s.typed)
+        object.emplace_back("typed", *s.typed);
+    object.emplace_back("bankerDigits", s.banker.digits);
+    object.emplace_back("bankerCounts", Numbers(s.banker.counts));
+    object.emplace_back(
+        "countMode",
+        std::string(s.banker.countMode == CountMode::Distinct ? kCountModeDistinct : kCountModeRepeated));
+    object.emplace_back("groups", s.banker.groups);
+    object.emplace_back("groupCounts", Numbers(s.banker.groupCounts));
+    object.emplace_back("sums", Numbers(s.sums));
+    object.emplace_back("spans", Numbers(s.spans));
+    object.emplace_back("roads", Texts(s.roads));
+    object.emplace_back("size", Texts(s.size));
+    object.emplace_back("parity", Texts(s.parity));
+    object.emplace_back("edge", Texts(s.edge));
+    object.emplace_back("recent", s.recent);
+    object.emplace_back("compound", s.compound);
+    return object;
+}
+
+} // namespace
+
+Result<TwoStarSettings> TwoStarSettingsFromJson(std::string_view text)
+{
+    TwoStarSettings settings;
+    const auto handlers = SharedHandlers(settings, 2);
+    if (auto error = ReadSettings(text, handlers))
+        return *error;
+    return settings;
+}
+
+Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text)
+{
+    ThreeStarSettings settings;
+    auto handlers = SharedHandlers(settings, 3);
+    handlers["combos"] = [&settings](const Value& v) { return ReadString(v, "combos", settings.combos); };
+    handlers["broken"] = [&settings](const Value& v) { return ReadString(v, "broken", settings.broken); };
+    handlers["shapes"] = [&settings](const Value& v) {
+        return ReadTexts(
+            v, "shapes", [](const std::string& name) { return FindThreeStarShape(name) != nullptr; },
+            settings.shapes);
+    };
+    if (auto error = ReadSettings(text, handlers))
+        return *error;
+    return settings;
+}
+
+std::string TwoStarSettingsToJson(const TwoStarSettings& settings)
+{
+    return json::Write(Value(SharedMembers(settings)));
+}
+
+std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
+{
+    auto object = SharedMembers(settings);
+    object.emplace_back("combos", settings.combos);
+    object.emplace_back("broken", settings.broken);
+    object.emplace_back("shapes", Texts(settings.shapes));
+    return json::Write(Value(std::move(object)));
+}
+
+} // namespace qinglan::makers

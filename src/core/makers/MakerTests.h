@@ -1,0 +1,55 @@
+#pragma once
+
+#include "MakerModel.h"
+#include "MakerPipeline.h"
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qinglan::makers {
+
+// The tests every maker shares, built once per generation with what can be precomputed.
+
+// The banker-digit and banker-group checks that stop generation before any candidate is tested.
+std::optional<Error> CheckBankerChoices(const BankerSettings& banker);
+
+// Banker test (none when no banker digit is on) and banker-group test (none for an empty trimmed
+// group text), appended in that order.
+void AddBankerTests(std::vector<MakerTest>& tests, const BankerSettings& banker, int width);
+
+// Kills by DigitSum / DigitSpan equal to a chosen value.
+MakerTest SumTest(const std::set<int>& sums, int width);
+MakerTest SpanTest(const std::set<int>& spans, int width);
+
+// Per-digit classes whose patterns the kill toggles name.
+enum class PatternKind
+{
+    Road,
+    Size,
+    Parity,
+    Edge
+};
+// Every pattern of the kind for the width in toggle order: road patterns ascending as numbers,
+// the others in counting order with the first class (大, 奇, 边) first.
+std::vector<std::string> PatternsOf(PatternKind kind, int width);
+// The toggle name of a pattern: the road pattern prefixed (l012), or the pinyin of each class
+// (大小 -> "daxiao").
+std::string PatternToggleName(PatternKind kind, std::string_view pattern);
+// Whether the text is a pattern of the kind for the width.
+bool IsPattern(PatternKind kind, std::string_view pattern, int width);
+std::string_view PatternKindName(PatternKind kind); // 012路, 大小, 奇偶, 边中
+
+// Kills numbers whose pattern of the kind is one of the chosen texts.
+MakerTest PatternTest(PatternKind kind, const std::vector<std::string>& chosen, int width);
+
+// Kills numbers whose text occurs anywhere in the list text.
+MakerTest ListTest(std::string name, std::string_view listText, int width);
+
+// Kills numbers of a precomputed set.
+MakerTest SetTest(std::string name, std::vector<char> killed);
+
+} // namespace qinglan::makers

@@ -1,0 +1,98 @@
+#include "ToolCommands.h"
+#include "makers/MakerSettingsJson.h"
+#include "makers/ThreeStarMaker.h"
+#include "makers/TwoStarMaker.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace qinglan::tool {
+
+namespace {
+
+// A settings file is small; anything far larger is not one.
+constexpr std::streamoff kMaxSettingsBytes = 16 * 1024 * 1024;
+
+Result<std::string> ReadSettingsFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Error{"cannot open " + path};
+    file.seekg(0, std::ios::end);
+    if (file.tellg() > kMaxSettingsBytes)
+        return Error{path + " is too large for a settings file"};
+    file.seekg(0);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+        return Error{"cannot read " + path};
+    return text.str();
+}
+
+int Report(const Result<makers::MakerOutcome>& outcome, bool explain, std::ostream& out, std::ostream& err)
+{
+    if (!outcome.ok()) {
+        err << outcome.error().message << '\n';
+        return kExitFailed;
+    }
+    out << outcome->result << '\n';
+    if (explain) {
+        for (const auto& kill : outcome->kills)
+            err << kill.name << ": " << kill.killed << '\n';
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+int RunMake(const Args& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty() || (args[0] != "2x" && args[0] != "3x"))
+        return BadUsage(err, "make needs the maker: 2x or 3x");
+    const int width = args[0] == "2x" ? 2 : 3;
+    std::string settingsPath;
+    std::optional<std::string> complement;
+    bool explain = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--explain") {
+            explain = true;
+        } else if (args[i] == "--settings" && i + 1 < args.size()) {
+            settingsPath = args[++i];
+        } else if (args[i] == "--complement" && i + 1 < args.size()) {
+            complement = args[++i];
+        } else {
+            return BadUsage(err, "make: unexpected argument '" + args[i] + "'");
+        }
+    }
+    if (complement) {
+        if (!settingsPath.empty() || explain)
+            return BadUsage(err, "make: --complement stands alone");
+        out << makers::Complement(*complement, width) << '\n';
+        return kExitOk;
+    }
+    if (settingsPath.empty())
+        return BadUsage(err, "make needs --settings FILE or --complement TEXT");
+
+    const auto text = ReadSettingsFile(settingsPath);
+    if (!text.ok()) {
+        err << text.error().message << '\n';
+        return kExitFailed;
+    }
+    if (width == 2) {
+        const auto settings = makers::TwoStarSettingsFromJson(*text);
+        if (!settings.ok()) {
+            err << settingsPath << ": " << settings.error().message << '\n';
+            return kExitFailed;
+        }
+        return Report(makers::MakeTwoStar(*settings), explain, out, err);
+    }
+    const auto settings = makers::ThreeStarSettingsFromJson(*text);
+    if (!settings.ok()) {
+        err << settingsPath << ": " << settings.error().message << '\n';
+        return kExitFailed;
+    }
+    return Report(makers::MakeThreeStar(*settings), explain, out, err);
+}
+
+} // namespace qinglan::tool

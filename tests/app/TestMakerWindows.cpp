@@ -1,0 +1,349 @@
+#include "AppFixture.h"
+#include "ToolRun.h"
+#include "makers/Frm2Xing.h"
+#include "makers/Frm3Xing.h"
+#include "makers/MakerSettingsJson.h"
+#include "plans/FrmMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace qinglan;
+using namespace qinglan::app;
+
+namespace {
+
+// Answers every file question with one path, so that nothing waits for a dialog.
+class FixedFileChooser : public FileChooser
+{
+public:
+    explicit FixedFileChooser(QString path) : m_path(std::move(path)) {}
+    QString saveFileName(QWidget*, const QString&, const QString& suggested, const QString&) override
+    {
+        lastSuggestion = suggested;
+        return m_path;
+    }
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override
+    {
+        lastSuggestion = folder;
+        return m_path;
+    }
+    QString lastSuggestion;
+
+private:
+    QString m_path;
+};
+
+void Click(QWidget* window, const char* name)
+{
+    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// Clicks the toggle of a group, found by the group's and the toggle's object names.
+void Toggle(QWidget* window, const char* group, const char* tag)
+{
+    QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(window, group), tag), Qt::LeftButton);
+}
+
+bool IsOn(QWidget* window, const char* group, const char* tag)
+{
+    return Find<QAbstractButton>(Find<QWidget>(window, group), tag)->isChecked();
+}
+
+QString ResultText(QWidget* window)
+{
+    return Find<QPlainTextEdit>(window, "resultBox")->toPlainText();
+}
+
+QString LabelText(QWidget* window, const char* name)
+{
+    return Find<QLabel>(window, name)->text();
+}
+
+void AddDraws(AppFixture& app, const QStringList& numbersNewestFirst)
+{
+    // Serials count down from the newest, all on one day.
+    int serial = static_cast<int>(numbersNewestFirst.size());
+    for (const auto& number : numbersNewestFirst) {
+        DrawRecord draw;
+        draw.date = "2016-12-01";
+        draw.serial = serial;
+        draw.period = QStringLiteral("161201%1").arg(serial, 3, 10, QLatin1Char('0')).toStdString();
+        draw.number = number.toStdString();
+        app.services->configDb->addDrawIfMissing(draw);
+        --serial;
+    }
+}
+
+} // namespace
+
+class TestMakerWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The window's clicks and the core call on the same settings give the same list.
+    void twoStarAgreesWithTheCore()
+    {
+        AppFixture app;
+        Frm2Xing window(*app.services);
+        window.show();
+        Click(&window, "quickBig");
+        Click(&window, "generateButton");
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 25 注"));
+
+        Toggle(&window, "junkTens", "5");
+        Toggle(&window, "junkTens", "6");
+        Toggle(&window, "junkOnes", "8");
+        Toggle(&window, "junkOnes", "7");
+        Click(&window, "junkAdd");
+        Click(&window, "junkAdd"); // already there: added once
+        QCOMPARE(Find<QPlainTextEdit>(&window, "junkCompound")->toPlainText(), QString("56*78"));
+        Toggle(&window, "sums", "x18");
+        Toggle(&window, "sizes", "dada");
+        Toggle(&window, "sizes", "dada");
+        Toggle(&window, "parities", "jiji");
+        Toggle(&window, "bankerDigits", "9");
+        Toggle(&window, "bankerCounts", "zc0");
+        Toggle(&window, "bankerCounts", "zc1");
+        Click(&window, "generateButton");
+
+        makers::TwoStarSettings settings;
+        settings.rows = {"56789", "56789"};
+        settings.compound = "56*78";
+        settings.sums = {18};
+        settings.parity = {"奇奇"};
+        settings.banker.digits = "9";
+        settings.banker.counts = {0, 1};
+        const auto expected = makers::MakeTwoStar(settings);
+        QVERIFY(expected.ok());
+        QCOMPARE(ResultText(&window), q(expected->result));
+        QCOMPARE(LabelText(&window, "killSummary"), q(makers::KillSummary(expected->kills)));
+        QVERIFY(LabelText(&window, "killSummary").contains("垃圾复式 −"));
+
+        // A stopped generation keeps the previous result.
+        const QString before = ResultText(&window);
+        Toggle(&window, "bankerCounts", "zc0");
+        Toggle(&window, "bankerCounts", "zc1");
+        Click(&window, "generateButton");
+        QCOMPARE(app.messages.last().text, QString("您选择了胆码,但没有选择中出胆数。"));
+        QCOMPARE(app.messages.last().title, QString("提示"));
+        QCOMPARE(ResultText(&window), before);
+    }
+
+    void resultButtons()
+    {
+        AppFixture app;
+        Frm2Xing window(*app.services);
+        Click(&window, "copyButton");
+        QCOMPARE(app.messages.last().text, QString("投注号已成功复制到剪切板。"));
+        Click(&window, "complementButton");
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 100 注"));
+        Find<QPlainTextEdit>(&window, "resultBox")->setPlainText("55 12 55");
+        Click(&window, "complementButton");
+        Click(&window, "complementButton");
+        QCOMPARE(ResultText(&window), QString("12 55"));
+        Click(&window, "copyButton");
+        QCOMPARE(QApplication::clipboard()->text(), QString("12 55"));
+        Click(&window, "clearResultButton");
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 0 注"));
+
+        Click(&window, "junkAdd");
+        QCOMPARE(app.messages.last().text, QString("所选择的断组数据不完整。"));
+        // Banker-group quick buttons add a class once.
+        Click(&window, "groupBig");
+        Click(&window, "groupSmall");
+        Click(&window, "groupBig");
+        QCOMPARE(Find<QPlainTextEdit>(&window, "bankerGroups")->toPlainText(), QString("56789 01234"));
+        Toggle(&window, "groupCounts", "dz2");
+        Click(&window, "groupsClear");
+        QVERIFY(Find<QPlainTextEdit>(&window, "bankerGroups")->toPlainText().isEmpty());
+        QVERIFY(!IsOn(&window, "groupCounts", "dz2"));
+    }
+
+    // Saved, reopened, loaded: the same result; the tool reads the same file the same way.
+    void presetsAndExport()
+    {
+        AppFixture app;
+        const QString presetPath = app.dir.filePath("presets/mine.json");
+        FixedFileChooser chooser(presetPath);
+        QString firstResult;
+        {
+            Frm3Xing window(*app.services);
+            window.resultPanel()->setFileChooser(&chooser);
+            Click(&window, "quickOdd");
+            Toggle(&window, "shapes", "shangjieti");
+            Toggle(&window, "sums", "x15");
+            Find<QPlainTextEdit>(&window, "compoundBox")->setPlainText("13*57*9");
+            Click(&window, "generateButton");
+            firstResult = ResultText(&window);
+            Click(&window, "savePresetButton");
+            QCOMPARE(chooser.lastSuggestion, app.dir.filePath("presets/三星做号.json"));
+            QVERIFY(QFile::exists(presetPath));
+        }
+        Frm3Xing window(*app.services);
+        window.resultPanel()->setFileChooser(&chooser);
+        Click(&window, "loadPresetButton");
+        QVERIFY(IsOn(&window, "shapes", "shangjieti"));
+        QVERIFY(!IsOn(&window, "baseRow0", "2"));
+        Click(&window, "generateButton");
+        QCOMPARE(ResultText(&window), firstResult);
+
+        const auto tool = RunToolWith({"make", "3x", "--settings", presetPath});
+        QCOMPARE(tool.exitCode, 0);
+        QCOMPARE(tool.out, firstResult + "\n");
+
+        const QString exportPath = app.dir.filePath("result.txt");
+        FixedFileChooser exportChooser(exportPath);
+        window.resultPanel()->setFileChooser(&exportChooser);
+        Click(&window, "exportButton");
+        QFile exported(exportPath);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(exported.readAll()), firstResult + "\n");
+
+        // A file the window cannot use is refused with a message naming the key.
+        QFile bad(presetPath);
+        QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write(R"({"shapes": ["组七"]})");
+        bad.close();
+        window.resultPanel()->setFileChooser(&chooser);
+        Click(&window, "loadPresetButton");
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QVERIFY(app.messages.last().text.contains("\"shapes\""));
+        QVERIFY(IsOn(&window, "shapes", "shangjieti"));
+    }
+
+    void twoStarRecentNumbersAndGrid()
+    {
+        AppFixture app;
+        AddDraws(app, {"12345", "67845", "11111", "——", "90817"});
+        Frm2Xing window(*app.services);
+        QCOMPARE(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText(), QString("45 11 17"));
+        QCOMPARE(LabelText(&window, "recentCount"), QString("共 3 注"));
+        auto* grid = Find<QTableWidget>(&window, "recentGrid");
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->item(0, 0)->text(), QString("161201005"));
+        QCOMPARE(grid->item(0, 2)->text(), QString("45"));
+        QCOMPARE(grid->item(0, 8)->text(), QString("中中"));
+        QCOMPARE(grid->item(3, 3)->text(), QString("　"));
+
+        Toggle(&window, "positions", "bai"); // three positions: the grid keeps only its titles
+        QCOMPARE(grid->rowCount(), 0);
+        Toggle(&window, "positions", "shi"); // 百 个
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->item(0, 2)->text(), QString("35"));
+        // The box is not refilled by a position click, only by choosing a period count.
+        QCOMPARE(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText(), QString("45 11 17"));
+        auto* periods = Find<QComboBox>(&window, "periodCount");
+        periods->setCurrentIndex(2);
+        emit periods->activated(2);
+        QCOMPARE(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText(), QString("35 85"));
+        periods->setCurrentIndex(0);
+        emit periods->activated(0);
+        QVERIFY(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText().isEmpty());
+        QCOMPARE(LabelText(&window, "recentCount"), QString("共 0 注"));
+        // Counted as typed: a trailing blank is one more entry.
+        Find<QPlainTextEdit>(&window, "recentBox")->setPlainText("12 34 ");
+        QCOMPARE(LabelText(&window, "recentCount"), QString("共 3 注"));
+        // "更新奖号" opens the history download beside the maker, one window however often.
+        QTest::mouseClick(Find<QPushButton>(&window, "updateDrawsButton"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&window, "updateDrawsButton"), Qt::LeftButton);
+        int downloads = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            downloads += top->inherits("qinglan::app::FrmDownJiangHao") && top->isVisible();
+        QCOMPARE(downloads, 1);
+        QVERIFY(window.isVisible());
+
+        auto* gridPeriods = Find<QComboBox>(&window, "gridPeriods");
+        AddDraws(app, {"00000", "11111", "22222", "33333", "44444", "55555", "66666", "77777",
+                       "88888", "99999", "01234", "12345", "23456", "34567", "45678", "56789",
+                       "67890", "78901", "89012", "90123", "13579", "24680"});
+        emit gridPeriods->activated(0);
+        QCOMPARE(grid->rowCount(), 20);
+        gridPeriods->setCurrentIndex(1);
+        emit gridPeriods->activated(1);
+        QCOMPARE(grid->rowCount(), 22);
+    }
+
+    void threeStarAgreesWithTheCore()
+    {
+        AppFixture app;
+        AddDraws(app, {"12345", "67845", "11111"});
+        Frm3Xing window(*app.services);
+        Click(&window, "quickEdge");
+        Click(&window, "generateButton");
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 125 注"));
+        Click(&window, "quickAll");
+
+        // The two-digit rows hold one digit each, never the same one.
+        Toggle(&window, "comboFirst", "3");
+        Toggle(&window, "comboFirst", "7");
+        QVERIFY(!IsOn(&window, "comboFirst", "3"));
+        Toggle(&window, "comboSecond", "7");
+        QVERIFY(!IsOn(&window, "comboFirst", "7"));
+        Toggle(&window, "comboFirst", "3");
+        Click(&window, "comboAdd");
+        QCOMPARE(Find<QPlainTextEdit>(&window, "combosBox")->toPlainText(), QString("37"));
+        Click(&window, "comboAdd");
+        QCOMPARE(app.messages.last().text, QString("所选择的数据不完整。"));
+
+        // A digit belongs to one broken group at most.
+        Toggle(&window, "brokenFirst", "0");
+        Toggle(&window, "brokenSecond", "0");
+        QVERIFY(!IsOn(&window, "brokenFirst", "0"));
+        Toggle(&window, "brokenFirst", "1");
+        Toggle(&window, "brokenFirst", "2");
+        Toggle(&window, "brokenSecond", "3");
+        Toggle(&window, "brokenThird", "4");
+        Click(&window, "brokenAdd");
+        QCOMPARE(Find<QPlainTextEdit>(&window, "brokenBox")->toPlainText(), QString("12*03*4"));
+        QVERIFY(!IsOn(&window, "brokenSecond", "3"));
+
+        Find<QLineEdit>(&window, "periodText")->setText("2");
+        Click(&window, "recentOk");
+        QCOMPARE(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText(), QString("345 845"));
+        Toggle(&window, "shapes", "baozhi");
+        Toggle(&window, "roads", "l000");
+        Toggle(&window, "edges", "zhongzhongzhong");
+        Toggle(&window, "spans", "x09");
+        Click(&window, "generateButton");
+
+        makers::ThreeStarSettings settings;
+        settings.combos = "37";
+        settings.broken = "12*03*4";
+        settings.recent = "345 845";
+        settings.shapes = {"豹子"};
+        settings.roads = {"000"};
+        settings.edge = {"中中中"};
+        settings.spans = {9};
+        const auto expected = makers::MakeThreeStar(settings);
+        QVERIFY(expected.ok());
+        QCOMPARE(ResultText(&window), q(expected->result));
+
+        Find<QPlainTextEdit>(&window, "compoundBox")->setPlainText("12*34");
+        Click(&window, "generateButton");
+        QCOMPARE(app.messages.last().text, QString("杀复式数据格式不正确。"));
+        QCOMPARE(ResultText(&window), q(expected->result));
+    }
+
+    void openedFromTheMainWindow()
+    {
+        AppFixture app;
+        app.services->currentUser = QStringLiteral("demo");
+        FrmMain main(*app.services);
+        main.show();
+        QWidget* two = main.openToolWindow(QStringLiteral("btn2x"));
+        QVERIFY(qobject_cast<Frm2Xing*>(two));
+        QCOMPARE(two->windowTitle(), QString("青岚二星做号"));
+        QVERIFY(qobject_cast<Frm3Xing*>(main.openToolWindow(QStringLiteral("btn3x"))));
+    }
+};
+
+QTEST_MAIN(TestMakerWindows)
+#include "TestMakerWindows.moc"

@@ -1,0 +1,133 @@
+#include "TestSupport.h"
+#include "makers/JsonValue.h"
+#include "makers/MakerSettingsJson.h"
+
+using namespace qinglan;
+using namespace qinglan::makers;
+
+class TestMakerSettingsJson : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void absentKeysKeepTheInitialState()
+    {
+        const auto two = TwoStarSettingsFromJson("{}");
+        QVERIFY(two.ok());
+        QVERIFY(*two == TwoStarSettings());
+        const auto three = ThreeStarSettingsFromJson(" { } ");
+        QVERIFY(three.ok());
+        QVERIFY(*three == ThreeStarSettings());
+    }
+
+    void everyKeyIsRead()
+    {
+        const auto settings = ThreeStarSettingsFromJson(R"({
+            "rows": ["0", "12", ""], "typed": "123,456", "bankerDigits": "39", "bankerCounts": [0, 3],
+            "countMode": "计重", "groups": "01 23", "groupCounts": [1, 8], "sums": [0, 27], "spans": [9],
+            "roads": ["012"], "size": ["大小大"], "parity": ["奇偶偶"], "edge": ["边中边"],
+            "recent": "123 456", "compound": "1*2*3", "combos": "37", "broken": "0*1*2",
+            "shapes": ["组六", "凹形号"]})");
+        QVERIFY2(settings.ok(), settings.ok() ? "" : settings.error().message.c_str());
+        QCOMPARE(q(settings->rows[1]), QString("12"));
+        QCOMPARE(q(settings->typed.value_or("-")), QString("123,456"));
+        QVERIFY(settings->banker.countMode == CountMode::Repeated);
+        QVERIFY((settings->banker.groupCounts == std::set<int>{1, 8}));
+        QVERIFY((settings->spans == std::set<int>{9}));
+        QCOMPARE(settings->shapes.size(), std::size_t{2});
+        // Written and read back, the settings are the same.
+        const auto again = ThreeStarSettingsFromJson(ThreeStarSettingsToJson(*settings));
+        QVERIFY(again.ok());
+        QVERIFY(*again == *settings);
+    }
+
+    void twoStarRoundTrip()
+    {
+        TwoStarSettings settings;
+        settings.rows = {"5", "0123"};
+        settings.banker.digits = "5";
+        settings.banker.counts = {0, 2};
+        settings.sums = {18};
+        settings.roads = {"00", "22"};
+        settings.size = {"大小"};
+        settings.recent = "12 \"quoted\" \\ 中\n";
+        settings.compound = "12*34";
+        const auto again = TwoStarSettingsFromJson(TwoStarSettingsToJson(settings));
+        QVERIFY(again.ok());
+        QVERIFY(*again == settings);
+    }
+
+    void badFilesNameTheKey_data()
+    {
+        QTest::addColumn<bool>("threeStar");
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("unknown key") << false << R"({"sum": [1]})"
+                                     << "\"sum\"";
+        QTest::newRow("three-star key in two-star") << false << R"({"shapes": []})"
+                                                    << "\"shapes\"";
+        QTest::newRow("wrong type") << false << R"({"sums": "1"})"
+                                    << "\"sums\"";
+        QTest::newRow("sum out of range") << false << R"({"sums": [19]})"
+                                          << "\"sums\"";
+        QTest::newRow("three-star sum 27 is fine, 28 is not") << true << R"({"sums": [27, 28]})"
+                                                              << "28";
+        QTest::newRow("fraction") << true << R"({"spans": [1.5]})"
+                                  << "\"spans\"";
+        QTest::newRow("banker count above width") << false << R"({"bankerCounts": [3]})"
+                                                  << "\"bankerCounts\"";
+        QTest::newRow("group count 0") << true << R"({"groupCounts": [0]})"
+                                       << "\"groupCounts\"";
+        QTest::newRow("count mode") << true << R"({"countMode": "计"})"
+                                    << "\"countMode\"";
+        QTest::newRow("road of the wrong width") << true << R"({"roads": ["01"]})"
+                                                 << "\"roads\"";
+        QTest::newRow("road digit 3") << false << R"({"roads": ["03"]})"
+                                      << "\"roads\"";
+        QTest::newRow("size pattern of parity") << false << R"({"size": ["奇偶"]})"
+                                                << "\"size\"";
+        QTest::newRow("unknown shape") << true << R"({"shapes": ["组七"]})"
+                                       << "\"shapes\"";
+        QTest::newRow("rows of the wrong count") << true << R"({"rows": ["1", "2"]})"
+                                                 << "\"rows\"";
+        QTest::newRow("row with a letter") << false << R"({"rows": ["1a", "2"]})"
+                                           << "\"rows\"";
+        QTest::newRow("banker digits with a blank") << false << R"({"bankerDigits": "1 2"})"
+                                                    << "\"bankerDigits\"";
+        QTest::newRow("not an object") << false << R"(["rows"])"
+                                       << "object";
+        QTest::newRow("broken JSON") << true << "{\"sums\": [1,}"
+                                     << "line 1";
+        QTest::newRow("key twice") << true << R"({"sums": [1], "sums": [2]})"
+                                   << "twice";
+        QTest::newRow("empty file") << false << ""
+                                    << "end";
+    }
+    void badFilesNameTheKey()
+    {
+        QFETCH(bool, threeStar);
+        QFETCH(QString, json);
+        QFETCH(QString, mentions);
+        const std::string text = s(json);
+        const auto messageOf = [](const auto& result) {
+            return result.ok() ? std::string() : result.error().message;
+        };
+        const std::string message =
+            threeStar ? messageOf(ThreeStarSettingsFromJson(text)) : messageOf(TwoStarSettingsFromJson(text));
+        QVERIFY2(!message.empty(), "the file should be refused");
+        QVERIFY2(q(message).contains(mentions), message.c_str());
+    }
+
+    void jsonTexts()
+    {
+        const auto value = json::Parse(R"({"a": "\u4e2d\ud83d\ude00\n", "b": [true, null, -1.5e2]})");
+        QVERIFY(value.ok());
+        QCOMPARE(q(value->asObject()[0].second.asString()), QString("中😀\n"));
+        QCOMPARE(value->asObject()[1].second.asArray()[2].asNumber(), -150.0);
+        QVERIFY(!json::Parse(R"({"a": "\ud83d"})").ok());
+        QVERIFY(!json::Parse(std::string(200, '[') + std::string(200, ']')).ok());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestMakerSettingsJson)
+#include "TestMakerSettingsJson.moc"
