@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HistoryDownloadRun.h"
 #include "shell/AppServices.h"
 #include "shell/WindowChrome.h"
 
@@ -12,7 +13,6 @@ class QPushButton;
 
 namespace qinglan::app {
 
-class HistoryDownloadRun;
 
 // 下载历史开奖号: fills the draw history for a chosen number of periods from the results site's
 // award pages, day by day. Closing the window cancels a run; the days already read stay stored.
