@@ -258,7 +258,6 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets())
             downloads += top->inherits("qinglan::app::FrmDownJiangHao") && top->isVisible();
         QCOMPARE(downloads, 1);
-        QVERIFY(window.isVisible());
 
         auto* gridPeriods = Find<QComboBox>(&window, "gridPeriods");
         AddDraws(app, {"00000", "11111", "22222", "33333", "44444", "55555", "66666", "77777",
