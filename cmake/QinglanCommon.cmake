@@ -6,7 +6,27 @@ target_compile_options(qinglan_common INTERFACE
 target_compile_definitions(qinglan_common INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
   QINGLAN_VERSION="${PROJECT_VERSION}")
-if(QINGLAN_SANITIZE)
-  target_compile_options(qinglan_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+if(QINGLAN_SANITIZE OR QINGLAN_BUILD_FUZZ)
+  # A sanitizer report is a failure: UBSan stops at the first one instead of printing and going on.
+  target_compile_options(qinglan_common INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                                  -fno-omit-frame-pointer)
   target_link_options(qinglan_common INTERFACE -fsanitize=address,undefined)
+endif()
+if(QINGLAN_BUILD_FUZZ)
+  # Coverage feedback in every library the fuzz targets link; libFuzzer's main joins at their link.
+  target_compile_options(qinglan_common INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# Optimised builds carry Debian's hardening: fortified libc calls, stack protector, position
+# independent executables and a read-only, immediately bound relocation table. The sanitizer build
+# leaves them out (ASan replaces the checks and dislikes _FORTIFY_SOURCE).
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+if(NOT QINGLAN_SANITIZE AND NOT QINGLAN_BUILD_FUZZ)
+  set(qinglan_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  target_compile_options(qinglan_common INTERFACE
+    "$<${qinglan_optimised}:-fstack-protector-strong;-Wformat;-Werror=format-security>")
+  target_compile_definitions(qinglan_common INTERFACE "$<${qinglan_optimised}:_FORTIFY_SOURCE=2>")
+  target_link_options(qinglan_common INTERFACE "$<${qinglan_optimised}:LINKER:-z,relro;LINKER:-z,now>")
 endif()

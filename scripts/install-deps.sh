@@ -14,6 +14,9 @@ packages=(
   xvfb xauth imagemagick x11-utils
   fonts-noto-cjk
   curl
+  xdotool
+  dpkg-dev desktop-file-utils appstream
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -252,6 +252,7 @@ private slots:
         Find<QPlainTextEdit>(&window, "recentBox")->setPlainText("12 34 ");
         QCOMPARE(LabelText(&window, "recentCount"), QString("共 3 注"));
         // "更新奖号" opens the history download beside the maker, one window however often.
+        window.show();
         QTest::mouseClick(Find<QPushButton>(&window, "updateDrawsButton"), Qt::LeftButton);
         QTest::mouseClick(Find<QPushButton>(&window, "updateDrawsButton"), Qt::LeftButton);
         int downloads = 0;
