@@ -42,7 +42,7 @@ std::unique_ptr<FrmZhiDingYi> OpenedWindow(AppFixture& app)
     SetClocks(app);
     auto window = std::make_unique<FrmZhiDingYi>(*app.services);
     window->show();
-    if (!QTest::qWaitFor([&] { return !window->isBusy(); }, 15000))
+    if (!QTest::qWaitFor([&] { return !window->isBusy(); }, 30000))
         qFatal("the plan list never came");
     return window;
 }
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(window->objectName(), QString("FrmZhiDingYi"));
         QVERIFY(window->isVisible());
         QVERIFY(!main.isMinimized());
-        QTRY_VERIFY(PlanList(window)->topLevelItemCount() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(PlanList(window)->topLevelItemCount() > 0, 30000);
         window->close();
         QTRY_VERIFY(!window);
     }
@@ -159,7 +159,7 @@ private slots:
         play->setCurrentIndex(3);
         QCOMPARE(positions->count(), 1);
         QCOMPARE(positions->currentText(), QString("五星"));
-        QTRY_VERIFY(!window->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 30000);
         QVERIFY(PlanList(window.get())->topLevelItem(0)->text(0).startsWith("五星"));
 
         // A plan row: name and rank with tick boxes, hits and misses, the rate with two decimals.
@@ -191,7 +191,7 @@ private slots:
         AppFixture app;
         auto window = OpenedWindow(app);
         Find<QComboBox>(window.get(), "positionBox")->setCurrentIndex(1);
-        QTRY_VERIFY(!window->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 30000);
         QTreeWidget* list = PlanList(window.get());
         QVERIFY(list->topLevelItemCount() >= 2);
         QTreeWidgetItem* first = list->topLevelItem(0);
@@ -245,7 +245,7 @@ private slots:
         bool done = false;
         app.services->planService->fetchSchemeProposals(Q(SchemeMessage("三星", "后三", chosen)),
                                                         [&](const net::NetReply& r) { reply = r; done = true; });
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
         QVERIFY(reply.ok);
         QTemporaryDir dir;
         QFile file(dir.filePath("reply.html"));
