@@ -65,9 +65,15 @@ EntryTest BankerTest(const BankerSettings& banker)
 EntryTest GroupTest(const BankerSettings& banker)
 {
     std::vector<std::string> groups;
-    for (const auto piece : Split(TrimBlanks(banker.groups), " "))
+    std::vector<DigitMask> masks; // what a number of digits only can hit
+    for (const auto piece : Split(TrimBlanks(banker.groups), " ")) {
         groups.emplace_back(piece);
-    return {"胆组", [groups = std::move(groups), counts = banker.groupCounts](std::string_view n) {
+        masks.push_back(DigitMaskOf(piece));
+    }
+    return {"胆组", [groups = std::move(groups), masks = std::move(masks),
+                     counts = banker.groupCounts](std::string_view n) {
+                if (IsDigits(n))
+                    return counts.count(GroupHitCount(DigitMaskOf(n), masks)) == 0;
                 const auto characters = Characters(n);
                 int hits = 0;
                 for (const auto& group : groups) {
@@ -86,6 +92,9 @@ EntryTest GroupTest(const BankerSettings& banker)
 EntryTest ComboTest(std::string_view combos)
 {
     std::vector<std::vector<std::string>> entries;
+    // For a number of digits only: the digits each entry needs, or nothing for an entry needing a
+    // character no such number holds.
+    std::vector<std::optional<DigitMask>> digitEntries;
     for (const auto entry : Split(TrimBlanks(combos), " ")) {
         const auto characters = Characters(entry);
         std::vector<std::string> needed;
@@ -95,9 +104,27 @@ EntryTest ComboTest(std::string_view combos)
                 needed.push_back(characters[1]);
             needed.push_back(characters.back());
         }
+        std::optional<DigitMask> mask = 0;
+        for (const auto& c : needed) {
+            if (c.size() == 1 && IsDigits(c))
+                *mask |= DigitMaskOf(c);
+            else
+                mask.reset();
+            if (!mask)
+                break;
+        }
+        digitEntries.push_back(mask);
         entries.push_back(std::move(needed));
     }
-    return {"三码组合", [entries = std::move(entries)](std::string_view n) {
+    return {"三码组合", [entries = std::move(entries), digitEntries = std::move(digitEntries)](std::string_view n) {
+                if (IsDigits(n)) {
+                    const DigitMask digits = DigitMaskOf(n);
+                    for (const auto& mask : digitEntries) {
+                        if (mask && (*mask & digits) == *mask)
+                            return true;
+                    }
+                    return false;
+                }
                 for (const auto& needed : entries) {
                     bool all = true;
                     for (const auto& c : needed)
@@ -127,8 +154,16 @@ EntryTest ChosenPatternTest(std::string name, const std::vector<std::string>& ch
 EntryTest ContainmentTest(std::string name, std::string_view list,
                           std::function<std::string(std::string_view)> textOf)
 {
-    return {std::move(name), [list = std::string(TrimBlanks(list)), textOf = std::move(textOf)](std::string_view n) {
-                return HoldsText(list, textOf(n));
+    // Texts of digits up to five long are looked up in tables of what the list holds.
+    auto tables = std::make_shared<std::array<ContainedNumbers, kMaxWidth + 1>>();
+    const std::string_view trimmed = TrimBlanks(list);
+    for (int width = 1; width <= kMaxWidth; ++width)
+        (*tables)[static_cast<std::size_t>(width)] = ContainedNumbers(trimmed, width);
+    return {std::move(name), [list = std::string(trimmed), tables, textOf = std::move(textOf)](std::string_view n) {
+                const std::string text = textOf(n);
+                if (!text.empty() && text.size() <= kMaxWidth && IsDigits(text))
+                    return (*tables)[text.size()].contains(std::stoi(text));
+                return HoldsText(list, text);
             }};
 }
 
