@@ -1,3 +1,4 @@
+#include "makers/FourStarMaker.h"
 #include "makers/ThreeStarMaker.h"
 
 #include <benchmark/benchmark.h>
@@ -82,5 +83,53 @@ void TypedLinesEveryFilter(benchmark::State& state)
 BENCHMARK(TypedBaseEveryFilter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DigitRowsEveryFilter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TypedLinesEveryFilter)->Unit(benchmark::kMicrosecond);
+
+// The four-star maker: all 10000 candidates, with no filter and with every filter kind on.
+FourStarSettings FourStarEveryFilter()
+{
+    FourStarSettings s;
+    s.banker.digits = "3";
+    s.banker.counts = {0, 1, 2};
+    s.banker.countMode = CountMode::Repeated;
+    s.banker.groups = "0369 124578 56789";
+    s.banker.groupCounts = {1, 2, 3};
+    s.combos = "123 456 789 037";
+    s.sums = {0, 1, 2, 34, 35, 36};
+    s.spans = {0, 9};
+    s.size = {"大大大大", "小小小小"};
+    s.parity = {"奇奇奇奇"};
+    s.edge = {"中中中中"};
+    s.roadText = "0120 2211 1021 0000 1111";
+    std::mt19937 random(13);
+    for (int i = 0; i < 500; ++i)
+        s.recent += CandidateText(static_cast<int>(random() % 10000), 4) + (i < 499 ? " " : "");
+    return s;
+}
+
+void MakeFour(benchmark::State& state, const FourStarSettings& settings)
+{
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        auto outcome = MakeFourStar(settings);
+        if (!outcome.ok())
+            std::abort();
+        kept = outcome.value().result.size();
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.counters["result_chars"] = static_cast<double>(kept);
+}
+
+void FourStarNoFilter(benchmark::State& state)
+{
+    MakeFour(state, FourStarSettings{});
+}
+
+void FourStarEveryFilterRows(benchmark::State& state)
+{
+    MakeFour(state, FourStarEveryFilter());
+}
+
+BENCHMARK(FourStarNoFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FourStarEveryFilterRows)->Unit(benchmark::kMicrosecond);
 
 } // namespace

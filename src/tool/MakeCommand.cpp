@@ -1,4 +1,5 @@
 #include "ToolCommands.h"
+#include "makers/FourStarMaker.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/ThreeStarMaker.h"
 #include "makers/TwoStarMaker.h"
@@ -48,9 +49,9 @@ int Report(const Result<makers::MakerOutcome>& outcome, bool explain, std::ostre
 
 int RunMake(const Args& args, std::ostream& out, std::ostream& err)
 {
-    if (args.empty() || (args[0] != "2x" && args[0] != "3x"))
-        return BadUsage(err, "make needs the maker: 2x or 3x");
-    const int width = args[0] == "2x" ? 2 : 3;
+    if (args.empty() || (args[0] != "2x" && args[0] != "3x" && args[0] != "4x"))
+        return BadUsage(err, "make needs the maker: 2x, 3x or 4x");
+    const int width = args[0][0] - '0';
     std::string settingsPath;
     std::optional<std::string> complement;
     bool explain = false;
@@ -86,6 +87,14 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
             return kExitFailed;
         }
         return Report(makers::MakeTwoStar(*settings), explain, out, err);
+    }
+    if (width == 4) {
+        const auto settings = makers::FourStarSettingsFromJson(*text);
+        if (!settings.ok()) {
+            err << settingsPath << ": " << settings.error().message << '\n';
+            return kExitFailed;
+        }
+        return Report(makers::MakeFourStar(*settings), explain, out, err);
     }
     const auto settings = makers::ThreeStarSettingsFromJson(*text);
     if (!settings.ok()) {

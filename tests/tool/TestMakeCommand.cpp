@@ -100,7 +100,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("no maker") << QStringList{"make"};
-        QTest::newRow("four-star") << QStringList{"make", "4x", "--complement", ""};
+        QTest::newRow("unknown maker") << QStringList{"make", "9x", "--complement", ""};
         QTest::newRow("nothing to do") << QStringList{"make", "2x"};
         QTest::newRow("settings without file") << QStringList{"make", "2x", "--settings"};
         QTest::newRow("complement with settings")

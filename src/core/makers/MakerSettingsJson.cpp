@@ -124,9 +124,11 @@ template <class Settings> std::map<std::string, Handler, std::less<>> SharedHand
     const auto patterns = [width](PatternKind kind) {
         return [kind, width](const std::string& text) { return IsPattern(kind, text, width); };
     };
-    handlers["roads"] = [&s, patterns](const Value& v) {
-        return ReadTexts(v, "roads", patterns(PatternKind::Road), s.roads);
-    };
+    if constexpr (requires { s.roads; }) {
+        handlers["roads"] = [&s, patterns](const Value& v) {
+            return ReadTexts(v, "roads", patterns(PatternKind::Road), s.roads);
+        };
+    }
     handlers["size"] = [&s, patterns](const Value& v) {
         return ReadTexts(v, "size", patterns(PatternKind::Size), s.size);
     };
@@ -137,7 +139,8 @@ template <class Settings> std::map<std::string, Handler, std::less<>> SharedHand
         return ReadTexts(v, "edge", patterns(PatternKind::Edge), s.edge);
     };
     handlers["recent"] = [&s](const Value& v) { return ReadString(v, "recent", s.recent); };
-    handlers["compound"] = [&s](const Value& v) { return ReadString(v, "compound", s.compound); };
+    if constexpr (requires { s.compound; })
+        handlers["compound"] = [&s](const Value& v) { return ReadString(v, "compound", s.compound); };
     handlers["rows"] = [&s](const Value& v) { return ReadRows(v, s.rows); };
     return handlers;
 }
@@ -195,12 +198,14 @@ template <class Settings> Value::Object SharedMembers(const Settings& s)
     object.emplace_back("groupCounts", Numbers(s.banker.groupCounts));
     object.emplace_back("sums", Numbers(s.sums));
     object.emplace_back("spans", Numbers(s.spans));
-    object.emplace_back("roads", Texts(s.roads));
+    if constexpr (requires { s.roads; })
+        object.emplace_back("roads", Texts(s.roads));
     object.emplace_back("size", Texts(s.size));
     object.emplace_back("parity", Texts(s.parity));
     object.emplace_back("edge", Texts(s.edge));
     object.emplace_back("recent", s.recent);
-    object.emplace_back("compound", s.compound);
+    if constexpr (requires { s.compound; })
+        object.emplace_back("compound", s.compound);
     return object;
 }
 
@@ -242,6 +247,25 @@ std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
     object.emplace_back("combos", settings.combos);
     object.emplace_back("broken", settings.broken);
     object.emplace_back("shapes", Texts(settings.shapes));
+    return json::Write(Value(std::move(object)));
+}
+
+Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text)
+{
+    FourStarSettings settings;
+    auto handlers = SharedHandlers(settings, 4);
+    handlers["combos"] = [&settings](const Value& v) { return ReadString(v, "combos", settings.combos); };
+    handlers["roadText"] = [&settings](const Value& v) { return ReadString(v, "roadText", settings.roadText); };
+    if (auto error = ReadSettings(text, handlers))
+        return *error;
+    return settings;
+}
+
+std::string FourStarSettingsToJson(const FourStarSettings& settings)
+{
+    auto object = SharedMembers(settings);
+    object.emplace_back("combos", settings.combos);
+    object.emplace_back("roadText", settings.roadText);
     return json::Write(Value(std::move(object)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FourStarMaker.h"
 #include "ThreeStarMaker.h"
 #include "TwoStarMaker.h"
 #include "model/Result.h"
@@ -18,5 +19,10 @@ Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text);
 // Every key, so that loading the file gives back exactly these settings.
 std::string TwoStarSettingsToJson(const TwoStarSettings& settings);
 std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings);
+
+// The four-star maker's file: the shared keys (without "roads" and "compound") with "combos",
+// the three-digit combination text, and "roadText", the 012-road box text.
+Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text);
+std::string FourStarSettingsToJson(const FourStarSettings& settings);
 
 } // namespace qinglan::makers

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "MakerPanels.h"
+#include "makers/FourStarMaker.h"
+#include "shell/AppServices.h"
+#include "shell/WindowChrome.h"
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+
+namespace qinglan::app {
+
+// The four-star maker: numbers for 千, 百, 十 and 个.
+class Frm4Xing : public FramelessWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Frm4Xing(AppServices& services, QWidget* parent = nullptr);
+
+    makers::FourStarSettings settings() const;
+    void applySettings(const makers::FourStarSettings& settings);
+    ResultPanel* resultPanel() const { return m_result; }
+
+private:
+    void generate();
+    void comboDigitClicked(int row, int digit, bool checked);
+    void addCombo();
+    // The draws a period box asks for, or nothing (after the message for a text that is no number).
+    std::optional<std::vector<std::string>> recentDrawNumbers(QLineEdit* periods);
+    void extractRoads();
+    void extractRecent();
+    makers::FourDigits fourDigits() const;
+
+    AppServices& m_services;
+    BaseNumberPanel* m_base;
+    BankerPanels* m_banker;
+    QPlainTextEdit* m_combos;
+    std::array<ToggleGroup*, 3> m_comboRows;
+    ToggleGroup* m_sums;
+    ToggleGroup* m_spans;
+    ToggleGroup* m_size;
+    ToggleGroup* m_parity;
+    ToggleGroup* m_edge;
+    QPlainTextEdit* m_roads;
+    QLineEdit* m_roadPeriods;
+    QComboBox* m_fourDigits;
+    QPlainTextEdit* m_recent;
+    QLineEdit* m_periods;
+    ResultPanel* m_result;
+};
+
+} // namespace qinglan::app

@@ -1,0 +1,146 @@
+#include "FrmSelect.h"
+
+#include "MakerWidgets.h"
+#include "makers/RecentPatternPicker.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <stdexcept>
+
+namespace qinglan::app {
+
+namespace {
+
+constexpr int kRowsPerColumn = 11; // 32 patterns in three columns
+
+} // namespace
+
+FrmSelect::FrmSelect(AppServices& services, makers::PatternKind kind, QPlainTextEdit* target, QWidget* parent)
+    : FramelessWindow(Q(makers::PickerCaption(kind)), Options{false, true}, parent), m_services(services),
+      m_kind(kind), m_target(target), m_list(new QListWidget), m_periods(new QLineEdit(QStringLiteral("5")))
+{
+    setObjectName(QStringLiteral("FrmSelect"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    content()->setObjectName(QStringLiteral("makerContent"));
+    content()->setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(MakerLook::StyleSheet());
+
+    m_list->setObjectName(QStringLiteral("patternList"));
+    m_list->setAccessibleName(Q(makers::PatternKindName(kind)));
+    m_list->setFlow(QListView::TopToBottom);
+    m_list->setWrapping(true);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(true);
+    for (const auto& pattern : makers::PickerPatterns(kind)) {
+        auto* item = new QListWidgetItem(Q(pattern), m_list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    const int rowHeight = m_list->sizeHintForRow(0);
+    m_list->setFixedSize(3 * (m_list->sizeHintForColumn(0) + 12) + 8, kRowsPerColumn * rowHeight + 8);
+    if (m_target)
+        setTicked(makers::PatternsOccurringIn(kind, m_target->toPlainText().toStdString()));
+
+    m_periods->setObjectName(QStringLiteral("recentPeriods"));
+    m_periods->setAccessibleName(QStringLiteral("近期"));
+    m_periods->setMaxLength(2);
+    m_periods->setMaximumWidth(40);
+    m_periods->setToolTip(QStringLiteral("加载近期开奖数据"));
+    auto* go = MakeButton(QStringLiteral("GO"), QStringLiteral("goButton"));
+    auto* clear = MakeButton(QStringLiteral("全清(&C)"), QStringLiteral("clearButton"));
+    auto* ok = MakeButton(QStringLiteral("确定(&D)"), QStringLiteral("confirmButton"));
+    connect(go, &QPushButton::clicked, this, &FrmSelect::markRecent);
+    connect(clear, &QPushButton::clicked, this, [this] { setTicked({}); });
+    connect(ok, &QPushButton::clicked, this, &FrmSelect::confirm);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("近期：")));
+    buttons->addWidget(m_periods);
+    buttons->addWidget(go);
+    buttons->addStretch();
+    buttons->addWidget(clear);
+    buttons->addWidget(ok);
+    auto* layout = new QVBoxLayout(content());
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+FrmSelect* FrmSelect::open(AppServices& services, const QString& pickerKind, QPlainTextEdit* target)
+{
+    const auto kind = makers::PickerKindOf(pickerKind.toStdString());
+    if (!kind)
+        return nullptr;
+    auto* picker = new FrmSelect(services, *kind, target);
+    picker->show();
+    picker->raise();
+    picker->activateWindow();
+    return picker;
+}
+
+QStringList FrmSelect::tickedPatterns() const
+{
+    QStringList ticked;
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->checkState() == Qt::Checked)
+            ticked.append(m_list->item(i)->text());
+    }
+    return ticked;
+}
+
+void FrmSelect::setTicked(const std::vector<std::string>& patterns)
+{
+    QStringList on;
+    for (const auto& p : patterns)
+        on.append(Q(p));
+    for (int i = 0; i < m_list->count(); ++i) {
+        auto* item = m_list->item(i);
+        item->setCheckState(on.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void FrmSelect::markRecent()
+{
+    const auto count = makers::PickerPeriodCount(m_periods->text().toStdString());
+    if (!count.ok()) {
+        m_services.messages.show(this, QStringLiteral("错误"), Q(count.error().message), MessageIcon::Error);
+        m_periods->setFocus();
+        return;
+    }
+    setTicked({});
+    std::vector<std::string> numbers;
+    try {
+        if (!m_services.configDb)
+            throw std::runtime_error("没有打开开奖数据库。");
+        for (const auto& draw : m_services.configDb->recentDraws(*count))
+            numbers.push_back(draw.number);
+    } catch (const std::exception& e) {
+        m_services.messages.show(this, QStringLiteral("提示"), QString::fromUtf8(e.what()), MessageIcon::Information);
+        return;
+    }
+    const auto marked = makers::MarkRecentPatterns(m_kind, numbers);
+    if (!marked.ok()) {
+        m_services.messages.show(this, QStringLiteral("提示"), Q(marked.error().message), MessageIcon::Information);
+        return;
+    }
+    setTicked(*marked);
+}
+
+void FrmSelect::confirm()
+{
+    std::vector<std::string> ticked;
+    for (const auto& pattern : tickedPatterns())
+        ticked.push_back(pattern.toStdString());
+    const auto joined = makers::ConfirmPatterns(ticked);
+    if (joined && m_target)
+        m_target->setPlainText(Q(*joined));
+    close();
+}
+
+} // namespace qinglan::app

@@ -1,0 +1,339 @@
+#include "FourStarMaker.h"
+
+#include "MakerTests.h"
+#include "ThreeStarMaker.h"
+#include "model/Classification.h"
+#include "text/StringBulider.h"
+#include "text/TextUtil.h"
+#include "text/Utf8.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace qinglan::makers {
+
+namespace {
+
+constexpr int kWidth = 4;
+
+// One test of the four-star maker. Candidates are texts: a typed entry may have any length and
+// any characters, so every test reads the entry as text, as the other makers' tests read numbers.
+struct EntryTest
+{
+    std::string name;
+    std::function<bool(std::string_view entry)> kills;
+};
+
+bool IsDigits(std::string_view text)
+{
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// Whether a text holds the character (code point) at the start of the piece.
+bool HoldsText(std::string_view text, std::string_view piece)
+{
+    return text.find(piece) != std::string_view::npos;
+}
+
+// The code points of a text, each as its own UTF-8 text.
+std::vector<std::string> Characters(std::string_view text)
+{
+    std::vector<std::string> characters;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        NextCodePoint(text, pos);
+        characters.emplace_back(text.substr(start, pos - start));
+    }
+    return characters;
+}
+
+EntryTest BankerTest(const BankerSettings& banker)
+{
+    const DigitMask bankers = DigitMaskOf(banker.digits);
+    return {"胆码", [bankers, counts = banker.counts, mode = banker.countMode](std::string_view n) {
+                return counts.count(BankerCount(n, bankers, mode)) == 0;
+            }};
+}
+
+// A group is hit when it holds a character of the entry; an empty group (two blanks in a row)
+// is hit by nothing.
+EntryTest GroupTest(const BankerSettings& banker)
+{
+    std::vector<std::string> groups;
+    std::vector<DigitMask> masks; // what a number of digits only can hit
+    for (const auto piece : Split(TrimBlanks(banker.groups), " ")) {
+        groups.emplace_back(piece);
+        masks.push_back(DigitMaskOf(piece));
+    }
+    return {"胆组", [groups = std::move(groups), masks = std::move(masks),
+                     counts = banker.groupCounts](std::string_view n) {
+                if (IsDigits(n))
+                    return counts.count(GroupHitCount(DigitMaskOf(n), masks)) == 0;
+                const auto characters = Characters(n);
+                int hits = 0;
+                for (const auto& group : groups) {
+                    bool hit = false;
+                    for (const auto& c : characters)
+                        hit = hit || HoldsText(group, c);
+                    hits += hit ? 1 : 0;
+                }
+                return counts.count(hits) == 0;
+            }};
+}
+
+// An entry of 杀三码组合 kills a number holding its first, second and last characters, anywhere.
+// A character the entry lacks (it is shorter than that) is the empty text, which every number
+// holds: an empty entry kills everything, a one-character entry what holds that character.
+EntryTest ComboTest(std::string_view combos)
+{
+    std::vector<std::vector<std::string>> entries;
+    // For a number of digits only: the digits each entry needs, or nothing for an entry needing a
+    // character no such number holds.
+    std::vector<std::optional<DigitMask>> digitEntries;
+    for (const auto entry : Split(TrimBlanks(combos), " ")) {
+        const auto characters = Characters(entry);
+        std::vector<std::string> needed;
+        if (!characters.empty()) {
+            needed.push_back(characters.front());
+            if (characters.size() > 1)
+                needed.push_back(characters[1]);
+            needed.push_back(characters.back());
+        }
+        std::optional<DigitMask> mask = 0;
+        for (const auto& c : needed) {
+            if (c.size() == 1 && IsDigits(c))
+                *mask |= DigitMaskOf(c);
+            else
+                mask.reset();
+            if (!mask)
+                break;
+        }
+        digitEntries.push_back(mask);
+        entries.push_back(std::move(needed));
+    }
+    return {"三码组合", [entries = std::move(entries), digitEntries = std::move(digitEntries)](std::string_view n) {
+                if (IsDigits(n)) {
+                    const DigitMask digits = DigitMaskOf(n);
+                    for (const auto& mask : digitEntries) {
+                        if (mask && (*mask & digits) == *mask)
+                            return true;
+                    }
+                    return false;
+                }
+                for (const auto& needed : entries) {
+                    bool all = true;
+                    for (const auto& c : needed)
+                        all = all && HoldsText(n, c);
+                    if (all)
+                        return true;
+                }
+                return false;
+            }};
+}
+
+EntryTest ValueTest(std::string name, const std::set<int>& values, int (*measure)(std::string_view))
+{
+    return {std::move(name), [values, measure](std::string_view n) { return values.count(measure(n)) > 0; }};
+}
+
+EntryTest ChosenPatternTest(std::string name, const std::vector<std::string>& chosen,
+                            std::function<std::optional<std::string>(std::string_view)> pattern)
+{
+    std::set<std::string, std::less<>> set(chosen.begin(), chosen.end());
+    return {std::move(name), [set = std::move(set), pattern = std::move(pattern)](std::string_view n) {
+                const auto p = pattern(n);
+                return p && set.count(*p) > 0;
+            }};
+}
+
+EntryTest ContainmentTest(std::string name, std::string_view list,
+                          std::function<std::string(std::string_view)> textOf)
+{
+    // Texts of digits up to five long are looked up in tables of what the list holds.
+    auto tables = std::make_shared<std::array<ContainedNumbers, kMaxWidth + 1>>();
+    const std::string_view trimmed = TrimBlanks(list);
+    for (int width = 1; width <= kMaxWidth; ++width)
+        (*tables)[static_cast<std::size_t>(width)] = ContainedNumbers(trimmed, width);
+    return {std::move(name), [list = std::string(trimmed), tables, textOf = std::move(textOf)](std::string_view n) {
+                const std::string text = textOf(n);
+                if (!text.empty() && text.size() <= kMaxWidth && IsDigits(text))
+                    return (*tables)[text.size()].contains(std::stoi(text));
+                return HoldsText(list, text);
+            }};
+}
+
+std::vector<EntryTest> BuildTests(const FourStarSettings& s)
+{
+    std::vector<EntryTest> tests;
+    if (DigitMaskOf(s.banker.digits) != 0)
+        tests.push_back(BankerTest(s.banker));
+    if (!TrimBlanks(s.banker.groups).empty())
+        tests.push_back(GroupTest(s.banker));
+    if (!TrimBlanks(s.combos).empty())
+        tests.push_back(ComboTest(s.combos));
+    if (!s.sums.empty())
+        tests.push_back(ValueTest("和值", s.sums, &DigitSum));
+    if (!s.spans.empty())
+        tests.push_back(ValueTest("跨度", s.spans, &DigitSpan));
+    if (!s.size.empty())
+        tests.push_back(ChosenPatternTest("大小", s.size, [](std::string_view n) {
+            return std::optional<std::string>(BigSmallPattern(n));
+        }));
+    if (!s.parity.empty())
+        tests.push_back(ChosenPatternTest("奇偶", s.parity, [](std::string_view n) -> std::optional<std::string> {
+            auto pattern = OddEvenPattern(n);
+            if (!pattern.ok())
+                return std::nullopt; // no pattern, so no 奇偶 kill
+            return std::move(pattern).value();
+        }));
+    if (!s.edge.empty())
+        tests.push_back(ChosenPatternTest("边中", s.edge, [](std::string_view n) {
+            return std::optional<std::string>(EdgeMiddlePattern(n));
+        }));
+    if (!TrimBlanks(s.roadText).empty())
+        tests.push_back(ContainmentTest("012路", s.roadText, [](std::string_view n) { return Mod3Pattern(n); }));
+    if (!TrimBlanks(s.recent).empty())
+        tests.push_back(
+            ContainmentTest("近期开出号", s.recent, [](std::string_view n) { return std::string(n); }));
+    return tests;
+}
+
+// Index of the first test that kills the entry, -1 when none does.
+int FirstKiller(std::string_view entry, const std::vector<EntryTest>& tests)
+{
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        if (tests[i].kills(entry))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+std::vector<std::string> FourStarCandidates(const FourStarSettings& settings)
+{
+    std::vector<std::string> candidates;
+    if (settings.typed) {
+        for (const auto entry : Split(TrimBlanks(*settings.typed), " ")) {
+            if (!entry.empty())
+                candidates.emplace_back(entry);
+        }
+        return candidates;
+    }
+    std::array<std::string, 4> rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = DigitsOf(DigitMaskOf(settings.rows[i]));
+    candidates.reserve(rows[0].size() * rows[1].size() * rows[2].size() * rows[3].size());
+    for (const char i : rows[0])
+        for (const char j : rows[1])
+            for (const char k : rows[2])
+                for (const char l : rows[3])
+                    candidates.push_back({i, j, k, l});
+    return candidates;
+}
+
+Result<MakerOutcome> MakeFourStar(const FourStarSettings& settings)
+{
+    if (const auto error = CheckBankerChoices(settings.banker))
+        return *error;
+    const auto tests = BuildTests(settings);
+    MakerOutcome outcome;
+    for (const auto& test : tests)
+        outcome.kills.push_back({test.name, 0});
+
+    const auto candidates = FourStarCandidates(settings);
+    // Four-digit entries come back often (every candidate of the rows, repeats of a typed base):
+    // each is judged once.
+    std::vector<std::int8_t> judged(static_cast<std::size_t>(CandidateCount(kWidth)), -2);
+    StringBulider result;
+    result.SetCapacity(static_cast<std::int32_t>(candidates.size() * (kWidth + 1)));
+    for (const auto& entry : candidates) {
+        int killer = 0;
+        if (entry.size() == kWidth && IsDigits(entry)) {
+            auto& known = judged[static_cast<std::size_t>(std::stoi(entry))];
+            if (known == -2)
+                known = static_cast<std::int8_t>(FirstKiller(entry, tests));
+            killer = known;
+        } else {
+            killer = FirstKiller(entry, tests);
+        }
+        if (killer >= 0) {
+            ++outcome.kills[static_cast<std::size_t>(killer)].killed;
+            continue;
+        }
+        result.Append(' ');
+        result.Append(entry);
+    }
+    outcome.result = std::string(TrimBlanks(result.View()));
+    return outcome;
+}
+
+Result<std::string> AddThreeDigitCombo(std::string_view box, std::string_view first, std::string_view second,
+                                       std::string_view third)
+{
+    if (first.empty() || second.empty() || third.empty())
+        return Error{std::string(kMessageIncompleteCombo)};
+    return AddCombo(box, first, std::string(second) + std::string(third));
+}
+
+PositionSet FourDigitPositions(FourDigits which)
+{
+    return PositionSet::parse(which == FourDigits::First ? "1234" : "2345").value();
+}
+
+std::optional<double> NumberValue(std::string_view text)
+{
+    text = TrimBlanks(text);
+    std::string_view unsigned_ = text;
+    if (!unsigned_.empty() && (unsigned_.front() == '+' || unsigned_.front() == '-'))
+        unsigned_.remove_prefix(1);
+    int digits = 0;
+    int points = 0;
+    for (const char c : unsigned_) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || points > 1)
+        return std::nullopt;
+    return std::stod(std::string(text));
+}
+
+Result<std::optional<int>> FourStarPeriodCount(std::string_view text)
+{
+    const auto value = NumberValue(text);
+    if (!value)
+        return Error{std::string(kMessageBadPeriods)};
+    const std::string_view trimmed = TrimBlanks(text);
+    if (!IsDigits(trimmed) || trimmed.size() > 6)
+        return std::optional<int>();
+    return std::optional<int>(std::stoi(std::string(trimmed)));
+}
+
+std::string CollectRecentRoads(const std::vector<std::string>& drawNumbersNewestFirst, FourDigits which)
+{
+    const PositionSet positions = FourDigitPositions(which);
+    std::string list;
+    for (const auto& number : drawNumbersNewestFirst) {
+        // A missing result has no road pattern; taken as one it would kill every number whose
+        // pattern holds 00.
+        if (!IsDrawNumber(number))
+            continue;
+        const std::string pattern = Mod3Pattern(*SubNumber(number, positions));
+        if (list.find(pattern) != std::string::npos)
+            continue;
+        list += pattern;
+        list += ' ';
+    }
+    return std::string(TrimBlanks(list));
+}
+
+} // namespace qinglan::makers
