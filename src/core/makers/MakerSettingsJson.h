@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GroupSelectMaker.h"
 #include "ThreeStarMaker.h"
 #include "TwoStarMaker.h"
 #include "model/Result.h"
@@ -18,5 +19,10 @@ Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text);
 // Every key, so that loading the file gives back exactly these settings.
 std::string TwoStarSettingsToJson(const TwoStarSettings& settings);
 std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings);
+
+// The group-select maker's file: "kinds" (组三, 组六), "rows" one digit string, the banker keys,
+// "sums" 1-26, "spans", "combos".
+Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text);
+std::string GroupSelectSettingsToJson(const GroupSelectSettings& settings);
 
 } // namespace qinglan::makers
