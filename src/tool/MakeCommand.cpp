@@ -1,5 +1,6 @@
 #include "ToolCommands.h"
 #include "makers/FourStarMaker.h"
+#include "makers/GroupSelectMaker.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/ThreeStarMaker.h"
 #include "makers/TwoStarMaker.h"
@@ -45,12 +46,67 @@ int Report(const Result<makers::MakerOutcome>& outcome, bool explain, std::ostre
     return kExitOk;
 }
 
+// make zx: the group-select maker. Its complement is taken against the chosen kinds, so
+// --complement reads them from --settings when given (both kinds otherwise).
+int RunMakeGroupSelect(const Args& args, std::ostream& out, std::ostream& err)
+{
+    std::string settingsPath;
+    std::optional<std::string> complement;
+    bool explain = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--explain") {
+            explain = true;
+        } else if (args[i] == "--settings" && i + 1 < args.size()) {
+            settingsPath = args[++i];
+        } else if (args[i] == "--complement" && i + 1 < args.size()) {
+            complement = args[++i];
+        } else {
+            return BadUsage(err, "make: unexpected argument '" + args[i] + "'");
+        }
+    }
+    if (settingsPath.empty() && !complement)
+        return BadUsage(err, "make zx needs --settings FILE or --complement TEXT");
+    if (complement && explain)
+        return BadUsage(err, "make: --explain does not go with --complement");
+    makers::GroupSelectSettings settings;
+    if (!settingsPath.empty()) {
+        const auto text = ReadSettingsFile(settingsPath);
+        if (!text.ok()) {
+            err << text.error().message << '\n';
+            return kExitFailed;
+        }
+        auto loaded = makers::GroupSelectSettingsFromJson(*text);
+        if (!loaded.ok()) {
+            err << settingsPath << ": " << loaded.error().message << '\n';
+            return kExitFailed;
+        }
+        settings = std::move(loaded).value();
+    }
+    if (complement) {
+        const auto run = makers::GroupSelectComplement(settings.groupThree, settings.groupSix, *complement);
+        if (run.notice) {
+            err << run.notice->text << '\n';
+            return kExitFailed;
+        }
+        out << *run.result << '\n';
+        return kExitOk;
+    }
+    const auto run = makers::MakeGroupSelect(settings);
+    if (run.notice) {
+        err << run.notice->text << '\n';
+        return kExitFailed;
+    }
+    return Report(*run.outcome, explain, out, err);
+}
+
 } // namespace
 
 int RunMake(const Args& args, std::ostream& out, std::ostream& err)
 {
+    if (!args.empty() && args[0] == "zx")
+        return RunMakeGroupSelect(args, out, err);
     if (args.empty() || (args[0] != "2x" && args[0] != "3x" && args[0] != "4x"))
-        return BadUsage(err, "make needs the maker: 2x, 3x or 4x");
+        return BadUsage(err, "make needs the maker: 2x, 3x, 4x or zx");
     const int width = args[0][0] - '0';
     std::string settingsPath;
     std::optional<std::string> complement;

@@ -118,7 +118,8 @@ QVariant StatisticsTableModel::headerData(int section, Qt::Orientation orientati
     return {};
 }
 
-TwoRowHeader::TwoRowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+TwoRowHeader::TwoRowHeader(QWidget* parent, int firstOmissionColumn)
+    : QHeaderView(Qt::Horizontal, parent), m_firstOmissionColumn(firstOmissionColumn)
 {
     setSectionsClickable(false);
     setDefaultAlignment(Qt::AlignCenter);
@@ -144,15 +145,15 @@ void TwoRowHeader::paintSection(QPainter* painter, const QRect& rect, int logica
         painter->drawLine(cell.topRight(), cell.bottomRight());
         painter->drawLine(cell.bottomLeft(), cell.bottomRight());
     };
-    if (logicalIndex < StatisticsTableModel::kDigitColumn) {
+    if (logicalIndex < m_firstOmissionColumn) {
         frame(rect);
         painter->setPen(palette().buttonText().color());
         painter->drawText(rect, Qt::AlignCenter, text);
     } else {
         // The top half belongs to the caption shared by all omission columns: draw it centred
         // over the whole span and let the clip keep this section's slice.
-        const int first = sectionViewportPosition(StatisticsTableModel::kDigitColumn);
-        const int last = StatisticsTableModel::kColumns - 1;
+        const int first = sectionViewportPosition(m_firstOmissionColumn);
+        const int last = count() - 1;
         const int end = sectionViewportPosition(last) + sectionSize(last);
         const QRect top(first, rect.top(), end - first, rect.height() / 2);
         const QRect bottom(rect.left(), top.bottom() + 1, rect.width(), rect.bottom() - top.bottom());

@@ -36,18 +36,21 @@ private:
     std::vector<StatisticsRow> m_rows;
 };
 
-// A column header of two rows: a column's title fills both, except the omission columns, which
-// share one caption ("0-9遗漏统计") above their own digit.
+// A column header of two rows: a column's title fills both, except the omission columns (from
+// firstOmissionColumn to the last), which share one caption ("0-9遗漏统计") above their own digit.
 class TwoRowHeader : public QHeaderView
 {
     Q_OBJECT
 
 public:
-    explicit TwoRowHeader(QWidget* parent = nullptr);
+    explicit TwoRowHeader(QWidget* parent = nullptr, int firstOmissionColumn = StatisticsTableModel::kDigitColumn);
     QSize sizeHint() const override;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    int m_firstOmissionColumn;
 };
 
 } // namespace qinglan::app

@@ -285,6 +285,10 @@ QString ResultPanel::presetFolder() const
 
 void ResultPanel::complement()
 {
+    if (m_hooks.complement) {
+        m_hooks.complement();
+        return;
+    }
     SetBoxText(m_result, makers::Complement(BoxText(m_result), m_width));
     m_killSummary->clear();
 }

@@ -101,6 +101,8 @@ struct MakerHooks
     std::function<std::string()> settingsJson;
     // Applies a settings file's text; the error message when it is refused.
     std::function<std::optional<std::string>(const std::string&)> applyJson;
+    // "反集" of a maker whose complement is not every number of the width; empty for that default.
+    std::function<void()> complement;
 };
 
 // The result box of every maker: count label, the quiet per-filter line, "开始做号" "反集" "复制"

@@ -269,4 +269,56 @@ std::string FourStarSettingsToJson(const FourStarSettings& settings)
     return json::Write(Value(std::move(object)));
 }
 
+Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text)
+{
+    GroupSelectSettings s;
+    std::map<std::string, Handler, std::less<>> handlers;
+    handlers["kinds"] = [&s](const Value& v) {
+        std::vector<std::string> kinds;
+        if (auto error = ReadTexts(
+                v, "kinds", [](const std::string& kind) { return kind == kGroupThree || kind == kGroupSix; },
+                kinds))
+            return error;
+        s.groupThree = s.groupSix = false;
+        for (const auto& kind : kinds)
+            (kind == kGroupThree ? s.groupThree : s.groupSix) = true;
+        return std::optional<Error>();
+    };
+    handlers["rows"] = [&s](const Value& v) { return ReadDigits(v, "rows", s.digits); };
+    handlers["bankerDigits"] = [&s](const Value& v) { return ReadDigits(v, "bankerDigits", s.banker.digits); };
+    handlers["bankerCounts"] = [&s](const Value& v) {
+        return ReadNumbers(v, "bankerCounts", 0, 3, s.banker.counts);
+    };
+    handlers["groups"] = [&s](const Value& v) { return ReadString(v, "groups", s.banker.groups); };
+    handlers["groupCounts"] = [&s](const Value& v) {
+        return ReadNumbers(v, "groupCounts", 1, 8, s.banker.groupCounts);
+    };
+    handlers["sums"] = [&s](const Value& v) { return ReadNumbers(v, "sums", 1, 26, s.sums); };
+    handlers["spans"] = [&s](const Value& v) { return ReadNumbers(v, "spans", 0, 9, s.spans); };
+    handlers["combos"] = [&s](const Value& v) { return ReadString(v, "combos", s.combos); };
+    if (auto error = ReadSettings(text, handlers))
+        return *error;
+    return s;
+}
+
+std::string GroupSelectSettingsToJson(const GroupSelectSettings& s)
+{
+    Value::Object object;
+    std::vector<std::string> kinds;
+    if (s.groupThree)
+        kinds.emplace_back(kGroupThree);
+    if (s.groupSix)
+        kinds.emplace_back(kGroupSix);
+    object.emplace_back("kinds", Texts(kinds));
+    object.emplace_back("rows", s.digits);
+    object.emplace_back("bankerDigits", s.banker.digits);
+    object.emplace_back("bankerCounts", Numbers(s.banker.counts));
+    object.emplace_back("groups", s.banker.groups);
+    object.emplace_back("groupCounts", Numbers(s.banker.groupCounts));
+    object.emplace_back("sums", Numbers(s.sums));
+    object.emplace_back("spans", Numbers(s.spans));
+    object.emplace_back("combos", s.combos);
+    return json::Write(Value(std::move(object)));
+}
+
 } // namespace qinglan::makers

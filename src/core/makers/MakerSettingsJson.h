@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FourStarMaker.h"
+#include "GroupSelectMaker.h"
 #include "ThreeStarMaker.h"
 #include "TwoStarMaker.h"
 #include "model/Result.h"
@@ -24,5 +25,9 @@ std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings);
 // the three-digit combination text, and "roadText", the 012-road box text.
 Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text);
 std::string FourStarSettingsToJson(const FourStarSettings& settings);
+// The group-select maker's file: "kinds" (组三, 组六), "rows" one digit string, the banker keys,
+// "sums" 1-26, "spans", "combos".
+Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text);
+std::string GroupSelectSettingsToJson(const GroupSelectSettings& settings);
 
 } // namespace qinglan::makers
