@@ -1,8 +1,11 @@
+#include "FiveStarDb.h"
 #include "ToolCommands.h"
+#include "ToolFiles.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/ThreeStarMaker.h"
 #include "makers/TwoStarMaker.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -46,12 +49,35 @@ int Report(const Result<makers::MakerOutcome>& outcome, bool explain, std::ostre
 
 } // namespace
 
+// The five-star maker reads its candidates from data.db in the data folder; a typed base needs none.
+int MakeFiveStarFrom(const std::string& settingsPath, const std::string& text, const std::string& dataDirOption,
+                     bool explain, std::ostream& out, std::ostream& err)
+{
+    const auto settings = makers::FiveStarSettingsFromJson(text);
+    if (!settings.ok()) {
+        err << settingsPath << ": " << settings.error().message << '\n';
+        return kExitFailed;
+    }
+    std::optional<makers::FiveStarTable> table;
+    if (!settings->typed) {
+        const std::string path = (std::filesystem::path(ResolveToolDataDir(dataDirOption)) / "data.db").string();
+        try {
+            table = FiveStarDb(path).table();
+        } catch (const StoreError& error) {
+            err << path << ": " << error.what() << '\n';
+            return kExitFailed;
+        }
+    }
+    return Report(makers::MakeFiveStar(*settings, table ? &*table : nullptr), explain, out, err);
+}
+
 int RunMake(const Args& args, std::ostream& out, std::ostream& err)
 {
-    if (args.empty() || (args[0] != "2x" && args[0] != "3x"))
-        return BadUsage(err, "make needs the maker: 2x or 3x");
-    const int width = args[0] == "2x" ? 2 : 3;
+    if (args.empty() || (args[0] != "2x" && args[0] != "3x" && args[0] != "5x"))
+        return BadUsage(err, "make needs the maker: 2x, 3x or 5x");
+    const int width = args[0] == "2x" ? 2 : args[0] == "3x" ? 3 : 5;
     std::string settingsPath;
+    std::string dataDir;
     std::optional<std::string> complement;
     bool explain = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -59,6 +85,8 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
             explain = true;
         } else if (args[i] == "--settings" && i + 1 < args.size()) {
             settingsPath = args[++i];
+        } else if (args[i] == "--data-dir" && i + 1 < args.size() && width == 5) {
+            dataDir = args[++i];
         } else if (args[i] == "--complement" && i + 1 < args.size()) {
             complement = args[++i];
         } else {
@@ -79,6 +107,8 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
         err << text.error().message << '\n';
         return kExitFailed;
     }
+    if (width == 5)
+        return MakeFiveStarFrom(settingsPath, *text, dataDir, explain, out, err);
     if (width == 2) {
         const auto settings = makers::TwoStarSettingsFromJson(*text);
         if (!settings.ok()) {

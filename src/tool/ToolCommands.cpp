@@ -19,7 +19,7 @@ const std::vector<Command>& Commands()
         {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
         {"scheme-test", "[--tolerance 0,1] REPLY_FILE",
          "the numbers a custom scheme's plans agree on, from a saved proposals reply", RunSchemeTest},
-        {"make", "2x|3x --settings FILE [--explain] | 2x|3x --complement TEXT",
+        {"make", "2x|3x|5x --settings FILE [--explain] [--data-dir DIR] | 2x|3x --complement TEXT",
          "a maker's result for a settings file (kills per filter on stderr with --explain), or a complement",
          RunMake},
     };

@@ -189,6 +189,50 @@ private slots:
         QCOMPARE(q(outcome.error().message), q(kMessageCancelled));
     }
 
+    void settingsFileRoundTrip()
+    {
+        FiveStarSettings settings;
+        settings.rows[2] = "13";
+        settings.banker.digits = "12";
+        settings.banker.counts = {5};
+        settings.combos = "123";
+        settings.sums = {45};
+        settings.roadText = "01201";
+        settings.size = "大大小小大";
+        settings.fiveShapes = {"二三连"};
+        settings.groupKinds = {"组120"};
+        settings.repeat = 3;
+        settings.latestDraw = "12345";
+        settings.pairSums = "1,2 3";
+        settings.pairDiffs = "0";
+        const auto back = FiveStarSettingsFromJson(FiveStarSettingsToJson(settings));
+        QVERIFY(back.ok());
+        QVERIFY(*back == settings);
+    }
+
+    void settingsFileErrors_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("repeat range") << R"({"repeat": 5})" << R"(key "repeat": 5 is out of range 1-4)";
+        QTest::newRow("shape name") << R"({"fiveShapes": ["上山", "六连"]})"
+                                    << R"(key "fiveShapes": "六连" is not one of the choices)";
+        QTest::newRow("group kind") << R"({"groupKinds": ["组 60"]})"
+                                    << R"(key "groupKinds": "组 60" is not one of the choices)";
+        QTest::newRow("box is text") << R"({"size": ["大大大大大"]})" << R"(key "size": expected a string, got an array)";
+        QTest::newRow("sum range") << R"({"sums": [46]})" << R"(key "sums": 46 is out of range 0-45)";
+        QTest::newRow("unknown key") << R"({"roads": []})" << R"(unknown key "roads")";
+    }
+
+    void settingsFileErrors()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, error);
+        const auto settings = FiveStarSettingsFromJson(json.toStdString());
+        QVERIFY(!settings.ok());
+        QCOMPARE(q(settings.error().message), error);
+    }
+
     void pairListBoxKeepsWholeListsOnce()
     {
         QCOMPARE(q(PairListBox({"1][2][3", "1][2", "1][2][3"})), QString("1,2,3 1,2"));

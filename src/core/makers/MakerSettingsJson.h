@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FiveStarMaker.h"
 #include "ThreeStarMaker.h"
 #include "TwoStarMaker.h"
 #include "model/Result.h"
@@ -14,9 +15,11 @@ namespace qinglan::makers {
 // an error that names the key.
 Result<TwoStarSettings> TwoStarSettingsFromJson(std::string_view text);
 Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text);
+Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text);
 
 // Every key, so that loading the file gives back exactly these settings.
 std::string TwoStarSettingsToJson(const TwoStarSettings& settings);
 std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings);
+std::string FiveStarSettingsToJson(const FiveStarSettings& settings);
 
 } // namespace qinglan::makers
