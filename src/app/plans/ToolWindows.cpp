@@ -3,6 +3,7 @@
 #include "FrmMain.h"
 #include "makers/Frm2Xing.h"
 #include "makers/Frm3Xing.h"
+#include "makers/Frm5Xing.h"
 #include "draws/FrmKaiJiangHao.h"
 #include "makers/FrmCheckHaoMa.h"
 #include "makers/FrmJiaoJi.h"
@@ -16,6 +17,7 @@ void RegisterToolWindows(FrmMain& main, AppServices& services)
     // Buttons: btn2x btn3x btn4x btn5x btnhx btnjj btnfx (minimise); links: verifyLink schemesLink.
     main.registerToolWindow(QStringLiteral("btn2x"), [&services] { return new Frm2Xing(services); }, true);
     main.registerToolWindow(QStringLiteral("btn3x"), [&services] { return new Frm3Xing(services); }, true);
+    main.registerToolWindow(QStringLiteral("btn5x"), [&services] { return new Frm5Xing(services); }, true);
     main.registerToolWindow("schemesLink", [&services] { return new FrmZhiDingYi(services); }, false);
     main.registerToolWindow("btnjj", [&services] { return new FrmJiaoJi(services); }, true);
     main.registerToolWindow("btnfx", [&services] { return new FrmKaiJiangHao(services); }, true);
