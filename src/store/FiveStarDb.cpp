@@ -27,6 +27,27 @@ std::vector<std::string> FiveStarDb::numbers(const FiveStarFilter& filter)
     return numbers;
 }
 
+makers::FiveStarTable FiveStarDb::table()
+{
+    std::string sql = "select 号码, 二码和, 二码差";
+    for (const auto& info : kFiveStarShapes)
+        sql += ", " + std::string(info.column);
+    sql += ", 组选 from 五星号";
+    auto statement = m_db.prepare(sql);
+    makers::FiveStarTable table;
+    table.rows.reserve(100000);
+    while (statement.step()) {
+        const std::string number = statement.text(0);
+        if (!IsDrawNumber(number))
+            throw StoreError("data.db holds a row that is no five-digit number: " + number);
+        std::array<long long, 8> flags{};  // as stored
+        for (std::size_t i = 0; i < flags.size(); ++i)
+            flags[i] = statement.integer(static_cast<int>(3 + i));
+        table.add(std::stoi(number), flags, statement.text(11), statement.text(1), statement.text(2));
+    }
+    return table;
+}
+
 std::vector<std::string> FiveStarDb::pairSumsOf(const std::vector<std::string>& drawNumbers)
 {
     return pairListsOf("二码和", drawNumbers);

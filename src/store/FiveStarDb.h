@@ -2,6 +2,7 @@
 
 #include "FiveStarQuery.h"
 #include "SqliteDb.h"
+#include "makers/FiveStarMaker.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ public:
     // found; numbers that are no five-digit number are skipped.
     std::vector<std::string> pairSumsOf(const std::vector<std::string>& drawNumbers);
     std::vector<std::string> pairDifferencesOf(const std::vector<std::string>& drawNumbers);
+    // Every row with the attributes the maker filters on, in the order of the plain number query,
+    // read once so that generations filter in memory.
+    makers::FiveStarTable table();
 
 private:
     std::vector<std::string> pairListsOf(const char* column, const std::vector<std::string>& drawNumbers);

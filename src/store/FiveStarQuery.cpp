@@ -1,6 +1,7 @@
 #include "FiveStarQuery.h"
 
 #include "model/DrawNumber.h"
+#include "text/TextUtil.h"
 
 namespace qinglan {
 namespace {
@@ -87,6 +88,34 @@ FiveStarQuery BuildFiveStarQuery(const FiveStarFilter& filter)
     if (!where.empty())
         query.sql += " where" + where;
     return query;
+}
+
+FiveStarFilter FiveStarFilterOf(const makers::FiveStarSettings& settings)
+{
+    FiveStarFilter filter;
+    for (const auto& info : kFiveStarShapes) {
+        for (const auto& name : settings.fiveShapes) {
+            if (name == info.column)
+                filter.killedShapes.push_back(info.shape);
+        }
+    }
+    for (const auto kind : kFiveStarGroupKinds) {
+        for (const auto& name : settings.groupKinds) {
+            if (name == kind)
+                filter.killedGroupKinds.emplace_back(kind);
+        }
+    }
+    filter.repeatKill = settings.repeat;
+    filter.latestDraw = settings.latestDraw;
+    for (const auto piece : Split(settings.pairSums, " ")) {
+        if (!piece.empty())
+            filter.killedPairSums.emplace_back(piece);
+    }
+    for (const auto piece : Split(settings.pairDiffs, " ")) {
+        if (!piece.empty())
+            filter.killedPairDifferences.emplace_back(piece);
+    }
+    return filter;
 }
 
 } // namespace qinglan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "makers/FiveStarMaker.h"
 #include "model/FiveStarAttributes.h"
 
 #include <string>
@@ -28,6 +29,9 @@ struct FiveStarQuery
 // select 号码 from 五星号 [where …]; the where part joins the filters with "and". An invalid repeat
 // kill (k outside 1-4 or a latest draw that is no five-digit number) adds no condition.
 FiveStarQuery BuildFiveStarQuery(const FiveStarFilter& filter);
+
+// The database filters the five-star maker's settings choose.
+FiveStarFilter FiveStarFilterOf(const makers::FiveStarSettings& settings);
 
 // The "_"-for-any-digit patterns of a repeat kill: one per set of k positions, in lexicographic
 // order, holding the draw's digits there (12345, k = 1: 1____, _2___, __3__, ___4_, ____5).

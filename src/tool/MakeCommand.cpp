@@ -1,10 +1,13 @@
+#include "FiveStarDb.h"
 #include "ToolCommands.h"
 #include "makers/FourStarMaker.h"
 #include "makers/GroupSelectMaker.h"
+#include "ToolFiles.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/ThreeStarMaker.h"
 #include "makers/TwoStarMaker.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -101,14 +104,37 @@ int RunMakeGroupSelect(const Args& args, std::ostream& out, std::ostream& err)
 
 } // namespace
 
+// The five-star maker reads its candidates from data.db in the data folder; a typed base needs none.
+int MakeFiveStarFrom(const std::string& settingsPath, const std::string& text, const std::string& dataDirOption,
+                     bool explain, std::ostream& out, std::ostream& err)
+{
+    const auto settings = makers::FiveStarSettingsFromJson(text);
+    if (!settings.ok()) {
+        err << settingsPath << ": " << settings.error().message << '\n';
+        return kExitFailed;
+    }
+    std::optional<makers::FiveStarTable> table;
+    if (!settings->typed) {
+        const std::string path = FindToolFiveStarDb(ResolveToolDataDir(dataDirOption));
+        try {
+            table = FiveStarDb(path).table();
+        } catch (const StoreError& error) {
+            err << path << ": " << error.what() << '\n';
+            return kExitFailed;
+        }
+    }
+    return Report(makers::MakeFiveStar(*settings, table ? &*table : nullptr), explain, out, err);
+}
+
 int RunMake(const Args& args, std::ostream& out, std::ostream& err)
 {
     if (!args.empty() && args[0] == "zx")
         return RunMakeGroupSelect(args, out, err);
-    if (args.empty() || (args[0] != "2x" && args[0] != "3x" && args[0] != "4x"))
-        return BadUsage(err, "make needs the maker: 2x, 3x, 4x or zx");
+    if (args.empty() || (args[0] != "2x" && args[0] != "3x" && args[0] != "4x" && args[0] != "5x"))
+        return BadUsage(err, "make needs the maker: 2x, 3x, 4x, 5x or zx");
     const int width = args[0][0] - '0';
     std::string settingsPath;
+    std::string dataDir;
     std::optional<std::string> complement;
     bool explain = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -116,6 +142,8 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
             explain = true;
         } else if (args[i] == "--settings" && i + 1 < args.size()) {
             settingsPath = args[++i];
+        } else if (args[i] == "--data-dir" && i + 1 < args.size() && width == 5) {
+            dataDir = args[++i];
         } else if (args[i] == "--complement" && i + 1 < args.size()) {
             complement = args[++i];
         } else {
@@ -136,6 +164,8 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
         err << text.error().message << '\n';
         return kExitFailed;
     }
+    if (width == 5)
+        return MakeFiveStarFrom(settingsPath, *text, dataDir, explain, out, err);
     if (width == 2) {
         const auto settings = makers::TwoStarSettingsFromJson(*text);
         if (!settings.ok()) {

@@ -19,7 +19,7 @@ const std::vector<Command>& Commands()
         {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
         {"scheme-test", "[--tolerance 0,1] REPLY_FILE",
          "the numbers a custom scheme's plans agree on, from a saved proposals reply", RunSchemeTest},
-        {"make", "2x|3x|4x|zx --settings FILE [--explain] | 2x|3x|4x|zx --complement TEXT",
+        {"make", "2x|3x|4x|5x|zx --settings FILE [--explain] [--data-dir DIR] | 2x|3x|4x|zx --complement TEXT",
          "a maker's result for a settings file (kills per filter on stderr with --explain), or a complement",
          RunMake},
     };

@@ -1,5 +1,6 @@
 #include "ToolFiles.h"
 
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,22 @@ std::string ResolveToolDataDir(const std::string& optionValue)
     else if (const char* user = std::getenv("HOME"); user && *user)
         home = fs::path(user) / ".local" / "share";
     return (home / "qinglan" / "qinglan").string();
+}
+
+std::string FindToolFiveStarDb(const std::string& dataDir)
+{
+    std::error_code error;
+    std::vector<fs::path> candidates{fs::path(dataDir) / "data.db"};
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        candidates.push_back(executable.parent_path() / "Data" / "data.db");
+        candidates.push_back(executable.parent_path().parent_path() / "share" / "qinglan" / "data.db");
+    }
+    for (const auto& candidate : candidates) {
+        if (fs::exists(candidate, error))
+            return candidate.lexically_normal().string();
+    }
+    return candidates.front().string();
 }
 
 } // namespace qinglan::tool

@@ -5,6 +5,7 @@
 #include "makers/Frm3Xing.h"
 #include "makers/Frm4Xing.h"
 #include "makers/Frm6ZhuXuan.h"
+#include "makers/Frm5Xing.h"
 #include "draws/FrmKaiJiangHao.h"
 #include "makers/FrmCheckHaoMa.h"
 #include "makers/FrmJiaoJi.h"
@@ -20,6 +21,7 @@ void RegisterToolWindows(FrmMain& main, AppServices& services)
     main.registerToolWindow(QStringLiteral("btn3x"), [&services] { return new Frm3Xing(services); }, true);
     main.registerToolWindow(QStringLiteral("btn4x"), [&services] { return new Frm4Xing(services); }, true);
     main.registerToolWindow(QStringLiteral("btnhx"), [&services] { return new Frm6ZhuXuan(services); }, true);
+    main.registerToolWindow(QStringLiteral("btn5x"), [&services] { return new Frm5Xing(services); }, true);
     main.registerToolWindow("schemesLink", [&services] { return new FrmZhiDingYi(services); }, false);
     main.registerToolWindow("btnjj", [&services] { return new FrmJiaoJi(services); }, true);
     main.registerToolWindow("btnfx", [&services] { return new FrmKaiJiangHao(services); }, true);

@@ -4,6 +4,10 @@
 #include "MakerTests.h"
 #include "model/DrawNumber.h"
 
+#include "model/FiveStarAttributes.h"
+
+#include <type_traits>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -121,27 +125,30 @@ template <class Settings> std::map<std::string, Handler, std::less<>> SharedHand
     };
     handlers["sums"] = [&s, width](const Value& v) { return ReadNumbers(v, "sums", 0, 9 * width, s.sums); };
     handlers["spans"] = [&s](const Value& v) { return ReadNumbers(v, "spans", 0, 9, s.spans); };
-    const auto patterns = [width](PatternKind kind) {
-        return [kind, width](const std::string& text) { return IsPattern(kind, text, width); };
-    };
-    if constexpr (requires { s.roads; }) {
-        handlers["roads"] = [&s, patterns](const Value& v) {
-            return ReadTexts(v, "roads", patterns(PatternKind::Road), s.roads);
-        };
-    }
-    handlers["size"] = [&s, patterns](const Value& v) {
-        return ReadTexts(v, "size", patterns(PatternKind::Size), s.size);
-    };
-    handlers["parity"] = [&s, patterns](const Value& v) {
-        return ReadTexts(v, "parity", patterns(PatternKind::Parity), s.parity);
-    };
-    handlers["edge"] = [&s, patterns](const Value& v) {
-        return ReadTexts(v, "edge", patterns(PatternKind::Edge), s.edge);
-    };
     handlers["recent"] = [&s](const Value& v) { return ReadString(v, "recent", s.recent); };
-    if constexpr (requires { s.compound; })
-        handlers["compound"] = [&s](const Value& v) { return ReadString(v, "compound", s.compound); };
     handlers["rows"] = [&s](const Value& v) { return ReadRows(v, s.rows); };
+    // The five-star window holds its patterns in boxes, read by FiveStarSettingsFromJson.
+    if constexpr (!std::is_same_v<Settings, FiveStarSettings>) {
+        const auto patterns = [width](PatternKind kind) {
+            return [kind, width](const std::string& text) { return IsPattern(kind, text, width); };
+        };
+        if constexpr (requires { s.roads; }) {
+            handlers["roads"] = [&s, patterns](const Value& v) {
+                return ReadTexts(v, "roads", patterns(PatternKind::Road), s.roads);
+            };
+        }
+        handlers["size"] = [&s, patterns](const Value& v) {
+            return ReadTexts(v, "size", patterns(PatternKind::Size), s.size);
+        };
+        handlers["parity"] = [&s, patterns](const Value& v) {
+            return ReadTexts(v, "parity", patterns(PatternKind::Parity), s.parity);
+        };
+        handlers["edge"] = [&s, patterns](const Value& v) {
+            return ReadTexts(v, "edge", patterns(PatternKind::Edge), s.edge);
+        };
+        if constexpr (requires { s.compound; })
+            handlers["compound"] = [&s](const Value& v) { return ReadString(v, "compound", s.compound); };
+    }
     return handlers;
 }
 
@@ -198,14 +205,16 @@ template <class Settings> Value::Object SharedMembers(const Settings& s)
     object.emplace_back("groupCounts", Numbers(s.banker.groupCounts));
     object.emplace_back("sums", Numbers(s.sums));
     object.emplace_back("spans", Numbers(s.spans));
-    if constexpr (requires { s.roads; })
-        object.emplace_back("roads", Texts(s.roads));
-    object.emplace_back("size", Texts(s.size));
-    object.emplace_back("parity", Texts(s.parity));
-    object.emplace_back("edge", Texts(s.edge));
     object.emplace_back("recent", s.recent);
-    if constexpr (requires { s.compound; })
-        object.emplace_back("compound", s.compound);
+    if constexpr (!std::is_same_v<Settings, FiveStarSettings>) {
+        if constexpr (requires { s.roads; })
+            object.emplace_back("roads", Texts(s.roads));
+        object.emplace_back("size", Texts(s.size));
+        object.emplace_back("parity", Texts(s.parity));
+        object.emplace_back("edge", Texts(s.edge));
+        if constexpr (requires { s.compound; })
+            object.emplace_back("compound", s.compound);
+    }
     return object;
 }
 
@@ -318,6 +327,73 @@ std::string GroupSelectSettingsToJson(const GroupSelectSettings& s)
     object.emplace_back("sums", Numbers(s.sums));
     object.emplace_back("spans", Numbers(s.spans));
     object.emplace_back("combos", s.combos);
+    return json::Write(Value(std::move(object)));
+}
+
+Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text)
+{
+    FiveStarSettings settings;
+    auto handlers = SharedHandlers(settings, 5);
+    const auto box = [&handlers](const char* key, std::string& out) {
+        handlers[key] = [key, &out](const Value& v) { return ReadString(v, key, out); };
+    };
+    box("combos", settings.combos);
+    box("roadText", settings.roadText);
+    box("size", settings.size);
+    box("parity", settings.parity);
+    box("edge", settings.edge);
+    box("pairSums", settings.pairSums);
+    box("pairDiffs", settings.pairDiffs);
+    handlers["latestDraw"] = [&settings](const Value& v) { return ReadDigits(v, "latestDraw", settings.latestDraw); };
+    handlers["fiveShapes"] = [&settings](const Value& v) {
+        return ReadTexts(
+            v, "fiveShapes",
+            [](const std::string& name) {
+                return std::any_of(kFiveStarShapes.begin(), kFiveStarShapes.end(),
+                                   [&name](const auto& info) { return info.column == name; });
+            },
+            settings.fiveShapes);
+    };
+    handlers["groupKinds"] = [&settings](const Value& v) {
+        return ReadTexts(
+            v, "groupKinds",
+            [](const std::string& name) {
+                return std::find(kFiveStarGroupKinds.begin(), kFiveStarGroupKinds.end(), name) !=
+                       kFiveStarGroupKinds.end();
+            },
+            settings.groupKinds);
+    };
+    handlers["repeat"] = [&settings](const Value& v) {
+        std::set<int> one;
+        if (!v.isNumber())
+            return std::optional<Error>(KeyError("repeat", "expected a whole number 1-4, got " + std::string(v.typeName())));
+        Value::Array array;
+        array.push_back(v);
+        if (auto error = ReadNumbers(Value(std::move(array)), "repeat", 1, 4, one))
+            return error;
+        settings.repeat = *one.begin();
+        return std::optional<Error>();
+    };
+    if (auto error = ReadSettings(text, handlers))
+        return *error;
+    return settings;
+}
+
+std::string FiveStarSettingsToJson(const FiveStarSettings& settings)
+{
+    auto object = SharedMembers(settings);
+    object.emplace_back("combos", settings.combos);
+    object.emplace_back("roadText", settings.roadText);
+    object.emplace_back("size", settings.size);
+    object.emplace_back("parity", settings.parity);
+    object.emplace_back("edge", settings.edge);
+    object.emplace_back("fiveShapes", Texts(settings.fiveShapes));
+    object.emplace_back("groupKinds", Texts(settings.groupKinds));
+    if (settings.repeat != 0)
+        object.emplace_back("repeat", settings.repeat);
+    object.emplace_back("latestDraw", settings.latestDraw);
+    object.emplace_back("pairSums", settings.pairSums);
+    object.emplace_back("pairDiffs", settings.pairDiffs);
     return json::Write(Value(std::move(object)));
 }
 

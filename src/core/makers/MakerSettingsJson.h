@@ -2,6 +2,7 @@
 
 #include "FourStarMaker.h"
 #include "GroupSelectMaker.h"
+#include "FiveStarMaker.h"
 #include "ThreeStarMaker.h"
 #include "TwoStarMaker.h"
 #include "model/Result.h"
@@ -16,10 +17,12 @@ namespace qinglan::makers {
 // an error that names the key.
 Result<TwoStarSettings> TwoStarSettingsFromJson(std::string_view text);
 Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text);
+Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text);
 
 // Every key, so that loading the file gives back exactly these settings.
 std::string TwoStarSettingsToJson(const TwoStarSettings& settings);
 std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings);
+std::string FiveStarSettingsToJson(const FiveStarSettings& settings);
 
 // The four-star maker's file: the shared keys (without "roads" and "compound") with "combos",
 // the three-digit combination text, and "roadText", the 012-road box text.

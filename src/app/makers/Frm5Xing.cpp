@@ -1,0 +1,511 @@
+#include "Frm5Xing.h"
+
+#include "shell/DataFolder.h"
+#include "FiveStarDb.h"
+#include "RecentDraws.h"
+#include "draws/FrmDownJiangHao.h"
+#include "draws/FrmLiShi.h"
+#include "makers/MakerSettingsJson.h"
+#include "model/DrawNumber.h"
+#include "model/FiveStarAttributes.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
+
+namespace qinglan::app {
+
+namespace {
+
+constexpr const char* kShapeTags[] = {"shangshan", "xiashan", "bulian", "rilian",
+                                      "shanlian", "shilian", "wulian", "rishanlian"};
+constexpr const char* kKindTags[] = {"wuxingbaozhi", "zhuwu", "zhuyaoning", "zhurining",
+                                     "zhushanning", "zhuluining", "zhuyaorining"};
+constexpr const char* kRepeatTags[] = {"zhiluoyima", "zhiluorima", "zhiluoshanma", "zhiluoshima"};
+
+ToggleGroup* NamedGroup(const QList<std::string>& values, const char* const* tags, int columns,
+                        const QString& objectName)
+{
+    QList<std::string> tagList;
+    for (int i = 0; i < values.size(); ++i)
+        tagList.append(tags[i]);
+    return new ToggleGroup(QString(), TextToggles(values, tagList, QString()), columns, objectName);
+}
+
+ToggleGroup* RepeatGroup()
+{
+    QList<ToggleSpec> specs;
+    for (int k = 1; k <= 4; ++k) {
+        const QString caption = QStringLiteral("直落%1码").arg(k);
+        specs.append({caption, QLatin1String(kRepeatTags[k - 1]), caption, QString::number(k)});
+    }
+    return new ToggleGroup(QString(), specs, 4, QStringLiteral("repeatToggles"));
+}
+
+QLineEdit* PeriodBox(const QString& text, int maxLength, const QString& objectName)
+{
+    auto* box = new QLineEdit(text);
+    box->setObjectName(objectName);
+    box->setAccessibleName(QStringLiteral("最近期数"));
+    box->setMaxLength(maxLength);
+    box->setMaximumWidth(56);
+    return box;
+}
+
+} // namespace
+
+std::shared_ptr<const makers::FiveStarTable> SharedFiveStarTable(const QString& path)
+{
+    static std::mutex mutex;
+    static QString loadedPath;
+    static std::shared_ptr<const makers::FiveStarTable> table;
+    const std::lock_guard lock(mutex);
+    if (table && loadedPath == path)
+        return table;
+    try {
+        auto loaded = std::make_shared<makers::FiveStarTable>(FiveStarDb(path.toStdString()).table());
+        table = std::move(loaded);
+        loadedPath = path;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return table;
+}
+
+Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
+    : FramelessWindow(QStringLiteral("青岚排名计划集合(五星做号)"), Options{}, parent), m_services(services),
+      m_base(new BaseNumberPanel({QStringLiteral("万位："), QStringLiteral("千位："), QStringLiteral("百位："),
+                                  QStringLiteral("十位："), QStringLiteral("个位：")})),
+      m_banker(new BankerPanels(5, this)),
+      m_combos(MakeTextBox(QStringLiteral("combosBox"), QStringLiteral("三码组合"))),
+      m_comboRows{new ToggleGroup(QStringLiteral("第1码："), DigitToggles(QStringLiteral("第1码")), 10,
+                                  QStringLiteral("comboFirst")),
+                  new ToggleGroup(QStringLiteral("第2码："), DigitToggles(QStringLiteral("第2码")), 10,
+                                  QStringLiteral("comboSecond")),
+                  new ToggleGroup(QStringLiteral("第3码："), DigitToggles(QStringLiteral("第3码")), 10,
+                                  QStringLiteral("comboThird"))},
+      m_sums(new ToggleGroup(QString(), ValueToggles(0, 45, QStringLiteral("和值")), 16, QStringLiteral("sums"))),
+      m_spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10, QStringLiteral("spans"))),
+      m_shapes(NamedGroup({"上山", "下山", "不连", "二连", "三连", "四连", "五连", "二三连"}, kShapeTags, 8,
+                          QStringLiteral("fiveShapes"))),
+      m_kinds(NamedGroup({"豹子", "组5", "组10", "组20", "组30", "组60", "组120"}, kKindTags, 7,
+                         QStringLiteral("groupKinds"))),
+      m_repeat(RepeatGroup()), m_road(MakeTextBox(QStringLiteral("roadBox"), QStringLiteral("012路"))),
+      m_roadPeriods(PeriodBox(QStringLiteral("5"), 3, QStringLiteral("roadPeriods"))),
+      m_recent(MakeTextBox(QStringLiteral("recentBox"), QStringLiteral("最近开出号"))),
+      m_recentPeriods(PeriodBox(QStringLiteral("5000"), 5, QStringLiteral("recentPeriods"))),
+      m_patterns{MakeTextBox(QStringLiteral("sizeBox"), QStringLiteral("大小")),
+                 MakeTextBox(QStringLiteral("parityBox"), QStringLiteral("奇偶")),
+                 MakeTextBox(QStringLiteral("edgeBox"), QStringLiteral("边中"))},
+      m_patternPeriods{PeriodBox(QStringLiteral("1"), 2, QStringLiteral("sizePeriods")),
+                       PeriodBox(QStringLiteral("1"), 2, QStringLiteral("parityPeriods")),
+                       PeriodBox(QStringLiteral("1"), 2, QStringLiteral("edgePeriods"))},
+      m_pairSums(MakeTextBox(QStringLiteral("pairSumsBox"), QStringLiteral("二码和"))),
+      m_pairSumPeriods(PeriodBox(QStringLiteral("200"), 5, QStringLiteral("pairSumPeriods"))),
+      m_pairDiffs(MakeTextBox(QStringLiteral("pairDiffsBox"), QStringLiteral("二码差"))),
+      m_pairDiffPeriods(PeriodBox(QStringLiteral("3"), 5, QStringLiteral("pairDiffPeriods"))), m_result(nullptr)
+{
+    setObjectName(QStringLiteral("Frm5Xing"));
+    setWindowTitle(QStringLiteral("青岚五星做号"));
+    content()->setObjectName(QStringLiteral("makerContent"));
+    content()->setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(MakerLook::StyleSheet());
+
+    MakerHooks hooks;
+    hooks.generate = [this] { generate(); };
+    hooks.settingsJson = [this] { return makers::FiveStarSettingsToJson(settings()); };
+    hooks.applyJson = [this](const std::string& text) -> std::optional<std::string> {
+        const auto loaded = makers::FiveStarSettingsFromJson(text);
+        if (!loaded.ok())
+            return loaded.error().message;
+        applySettings(*loaded);
+        return std::nullopt;
+    };
+    m_result = new ResultPanel(5, QStringLiteral("五星做号"), services.messages, services.dataDir, std::move(hooks));
+
+    // 杀三码组合.
+    auto* combosClear = MakeButton(QStringLiteral("清"), QStringLiteral("combosClear"));
+    auto* comboAdd = MakeButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
+    auto* comboReset = MakeButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
+    connect(combosClear, &QPushButton::clicked, m_combos, &QPlainTextEdit::clear);
+    connect(comboAdd, &QPushButton::clicked, this, &Frm5Xing::addCombo);
+    connect(comboReset, &QPushButton::clicked, this, [this] {
+        for (auto* row : m_comboRows)
+            row->setAllChecked(false);
+    });
+    for (int r = 0; r < 3; ++r) {
+        connect(m_comboRows[static_cast<std::size_t>(r)], &ToggleGroup::clicked, this,
+                [this, r](int digit, bool checked) { comboDigitClicked(r, digit, checked); });
+    }
+    auto* combosGroup = MakeGroup(QStringLiteral(" 杀三码组合 "), QStringLiteral("combosGroup"));
+    auto* combosLayout = new QGridLayout(combosGroup);
+    m_combos->setFixedHeight(40);
+    combosLayout->addWidget(new QLabel(QStringLiteral("三 码：")), 0, 0);
+    combosLayout->addWidget(m_combos, 0, 1);
+    combosLayout->addWidget(combosClear, 0, 2);
+    for (int r = 0; r < 3; ++r)
+        combosLayout->addWidget(m_comboRows[static_cast<std::size_t>(r)], r + 1, 0, 1, 2);
+    combosLayout->addWidget(comboAdd, 1, 2);
+    combosLayout->addWidget(comboReset, 2, 2);
+
+    auto* sumsClear = MakeButton(QStringLiteral("清"), QStringLiteral("sumsClear"));
+    connect(sumsClear, &QPushButton::clicked, this, [this] { m_sums->setAllChecked(false); });
+
+    // A box with its period count and buttons: 杀012路, 杀大小, 杀奇偶, 杀边中, 杀二码和, 杀二码差.
+    const auto boxGroup = [](const QString& caption, const QString& name, QPlainTextEdit* box, QLineEdit* periods,
+                             const QList<QPushButton*>& buttons) {
+        auto* group = MakeGroup(caption, name);
+        auto* layout = new QVBoxLayout(group);
+        box->setFixedHeight(40);
+        layout->addWidget(box);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("最近期数：")));
+        row->addWidget(periods);
+        for (auto* button : buttons)
+            row->addWidget(button);
+        row->addStretch();
+        layout->addLayout(row);
+        return group;
+    };
+
+    auto* roadExtract = MakeButton(QStringLiteral("提取"), QStringLiteral("roadExtract"));
+    auto* roadClear = MakeButton(QStringLiteral("清空"), QStringLiteral("roadClear"));
+    connect(roadExtract, &QPushButton::clicked, this,
+            [this] { extractPatterns(makers::PatternKind::Road, m_road, m_roadPeriods, false); });
+    connect(roadClear, &QPushButton::clicked, m_road, &QPlainTextEdit::clear);
+    auto* roadGroup =
+        boxGroup(QStringLiteral(" 杀012路 "), QStringLiteral("roadGroup"), m_road, m_roadPeriods, {roadExtract, roadClear});
+
+    const makers::PatternKind kinds[] = {makers::PatternKind::Size, makers::PatternKind::Parity,
+                                         makers::PatternKind::Edge};
+    const QString captions[] = {QStringLiteral(" 杀大小 "), QStringLiteral(" 杀奇偶 "), QStringLiteral(" 杀边中 ")};
+    const QString names[] = {QStringLiteral("size"), QStringLiteral("parity"), QStringLiteral("edge")};
+    QList<QGroupBox*> patternGroups;
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto* extract = MakeButton(QStringLiteral("提取"), names[i] + QStringLiteral("Extract"));
+        auto* clear = MakeButton(QStringLiteral("清"), names[i] + QStringLiteral("Clear"));
+        connect(extract, &QPushButton::clicked, this,
+                [this, i, kind = kinds[i]] { extractPatterns(kind, m_patterns[i], m_patternPeriods[i], true); });
+        connect(clear, &QPushButton::clicked, m_patterns[i], &QPlainTextEdit::clear);
+        patternGroups.append(boxGroup(captions[i], names[i] + QStringLiteral("Group"), m_patterns[i],
+                                      m_patternPeriods[i], {extract, clear}));
+    }
+
+    const auto pairGroup = [this, &boxGroup](bool sums) {
+        const QString name = sums ? QStringLiteral("pairSums") : QStringLiteral("pairDiffs");
+        auto* load = MakeButton(QStringLiteral("加载"), name + QStringLiteral("Load"));
+        auto* clear = MakeButton(QStringLiteral("清"), name + QStringLiteral("Clear"));
+        auto* history = MakeButton(QStringLiteral("历史"), name + QStringLiteral("History"));
+        auto* box = sums ? m_pairSums : m_pairDiffs;
+        connect(load, &QPushButton::clicked, this, [this, sums] { loadPairLists(sums); });
+        connect(clear, &QPushButton::clicked, box, &QPlainTextEdit::clear);
+        connect(history, &QPushButton::clicked, this, [this, sums] { openHistory(sums ? 1 : 2); });
+        return boxGroup(sums ? QStringLiteral(" 杀二码和 ") : QStringLiteral(" 杀二码差 "), name + QStringLiteral("Group"),
+                        box, sums ? m_pairSumPeriods : m_pairDiffPeriods, {load, clear, history});
+    };
+    auto* pairSumsGroup = pairGroup(true);
+    auto* pairDiffsGroup = pairGroup(false);
+
+    // 杀最近开出号(耗时).
+    auto* recentExtract = MakeButton(QStringLiteral("提取号码"), QStringLiteral("recentExtract"));
+    auto* recentClear = MakeButton(QStringLiteral("清空"), QStringLiteral("recentClear"));
+    auto* updateDraws = MakeButton(QStringLiteral("更新奖号"), QStringLiteral("updateDrawsButton"));
+    connect(recentExtract, &QPushButton::clicked, this, &Frm5Xing::extractRecentNumbers);
+    connect(recentClear, &QPushButton::clicked, m_recent, &QPlainTextEdit::clear);
+    connect(updateDraws, &QPushButton::clicked, this, [this] {
+        if (!m_download)
+            m_download = new FrmDownJiangHao(m_services);
+        m_download->show();
+        m_download->raise();
+        m_download->activateWindow();
+    });
+    auto* recentCount = MakeCountLabel(m_recent, QStringLiteral("recentCount"));
+    auto* recentGroup = MakeGroup(QStringLiteral(" 杀最近开出号(耗时) "), QStringLiteral("recentGroup"));
+    auto* recentLayout = new QVBoxLayout(recentGroup);
+    recentLayout->addWidget(m_recent);
+    auto* recentRow = new QHBoxLayout;
+    recentRow->addWidget(recentCount);
+    recentRow->addStretch();
+    recentRow->addWidget(new QLabel(QStringLiteral("期数：")));
+    recentRow->addWidget(m_recentPeriods);
+    recentRow->addWidget(recentExtract);
+    recentRow->addWidget(recentClear);
+    recentRow->addWidget(updateDraws);
+    recentLayout->addLayout(recentRow);
+
+    auto* shapesGroup = MakeGroup(QStringLiteral(" 杀形态 "), QStringLiteral("shapesGroup"));
+    auto* shapesLayout = new QVBoxLayout(shapesGroup);
+    shapesLayout->addWidget(m_shapes);
+    shapesLayout->addWidget(m_kinds);
+    shapesLayout->addWidget(m_repeat);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_base);
+    left->addWidget(m_banker->bankerGroup());
+    left->addWidget(m_banker->groupsGroup());
+    left->addWidget(combosGroup);
+    left->addStretch();
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_sums, {sumsClear}, 44));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans));
+    middle->addWidget(shapesGroup);
+    middle->addWidget(roadGroup);
+    auto* patterns = new QHBoxLayout;
+    for (auto* group : patternGroups)
+        patterns->addWidget(group);
+    middle->addLayout(patterns);
+    auto* pairs = new QHBoxLayout;
+    pairs->addWidget(pairSumsGroup);
+    pairs->addWidget(pairDiffsGroup);
+    middle->addLayout(pairs);
+    middle->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(recentGroup, 1);
+    right->addWidget(m_result, 2);
+    auto* columns = new QHBoxLayout(content());
+    columns->addLayout(left);
+    columns->addLayout(middle);
+    columns->addLayout(right, 1);
+    resize(1360, 820);
+
+    // The rows of data.db are read once per run; reading them now keeps the first generation quick.
+    (void)QtConcurrent::run([path = fiveStarDbPath()] { SharedFiveStarTable(path); });
+}
+
+Frm5Xing::~Frm5Xing()
+{
+    cancel();
+}
+
+QString Frm5Xing::fiveStarDbPath() const
+{
+    return FindFiveStarDb(m_services.dataDir, m_services.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                              : m_services.programDir);
+}
+
+makers::FiveStarSettings Frm5Xing::settings() const
+{
+    makers::FiveStarSettings s;
+    const auto rows = m_base->rowDigits();
+    for (std::size_t i = 0; i < s.rows.size(); ++i)
+        s.rows[i] = rows[i];
+    s.typed = m_base->typed();
+    s.banker = m_banker->settings();
+    s.combos = BoxText(m_combos);
+    s.sums = m_sums->checkedNumbers();
+    s.spans = m_spans->checkedNumbers();
+    s.roadText = BoxText(m_road);
+    s.size = BoxText(m_patterns[0]);
+    s.parity = BoxText(m_patterns[1]);
+    s.edge = BoxText(m_patterns[2]);
+    s.recent = BoxText(m_recent);
+    s.fiveShapes = ToTexts(m_shapes->checkedValues());
+    s.groupKinds = ToTexts(m_kinds->checkedValues());
+    const auto repeat = m_repeat->checkedNumbers();
+    s.repeat = repeat.empty() ? 0 : *repeat.begin(); // the smallest covers the larger ones
+    if (s.repeat != 0) {
+        // The latest draw: the newest of the history, where the main window stores every draw it shows.
+        if (const auto draws = ReadRecentDraws(m_services, 1); draws && !draws->empty())
+            s.latestDraw = draws->front().number;
+    }
+    s.pairSums = BoxText(m_pairSums);
+    s.pairDiffs = BoxText(m_pairDiffs);
+    return s;
+}
+
+void Frm5Xing::applySettings(const makers::FiveStarSettings& s)
+{
+    m_base->apply({s.rows.begin(), s.rows.end()}, s.typed);
+    m_banker->apply(s.banker);
+    SetBoxText(m_combos, s.combos);
+    m_sums->setCheckedValues(FromNumbers(s.sums));
+    m_spans->setCheckedValues(FromNumbers(s.spans));
+    SetBoxText(m_road, s.roadText);
+    SetBoxText(m_patterns[0], s.size);
+    SetBoxText(m_patterns[1], s.parity);
+    SetBoxText(m_patterns[2], s.edge);
+    SetBoxText(m_recent, s.recent);
+    m_shapes->setCheckedValues(FromTexts(s.fiveShapes));
+    m_kinds->setCheckedValues(FromTexts(s.groupKinds));
+    m_repeat->setCheckedValues(s.repeat == 0 ? QStringList() : QStringList{QString::number(s.repeat)});
+    SetBoxText(m_pairSums, s.pairSums);
+    SetBoxText(m_pairDiffs, s.pairDiffs);
+}
+
+void Frm5Xing::message(const QString& text)
+{
+    m_services.messages.show(this, QStringLiteral("提示"), text, MessageIcon::Information);
+}
+
+void Frm5Xing::generate()
+{
+    if (m_watcher)
+        return; // one generation at a time; its result is on its way
+    auto settings = this->settings();
+    if (const auto error = makers::CheckBankerChoices(settings.banker)) {
+        message(Q(error->message)); // the previous result stays
+        return;
+    }
+    m_result->showResult(std::string(), std::string());
+    if (auto* count = m_result->findChild<QLabel*>(QStringLiteral("resultCount")))
+        count->setText(QStringLiteral("正在做号..."));
+
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_watcher = new QFutureWatcher<Outcome>(this);
+    connect(m_watcher, &QFutureWatcher<Outcome>::finished, this, &Frm5Xing::finished);
+    const bool typed = settings.typed.has_value();
+    m_watcher->setFuture(QtConcurrent::run(
+        [settings = std::move(settings), cancel = m_cancel, path = typed ? QString() : fiveStarDbPath()]() -> Outcome {
+            std::shared_ptr<const makers::FiveStarTable> table;
+            if (!path.isEmpty())
+                table = SharedFiveStarTable(path);
+            return makers::MakeFiveStar(settings, table.get(), cancel.get());
+        }));
+}
+
+void Frm5Xing::finished()
+{
+    const Outcome outcome = m_watcher->result();
+    m_watcher->deleteLater();
+    m_watcher = nullptr;
+    if (!outcome.ok()) {
+        m_result->showResult(std::string(), std::string());
+        message(Q(outcome.error().message));
+        return;
+    }
+    m_result->showResult(outcome->result, makers::KillSummary(outcome->kills));
+}
+
+void Frm5Xing::cancel()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    if (m_watcher) {
+        // The worker ends soon on its own; its result is not wanted any more.
+        m_watcher->disconnect(this);
+        m_watcher->deleteLater();
+        m_watcher = nullptr;
+    }
+}
+
+void Frm5Xing::closeEvent(QCloseEvent* event)
+{
+    cancel();
+    FramelessWindow::closeEvent(event);
+}
+
+std::optional<int> Frm5Xing::periodCount(QLineEdit* periods, const QString& title, MessageIcon icon)
+{
+    bool ok = false;
+    const int count = periods->text().trimmed().toInt(&ok);
+    if (!ok || count < 0) {
+        m_services.messages.show(this, title, QStringLiteral("请输入正确的期数。"), icon);
+        periods->setFocus();
+        return std::nullopt;
+    }
+    return count;
+}
+
+void Frm5Xing::extractPatterns(makers::PatternKind kind, QPlainTextEdit* box, QLineEdit* periods, bool emptyFirst)
+{
+    const auto count = periodCount(periods, QStringLiteral("错误"), MessageIcon::Error);
+    if (!count)
+        return;
+    if (emptyFirst)
+        box->clear();
+    const auto draws = ReadRecentDraws(m_services, *count);
+    if (!draws)
+        return;
+    std::vector<std::string> numbers;
+    for (const auto& draw : *draws)
+        numbers.push_back(draw.number);
+    SetBoxText(box, makers::RecentPatterns(kind, numbers));
+}
+
+void Frm5Xing::extractRecentNumbers()
+{
+    const auto count = periodCount(m_recentPeriods, QStringLiteral("错误"), MessageIcon::Error);
+    if (!count || !m_services.configDb)
+        return;
+    try {
+        std::string text;
+        for (const auto& number : m_services.configDb->distinctRecentDrawNumbers(*count)) {
+            if (!IsDrawNumber(number))
+                continue; // a period without a numeric result
+            if (!text.empty())
+                text += ' ';
+            text += number;
+        }
+        SetBoxText(m_recent, text);
+    } catch (const std::exception& error) {
+        message(QString::fromUtf8(error.what()));
+    }
+}
+
+void Frm5Xing::loadPairLists(bool sums)
+{
+    auto* box = sums ? m_pairSums : m_pairDiffs;
+    const auto count =
+        periodCount(sums ? m_pairSumPeriods : m_pairDiffPeriods, QStringLiteral("提示"), MessageIcon::Error);
+    if (!count || !m_services.configDb)
+        return;
+    try {
+        const auto numbers = m_services.configDb->recentDrawNumbers(*count);
+        std::vector<std::string> lists;
+        if (!numbers.empty()) {
+            FiveStarDb db(fiveStarDbPath().toStdString());
+            lists = sums ? db.pairSumsOf(numbers) : db.pairDifferencesOf(numbers);
+        }
+        SetBoxText(box, makers::PairListBox(lists));
+    } catch (const std::exception& error) {
+        m_services.messages.show(this, QStringLiteral("错误"), QString::fromUtf8(error.what()), MessageIcon::Error);
+    }
+}
+
+void Frm5Xing::openHistory(int showType)
+{
+    if (m_history)
+        m_history->close();
+    m_history = new FrmLiShi(m_services, showType);
+    m_history->setAttribute(Qt::WA_DeleteOnClose);
+    m_history->show();
+}
+
+void Frm5Xing::comboDigitClicked(int row, int digit, bool checked)
+{
+    // Each row holds at most one digit, and no two rows the same one.
+    if (!checked)
+        return;
+    for (int r = 0; r < 3; ++r) {
+        auto* other = m_comboRows[static_cast<std::size_t>(r)];
+        for (int d = 0; d <= 9; ++d) {
+            if ((r == row && d != digit) || (r != row && d == digit))
+                other->button(d)->setChecked(false);
+        }
+    }
+}
+
+void Frm5Xing::addCombo()
+{
+    const auto added = makers::AddThreeCombo(BoxText(m_combos), m_comboRows[0]->checkedText().toStdString(),
+                                             m_comboRows[1]->checkedText().toStdString(),
+                                             m_comboRows[2]->checkedText().toStdString());
+    if (!added.ok()) {
+        message(Q(added.error().message));
+        return;
+    }
+    SetBoxText(m_combos, *added);
+    for (auto* row : m_comboRows)
+        row->setAllChecked(false);
+}
+
+} // namespace qinglan::app

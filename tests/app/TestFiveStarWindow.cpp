@@ -1,0 +1,182 @@
+#include "AppFixture.h"
+#include "TestPaths.h"
+#include "ToolRun.h"
+#include "draws/FrmLiShi.h"
+#include "makers/Frm5Xing.h"
+#include "makers/MakerSettingsJson.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+using namespace qinglan;
+using namespace qinglan::app;
+
+namespace {
+
+void Click(QWidget* window, const char* name)
+{
+    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+QString Text(QWidget* window, const char* box)
+{
+    return Find<QPlainTextEdit>(window, box)->toPlainText();
+}
+
+QString Count(QWidget* window)
+{
+    return Find<QLabel>(window, "resultCount")->text();
+}
+
+// A fixture with data.db in its data folder and the given draws, newest first, in the history.
+struct FiveStarApp
+{
+    explicit FiveStarApp(const QStringList& numbersNewestFirst = {})
+    {
+        QFile::copy(QStringLiteral(QINGLAN_BUILD_DATA_DIR "/data.db"), app.dir.filePath(QStringLiteral("data.db")));
+        int serial = static_cast<int>(numbersNewestFirst.size());
+        for (const auto& number : numbersNewestFirst) {
+            DrawRecord draw;
+            draw.date = "2016-12-01";
+            draw.serial = serial;
+            draw.period = QStringLiteral("161201%1").arg(serial, 3, 10, QLatin1Char('0')).toStdString();
+            draw.number = number.toStdString();
+            app.services->configDb->addDrawIfMissing(draw);
+            --serial;
+        }
+    }
+    AppFixture app;
+};
+
+} // namespace
+
+class TestFiveStarWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noFilterGivesEveryNumberOffTheInterfaceThread()
+    {
+        FiveStarApp fixture;
+        Frm5Xing window(*fixture.app.services);
+        window.show();
+        Click(&window, "generateButton");
+        QCOMPARE(Count(&window), QStringLiteral("正在做号..."));
+        QVERIFY(window.generating());
+        QTRY_COMPARE_WITH_TIMEOUT(Count(&window), QStringLiteral("共 100000 注"), 20000);
+        QVERIFY(!window.generating());
+        const QString result = Text(&window, "resultBox");
+        QVERIFY(result.startsWith(QStringLiteral("00000 00001 ")));
+        QVERIFY(result.endsWith(QStringLiteral(" 99999")));
+    }
+
+    // The window and qinglan-tool give the same numbers for the same settings.
+    void agreesWithTheTool()
+    {
+        FiveStarApp fixture({"12345", "01112", "01111", "12345"});
+        Frm5Xing window(*fixture.app.services);
+        window.show();
+        Find<QLineEdit>(&window, "pairSumPeriods")->setText(QStringLiteral("3"));
+        Click(&window, "pairSumsLoad");
+        const QStringList lists = Text(&window, "pairSumsBox").split(' ');
+        QCOMPARE(lists.size(), 3); // 12345, 01112 and 01111 each once
+        QVERIFY(lists.contains(QStringLiteral("1,2,3")) && lists.contains(QStringLiteral("1,2")));
+        Click(&window, "sizeExtract"); // the newest draw's pattern
+        QCOMPARE(Text(&window, "sizeBox"), QStringLiteral("小小小小大"));
+        QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "repeatToggles"), "zhiluoshanma"),
+                          Qt::LeftButton);
+        QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "repeatToggles"), "zhiluorima"),
+                          Qt::LeftButton);
+        QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "groupKinds"), "zhuyaorining"),
+                          Qt::LeftButton);
+        Find<QPlainTextEdit>(&window, "combosBox")->setPlainText(QStringLiteral("789"));
+        const auto settings = window.settings();
+        QCOMPARE(settings.repeat, 2); // the smaller of the two toggles
+        QCOMPARE(settings.latestDraw, std::string("12345"));
+
+        Click(&window, "generateButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.generating(), 20000);
+        const QString shown = Text(&window, "resultBox");
+        QVERIFY(!shown.isEmpty());
+
+        const QString path = fixture.app.dir.filePath(QStringLiteral("five.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(makers::FiveStarSettingsToJson(settings)));
+        file.close();
+        const auto tool = RunToolWith({"make", "5x", "--settings", path, "--data-dir", fixture.app.dir.path()});
+        QCOMPARE(tool.exitCode, 0);
+        QVERIFY(tool.out.trimmed() == shown);
+    }
+
+    void closingCancelsAndWritesNothing()
+    {
+        FiveStarApp fixture;
+        auto* window = new Frm5Xing(*fixture.app.services);
+        window->setAttribute(Qt::WA_DeleteOnClose, false); // kept to read its result box after closing
+        window->show();
+        Find<QPlainTextEdit>(window, "resultBox")->setPlainText(QStringLiteral("12345"));
+        Click(window, "generateButton");
+        QVERIFY(window->generating());
+        window->close();
+        QVERIFY(!window->generating());
+        QTest::qWait(300);
+        QCOMPARE(Text(window, "resultBox"), QString());
+        QVERIFY(fixture.app.messages.messages().isEmpty());
+        delete window;
+    }
+
+    void periodBoxMustHoldANumber()
+    {
+        FiveStarApp fixture({"12345"});
+        Frm5Xing window(*fixture.app.services);
+        Find<QPlainTextEdit>(&window, "recentBox")->setPlainText(QStringLiteral("54321"));
+        Find<QLineEdit>(&window, "recentPeriods")->setText(QStringLiteral("5a"));
+        Click(&window, "recentExtract");
+        QCOMPARE(fixture.app.messages.last().text, QStringLiteral("请输入正确的期数。"));
+        QCOMPARE(fixture.app.messages.last().title, QStringLiteral("错误"));
+        QCOMPARE(Text(&window, "recentBox"), QStringLiteral("54321"));
+        Find<QLineEdit>(&window, "recentPeriods")->setText(QStringLiteral("5000"));
+        Click(&window, "recentExtract");
+        QCOMPARE(Text(&window, "recentBox"), QStringLiteral("12345"));
+    }
+
+    void historyListsDrawsWithOmissions()
+    {
+        FiveStarApp fixture({"12345", "54321", "11111"});
+        Frm5Xing window(*fixture.app.services);
+        window.show();
+        Click(&window, "pairSumsHistory");
+        FrmLiShi* history = window.historyWindow();
+        QVERIFY(history);
+        auto* grid = history->grid();
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("二码和"));
+        const QStringList omissions = {"0", "1", ""};
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(grid->item(r, 3)->text(), omissions[r]);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("003"));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("3,4,5,6,7,8,9"));
+        Click(&window, "pairDiffsHistory");
+        QCOMPARE(window.historyWindow()->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("二码差"));
+        QCOMPARE(window.historyWindow()->grid()->item(0, 2)->text(), QStringLiteral("1,2,3,4"));
+        window.historyWindow()->close();
+    }
+
+    void unknownShowTypeCloses()
+    {
+        FiveStarApp fixture({"12345"});
+        auto* history = new FrmLiShi(*fixture.app.services, 3);
+        QPointer<FrmLiShi> guard(history);
+        history->setAttribute(Qt::WA_DeleteOnClose);
+        history->show();
+        QTRY_VERIFY(guard.isNull());
+    }
+};
+
+QTEST_MAIN(TestFiveStarWindow)
+#include "TestFiveStarWindow.moc"
