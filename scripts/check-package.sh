@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 # The maker run from the package: it must find data.db through share/qinglan.
-MAKE_ARGS=(make 3x --settings "$repo/tests/data/package/make-3x.json")
+MAKE_ARGS=(make 5x --settings "$repo/tests/data/package/make-5x.json")
 
 fail() { echo "check-package: $*" >&2; exit 1; }
 

@@ -5,6 +5,7 @@
 #include "makers/Frm5Xing.h"
 #include "makers/MakerSettingsJson.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
@@ -143,6 +144,22 @@ private slots:
         Find<QLineEdit>(&window, "recentPeriods")->setText(QStringLiteral("5000"));
         Click(&window, "recentExtract");
         QCOMPARE(Text(&window, "recentBox"), QStringLiteral("12345"));
+    }
+
+    void pickerButtonsOpenThePickerOnTheirBox()
+    {
+        FiveStarApp fixture({"12345"});
+        Frm5Xing window(*fixture.app.services);
+        Find<QPlainTextEdit>(&window, "parityBox")->setPlainText(QStringLiteral("奇奇奇奇奇"));
+        Click(&window, "parityPick");
+        QWidget* picker = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("FrmSelect") && top->isVisible())
+                picker = top;
+        }
+        QVERIFY(picker);
+        QCOMPARE(picker->windowTitle(), QStringLiteral("选择奇偶"));
+        picker->close();
     }
 
     void historyListsDrawsWithOmissions()

@@ -136,7 +136,7 @@ private slots:
         StoreDraws(app, {"12345"});
         Frm4Xing window(*app.services);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.activateWindow();
         Find<QPlainTextEdit>(&window, "roadBox")->setPlainText("0000");
         auto* periods = Find<QLineEdit>(&window, "roadPeriods");
         periods->setText("1a");
@@ -144,7 +144,8 @@ private slots:
         QCOMPARE(app.messages.last().text, QString("请输入正确的期数。"));
         QCOMPARE(app.messages.last().title, QString("错误"));
         QCOMPARE(app.messages.last().icon, MessageIcon::Error);
-        QVERIFY(periods->hasFocus());
+        // The window's focus goes back to the box (active or not, as the platform decides).
+        QCOMPARE(window.focusWidget(), periods);
         QCOMPARE(Box(&window, "roadBox"), QString("0000"));
         periods->setText("0");
         Press(&window, "roadExtract");

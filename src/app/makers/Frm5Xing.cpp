@@ -2,6 +2,7 @@
 
 #include "shell/DataFolder.h"
 #include "FiveStarDb.h"
+#include "FrmSelect.h"
 #include "RecentDraws.h"
 #include "draws/FrmDownJiangHao.h"
 #include "draws/FrmLiShi.h"
@@ -196,8 +197,13 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
         connect(extract, &QPushButton::clicked, this,
                 [this, i, kind = kinds[i]] { extractPatterns(kind, m_patterns[i], m_patternPeriods[i], true); });
         connect(clear, &QPushButton::clicked, m_patterns[i], &QPlainTextEdit::clear);
+        // The picker lists the 32 patterns of the kind and writes the ticked ones back into the box.
+        auto* pick = MakeButton(QStringLiteral("选择"), names[i] + QStringLiteral("Pick"));
+        connect(pick, &QPushButton::clicked, this, [this, i, kind = m_patterns[i]->accessibleName()] {
+            FrmSelect::open(m_services, kind, m_patterns[i]);
+        });
         patternGroups.append(boxGroup(captions[i], names[i] + QStringLiteral("Group"), m_patterns[i],
-                                      m_patternPeriods[i], {extract, clear}));
+                                      m_patternPeriods[i], {extract, pick, clear}));
     }
 
     const auto pairGroup = [this, &boxGroup](bool sums) {
