@@ -72,6 +72,8 @@ private slots:
                                           << "\"sums\"";
         QTest::newRow("three-star sum 27 is fine, 28 is not") << true << R"({"sums": [27, 28]})"
                                                               << "28";
+        QTest::newRow("a sum far beyond any range") << false << R"({"sums": [0, 1e60, 26]})"
+                                                    << "\"sums\"";
         QTest::newRow("fraction") << true << R"({"spans": [1.5]})"
                                   << "\"spans\"";
         QTest::newRow("banker count above width") << false << R"({"bankerCounts": [3]})"

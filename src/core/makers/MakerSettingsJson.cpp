@@ -50,9 +50,12 @@ std::optional<Error> ReadNumbers(const Value& value, std::string_view key, int l
         if (!item.isNumber() || item.asNumber() != std::floor(item.asNumber()))
             return KeyError(key, "expected whole numbers");
         const double n = item.asNumber();
-        if (n < low || n > high)
-            return KeyError(key, std::to_string(static_cast<long long>(n)) + " is out of range " +
-                                     std::to_string(low) + "-" + std::to_string(high));
+        if (!(n >= low && n <= high)) {
+            // Only a value near the range is written out: converting a huge one to an integer is
+            // undefined.
+            const std::string shown = std::fabs(n) < 1e15 ? std::to_string(static_cast<long long>(n)) : "a number";
+            return KeyError(key, shown + " is out of range " + std::to_string(low) + "-" + std::to_string(high));
+        }
         out.insert(static_cast<int>(n));
     }
     return std::nullopt;
