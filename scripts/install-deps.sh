@@ -14,7 +14,7 @@ packages=(
   xvfb xauth imagemagick x11-utils
   fonts-noto-cjk
   curl
-  xdotool
+  xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   dpkg-dev desktop-file-utils appstream
   clang libclang-rt-14-dev
 )

@@ -19,6 +19,7 @@ ChromeButton::ChromeButton(Kind kind, QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(kind == Kind::Close ? QStringLiteral("closeButton") : QStringLiteral("minimiseButton"));
     setToolTip(kind == Kind::Close ? QStringLiteral("关闭") : QStringLiteral("最小化"));
+    setAccessibleName(toolTip());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
