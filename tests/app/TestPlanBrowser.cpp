@@ -8,6 +8,7 @@
 #include "plans/RankChart.h"
 #include "shell/TextContextMenu.h"
 
+#include <QAbstractAxis>
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QChart>
@@ -430,8 +431,16 @@ private slots:
         QCOMPARE(q(chart->data().rowLabels.front()), QString("5"));
         QVERIFY(chart->pointText(0, 19).contains("第 24 期"));
 
+        // Redrawing replaces the axes: the old ones are deleted, not left behind.
+        QList<QPointer<QAbstractAxis>> oldAxes;
+        for (QAbstractAxis* axis : chart->chart()->axes())
+            oldAxes.append(axis);
+        QCOMPARE(oldAxes.size(), 2);
         chart->periodBox()->setCurrentIndex(1); // 10期
         QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(10));
+        QCOMPARE(chart->chart()->axes().size(), 2);
+        for (const auto& axis : oldAxes)
+            QVERIFY(axis.isNull());
 
         const QRect narrow = chart->geometry();
         QTest::mouseClick(chart->findChild<QWidget*>("chartArrow"), Qt::LeftButton);

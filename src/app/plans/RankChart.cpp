@@ -129,8 +129,11 @@ void RankChart::showData(RankChartData data)
     m_data = std::move(data);
     QChart* chart = m_view->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    // The chart gives up a removed axis: it is ours to delete.
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
 
     // One period per row; with many rows only every few carry their serial, so that each label
     // stays readable.

@@ -61,7 +61,8 @@ TextContextMenu::TextContextMenu(QTextEdit* box, MessageSink& messages, Conversi
     // The menu belongs to the right button's release, so the box gets every right-button event.
     m_box->setContextMenuPolicy(Qt::PreventContextMenu);
     m_box->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
-    m_box->viewport()->installEventFilter(this);
+    m_viewport = m_box->viewport();
+    m_viewport->installEventFilter(this);
     m_box->installEventFilter(this);
 }
 
@@ -93,14 +94,16 @@ void TextContextMenu::popup(const QPoint& globalPos)
 
 bool TextContextMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_box->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    // The box is not asked for anything here unless the event is one we handle: the filter also sees
+    // the events sent while the box and its viewport are being destroyed.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_viewport) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
             popup(mouse->globalPosition().toPoint());
             return true;
         }
     }
-    if (watched == m_box && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == m_box) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Menu) {
             popup(m_box->viewport()->mapToGlobal(m_box->cursorRect().bottomLeft()));

@@ -9,6 +9,7 @@
 class QAction;
 class QMenu;
 class QTextEdit;
+class QWidget;
 
 namespace qinglan::app {
 
@@ -59,6 +60,8 @@ private:
     bool hasSelection() const;
 
     QTextEdit* m_box;
+    QWidget* m_viewport = nullptr; // compared only, never called: it may be mid-destruction
+
     MessageSink& m_messages;
     Conversion m_conversion;
     IntersectionHandler m_intersection;
