@@ -271,10 +271,17 @@ class Walk:
                 return node
         return None
 
-    def screenshot(self, name):
+    def screenshot(self, name, window=None):
+        """The whole screen, or only `window` (as far as it is on the screen)."""
         self.shots += 1
         path = os.path.join(self.out, f"{self.shots:02d}-{name}.png")
-        run(["import", "-window", "root", path])
+        crop = []
+        if window is not None:
+            x, y, w, h = extents(window)
+            left, top = max(0, x), max(0, y)
+            crop = ["-crop", f"{min(x + w, self.screen[0]) - left}x{min(y + h, self.screen[1]) - top}+{left}+{top}",
+                    "+repage"]
+        run(["import", "-window", "root"] + crop + [path])
         log(f"screenshot {os.path.basename(path)}")
 
     def on_screen(self, node):
@@ -311,7 +318,7 @@ class Walk:
                          lambda: self.window(MAIN_TITLE.pattern, ("text", "帐号：")))
         wait_for("the login button to become usable",
                           lambda: (b := find(login, "push button", "登录(L)")) and enabled(b) and b)
-        self.screenshot("login")
+        self.screenshot("login", login)
         self.check_window(login, "the login window")
         # Typing races the window on a loaded machine: read the field back, type again if needed.
         self.type_checked(login, ("text", "帐号："), "demo", lambda f: f.get_text(0, -1) == "demo")
@@ -326,7 +333,7 @@ class Walk:
             raise Failure("xdotool finds no window titled 青岚时时彩排名计划")
         wait_for("the latest draw to arrive", lambda: find(main, "label", "88888") is None)
         time.sleep(1.0)
-        self.screenshot("main")
+        self.screenshot("main", main)
         self.check_window(main, "the main window")
         return main
 
@@ -350,7 +357,7 @@ class Walk:
             title, window = wait_for(f"a window to open from {name}", opened, timeout=20)
             log(f"  {name} opened {title!r}")
             time.sleep(1.0)  # let it draw and load its history
-            self.screenshot(f"tool-{len(before)}-{name}")
+            self.screenshot(f"tool-{name}", window)
             self.check_window(window, f"the window {title!r}")
             close = wait_for(f"the close button of {title!r}", lambda: find(window, "push button", "关闭"))
             if self.on_screen(close):
