@@ -118,8 +118,8 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     gridPanel->addWidget(m_grid, 1);
 
     // 杀垃圾复式.
-    auto* junkAdd = MakeButton(QStringLiteral("加"), QStringLiteral("junkAdd"));
-    auto* junkClear = MakeButton(QStringLiteral("清"), QStringLiteral("junkClear"));
+    auto* junkAdd = MakeSmallButton(QStringLiteral("加"), QStringLiteral("junkAdd"));
+    auto* junkClear = MakeSmallButton(QStringLiteral("清"), QStringLiteral("junkClear"));
     connect(junkAdd, &QPushButton::clicked, this, &Frm2Xing::addJunkCompound);
     connect(junkClear, &QPushButton::clicked, this, [this] {
         m_junkTens->setAllChecked(false);
@@ -169,7 +169,7 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     m_periods->setCurrentIndex(10);
     collectRecent();
     fillGrid();
-    resize(1300, 720);
+    resize(1240, 720);
 }
 
 makers::TwoStarSettings Frm2Xing::settings() const

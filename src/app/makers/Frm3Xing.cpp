@@ -38,7 +38,7 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
                                   QStringLiteral("comboFirst")),
                   new ToggleGroup(QStringLiteral("第2码："), DigitToggles(QStringLiteral("第2码")), 10,
                                   QStringLiteral("comboSecond"))},
-      m_kills(3, 14, 4), m_shapes(ShapeGroup()),
+      m_kills(3, 10, 4), m_shapes(ShapeGroup()),
       m_brokenRows{new ToggleGroup(QStringLiteral("第一组："), DigitToggles(QStringLiteral("第一组")), 10,
                                    QStringLiteral("brokenFirst")),
                    new ToggleGroup(QStringLiteral("第二组："), DigitToggles(QStringLiteral("第二组")), 10,
@@ -72,9 +72,9 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
         new ResultPanel(3, QStringLiteral("三星做号"), services.messages, services.dataDir, std::move(hooks));
 
     // 杀二码组合.
-    auto* combosClear = MakeButton(QStringLiteral("清"), QStringLiteral("combosClear"));
-    auto* comboAdd = MakeButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
-    auto* comboReset = MakeButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
+    auto* combosClear = MakeSmallButton(QStringLiteral("清"), QStringLiteral("combosClear"));
+    auto* comboAdd = MakeSmallButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
+    auto* comboReset = MakeSmallButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
     connect(combosClear, &QPushButton::clicked, m_combos, &QPlainTextEdit::clear);
     connect(comboAdd, &QPushButton::clicked, this, &Frm3Xing::addCombo);
     connect(comboReset, &QPushButton::clicked, this, [this] {
@@ -104,9 +104,9 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     connect(roadsClear, &QPushButton::clicked, this, [this] { m_kills.roads->setAllChecked(false); });
 
     // 杀断组.
-    auto* brokenAdd = MakeButton(QStringLiteral("添加"), QStringLiteral("brokenAdd"));
-    auto* brokenReset = MakeButton(QStringLiteral("清除"), QStringLiteral("brokenReset"));
-    auto* brokenClear = MakeButton(QStringLiteral("清"), QStringLiteral("brokenClear"));
+    auto* brokenAdd = MakeSmallButton(QStringLiteral("添加"), QStringLiteral("brokenAdd"));
+    auto* brokenReset = MakeSmallButton(QStringLiteral("清除"), QStringLiteral("brokenReset"));
+    auto* brokenClear = MakeSmallButton(QStringLiteral("清"), QStringLiteral("brokenClear"));
     connect(brokenAdd, &QPushButton::clicked, this, &Frm3Xing::addBrokenGroup);
     connect(brokenReset, &QPushButton::clicked, this, [this] {
         for (auto* row : m_brokenRows)
@@ -166,11 +166,14 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     middle->addWidget(WrapInGroup(QStringLiteral(" 杀012路 "), QStringLiteral("roadsGroup"), m_kills.roads,
                                   {roadsClear}, 44));
     middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_kills.spans));
-    auto* patterns = new QHBoxLayout;
-    patterns->addWidget(WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_kills.size));
-    patterns->addWidget(
-        WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_kills.parity));
-    patterns->addWidget(WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_kills.edge));
+    // The three pattern groups two to a row: side by side they would widen the window.
+    auto* patterns = new QGridLayout;
+    auto* sizeGroup = WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_kills.size);
+    auto* parityGroup = WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_kills.parity);
+    auto* edgeGroup = WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_kills.edge);
+    patterns->addWidget(sizeGroup, 0, 0);
+    patterns->addWidget(parityGroup, 0, 1);
+    patterns->addWidget(edgeGroup, 1, 0);
     middle->addLayout(patterns);
     middle->addWidget(WrapInGroup(QStringLiteral(" 杀形态号 "), QStringLiteral("shapesGroup"), m_shapes));
     middle->addWidget(brokenGroup);
@@ -183,7 +186,7 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     columns->addLayout(left);
     columns->addLayout(middle);
     columns->addLayout(right, 1);
-    resize(1280, 800);
+    resize(1180, 840);
 }
 
 makers::ThreeStarSettings Frm3Xing::settings() const

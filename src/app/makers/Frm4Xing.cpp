@@ -42,7 +42,7 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
                                   QStringLiteral("comboSecond")),
                   new ToggleGroup(QStringLiteral("第3码："), DigitToggles(QStringLiteral("第3码")), 10,
                                   QStringLiteral("comboThird"))},
-      m_sums(new ToggleGroup(QString(), ValueToggles(0, 36, QStringLiteral("和值")), 13, QStringLiteral("sums"))),
+      m_sums(new ToggleGroup(QString(), ValueToggles(0, 36, QStringLiteral("和值")), 10, QStringLiteral("sums"))),
       m_spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10, QStringLiteral("spans"))),
       m_size(PatternToggleGroup(makers::PatternKind::Size, 4, 4, QStringLiteral("sizes"))),
       m_parity(PatternToggleGroup(makers::PatternKind::Parity, 4, 4, QStringLiteral("parities"))),
@@ -74,9 +74,9 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
         new ResultPanel(4, QStringLiteral("四星做号"), services.messages, services.dataDir, std::move(hooks));
 
     // 杀三码组合.
-    auto* combosClear = MakeButton(QStringLiteral("清"), QStringLiteral("combosClear"));
-    auto* comboAdd = MakeButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
-    auto* comboReset = MakeButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
+    auto* combosClear = MakeSmallButton(QStringLiteral("清"), QStringLiteral("combosClear"));
+    auto* comboAdd = MakeSmallButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
+    auto* comboReset = MakeSmallButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
     connect(combosClear, &QPushButton::clicked, m_combos, &QPlainTextEdit::clear);
     connect(comboAdd, &QPushButton::clicked, this, &Frm4Xing::addCombo);
     connect(comboReset, &QPushButton::clicked, this, [this] {
@@ -107,8 +107,8 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
     m_fourDigits->setAccessibleName(QStringLiteral("前四后四"));
     m_fourDigits->addItems({Q(makers::kFirstFour), Q(makers::kLastFour)});
     m_fourDigits->setCurrentIndex(1);
-    auto* roadExtract = MakeButton(QStringLiteral("提取"), QStringLiteral("roadExtract"));
-    auto* roadClear = MakeButton(QStringLiteral("清空"), QStringLiteral("roadClear"));
+    auto* roadExtract = MakeSmallButton(QStringLiteral("提取"), QStringLiteral("roadExtract"));
+    auto* roadClear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("roadClear"));
     connect(roadExtract, &QPushButton::clicked, this, &Frm4Xing::extractRoads);
     connect(roadClear, &QPushButton::clicked, m_roads, &QPlainTextEdit::clear);
     auto* roadsGroup = MakeGroup(QStringLiteral(" 杀012路(可手工输入,用空格分隔) "), QStringLiteral("roadsGroup"));
@@ -125,8 +125,8 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
     roadsLayout->addLayout(roadRow);
 
     // 杀最近开出号.
-    auto* recentExtract = MakeButton(QStringLiteral("提取号码"), QStringLiteral("recentExtract"));
-    auto* recentClear = MakeButton(QStringLiteral("清空"), QStringLiteral("recentClear"));
+    auto* recentExtract = MakeSmallButton(QStringLiteral("提取号码"), QStringLiteral("recentExtract"));
+    auto* recentClear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("recentClear"));
     connect(recentExtract, &QPushButton::clicked, this, &Frm4Xing::extractRecent);
     connect(recentClear, &QPushButton::clicked, m_recent, &QPlainTextEdit::clear);
     auto* recentCount = MakeCountLabel(m_recent, QStringLiteral("recentCount"));
@@ -153,11 +153,10 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
     middle->addWidget(
         WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_sums, {sumsClear}, 44));
     middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans));
-    auto* patterns = new QHBoxLayout;
-    patterns->addWidget(WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_size));
-    patterns->addWidget(WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_parity));
-    patterns->addWidget(WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_edge));
-    middle->addLayout(patterns);
+    // The three 4×4 pattern groups one above the other: side by side they would widen the window.
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_size));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_parity));
+    middle->addWidget(WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_edge));
     middle->addWidget(roadsGroup);
     middle->addStretch();
     auto* right = new QVBoxLayout;
@@ -167,7 +166,7 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
     columns->addLayout(left);
     columns->addLayout(middle);
     columns->addLayout(right, 1);
-    resize(1280, 800);
+    resize(1120, 800);
 }
 
 makers::FourStarSettings Frm4Xing::settings() const

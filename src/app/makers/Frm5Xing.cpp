@@ -94,7 +94,7 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
                                   QStringLiteral("comboSecond")),
                   new ToggleGroup(QStringLiteral("第3码："), DigitToggles(QStringLiteral("第3码")), 10,
                                   QStringLiteral("comboThird"))},
-      m_sums(new ToggleGroup(QString(), ValueToggles(0, 45, QStringLiteral("和值")), 16, QStringLiteral("sums"))),
+      m_sums(new ToggleGroup(QString(), ValueToggles(0, 45, QStringLiteral("和值")), 10, QStringLiteral("sums"))),
       m_spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10, QStringLiteral("spans"))),
       m_shapes(NamedGroup({"上山", "下山", "不连", "二连", "三连", "四连", "五连", "二三连"}, kShapeTags, 8,
                           QStringLiteral("fiveShapes"))),
@@ -134,9 +134,9 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     m_result = new ResultPanel(5, QStringLiteral("五星做号"), services.messages, services.dataDir, std::move(hooks));
 
     // 杀三码组合.
-    auto* combosClear = MakeButton(QStringLiteral("清"), QStringLiteral("combosClear"));
-    auto* comboAdd = MakeButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
-    auto* comboReset = MakeButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
+    auto* combosClear = MakeSmallButton(QStringLiteral("清"), QStringLiteral("combosClear"));
+    auto* comboAdd = MakeSmallButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
+    auto* comboReset = MakeSmallButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
     connect(combosClear, &QPushButton::clicked, m_combos, &QPlainTextEdit::clear);
     connect(comboAdd, &QPushButton::clicked, this, &Frm5Xing::addCombo);
     connect(comboReset, &QPushButton::clicked, this, [this] {
@@ -161,25 +161,27 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     auto* sumsClear = MakeButton(QStringLiteral("清"), QStringLiteral("sumsClear"));
     connect(sumsClear, &QPushButton::clicked, this, [this] { m_sums->setAllChecked(false); });
 
-    // A box with its period count and buttons: 杀012路, 杀大小, 杀奇偶, 杀边中, 杀二码和, 杀二码差.
+    // A box with its period count under it and its buttons in a column beside it: 杀012路, 杀大小,
+    // 杀奇偶, 杀边中, 杀二码和, 杀二码差.
     const auto boxGroup = [](const QString& caption, const QString& name, QPlainTextEdit* box, QLineEdit* periods,
                              const QList<QPushButton*>& buttons) {
         auto* group = MakeGroup(caption, name);
-        auto* layout = new QVBoxLayout(group);
-        box->setFixedHeight(40);
-        layout->addWidget(box);
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("最近期数：")));
-        row->addWidget(periods);
+        auto* layout = new QGridLayout(group);
+        box->setMinimumHeight(40);
+        layout->addWidget(box, 0, 0, 1, 3);
+        layout->addWidget(new QLabel(QStringLiteral("最近期数：")), 1, 0);
+        layout->addWidget(periods, 1, 1);
+        layout->setColumnStretch(2, 1);
+        auto* side = new QVBoxLayout;
         for (auto* button : buttons)
-            row->addWidget(button);
-        row->addStretch();
-        layout->addLayout(row);
+            side->addWidget(button);
+        side->addStretch();
+        layout->addLayout(side, 0, 3, 2, 1);
         return group;
     };
 
-    auto* roadExtract = MakeButton(QStringLiteral("提取"), QStringLiteral("roadExtract"));
-    auto* roadClear = MakeButton(QStringLiteral("清空"), QStringLiteral("roadClear"));
+    auto* roadExtract = MakeSmallButton(QStringLiteral("提取"), QStringLiteral("roadExtract"));
+    auto* roadClear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("roadClear"));
     connect(roadExtract, &QPushButton::clicked, this,
             [this] { extractPatterns(makers::PatternKind::Road, m_road, m_roadPeriods, false); });
     connect(roadClear, &QPushButton::clicked, m_road, &QPlainTextEdit::clear);
@@ -192,13 +194,13 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     const QString names[] = {QStringLiteral("size"), QStringLiteral("parity"), QStringLiteral("edge")};
     QList<QGroupBox*> patternGroups;
     for (std::size_t i = 0; i < 3; ++i) {
-        auto* extract = MakeButton(QStringLiteral("提取"), names[i] + QStringLiteral("Extract"));
-        auto* clear = MakeButton(QStringLiteral("清"), names[i] + QStringLiteral("Clear"));
+        auto* extract = MakeSmallButton(QStringLiteral("提取"), names[i] + QStringLiteral("Extract"));
+        auto* clear = MakeSmallButton(QStringLiteral("清"), names[i] + QStringLiteral("Clear"));
         connect(extract, &QPushButton::clicked, this,
                 [this, i, kind = kinds[i]] { extractPatterns(kind, m_patterns[i], m_patternPeriods[i], true); });
         connect(clear, &QPushButton::clicked, m_patterns[i], &QPlainTextEdit::clear);
         // The picker lists the 32 patterns of the kind and writes the ticked ones back into the box.
-        auto* pick = MakeButton(QStringLiteral("选择"), names[i] + QStringLiteral("Pick"));
+        auto* pick = MakeSmallButton(QStringLiteral("选择"), names[i] + QStringLiteral("Pick"));
         connect(pick, &QPushButton::clicked, this, [this, i, kind = m_patterns[i]->accessibleName()] {
             FrmSelect::open(m_services, kind, m_patterns[i]);
         });
@@ -208,9 +210,9 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
 
     const auto pairGroup = [this, &boxGroup](bool sums) {
         const QString name = sums ? QStringLiteral("pairSums") : QStringLiteral("pairDiffs");
-        auto* load = MakeButton(QStringLiteral("加载"), name + QStringLiteral("Load"));
-        auto* clear = MakeButton(QStringLiteral("清"), name + QStringLiteral("Clear"));
-        auto* history = MakeButton(QStringLiteral("历史"), name + QStringLiteral("History"));
+        auto* load = MakeSmallButton(QStringLiteral("加载"), name + QStringLiteral("Load"));
+        auto* clear = MakeSmallButton(QStringLiteral("清"), name + QStringLiteral("Clear"));
+        auto* history = MakeSmallButton(QStringLiteral("历史"), name + QStringLiteral("History"));
         auto* box = sums ? m_pairSums : m_pairDiffs;
         connect(load, &QPushButton::clicked, this, [this, sums] { loadPairLists(sums); });
         connect(clear, &QPushButton::clicked, box, &QPlainTextEdit::clear);
@@ -243,10 +245,13 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     recentRow->addStretch();
     recentRow->addWidget(new QLabel(QStringLiteral("期数：")));
     recentRow->addWidget(m_recentPeriods);
-    recentRow->addWidget(recentExtract);
-    recentRow->addWidget(recentClear);
-    recentRow->addWidget(updateDraws);
     recentLayout->addLayout(recentRow);
+    auto* recentButtons = new QHBoxLayout;
+    recentButtons->addStretch();
+    recentButtons->addWidget(recentExtract);
+    recentButtons->addWidget(recentClear);
+    recentButtons->addWidget(updateDraws);
+    recentLayout->addLayout(recentButtons);
 
     auto* shapesGroup = MakeGroup(QStringLiteral(" 杀形态 "), QStringLiteral("shapesGroup"));
     auto* shapesLayout = new QVBoxLayout(shapesGroup);
@@ -264,15 +269,13 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     middle->addWidget(WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_sums, {sumsClear}, 44));
     middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans));
     middle->addWidget(shapesGroup);
-    middle->addWidget(roadGroup);
-    auto* patterns = new QHBoxLayout;
-    for (auto* group : patternGroups)
-        patterns->addWidget(group);
-    middle->addLayout(patterns);
-    auto* pairs = new QHBoxLayout;
-    pairs->addWidget(pairSumsGroup);
-    pairs->addWidget(pairDiffsGroup);
-    middle->addLayout(pairs);
+    // The six boxes two to a row: 杀012路 杀大小 / 杀奇偶 杀边中 / 杀二码和 杀二码差.
+    auto* boxes = new QGridLayout;
+    const QList<QGroupBox*> boxGroups = {roadGroup,      patternGroups[0], patternGroups[1],
+                                         patternGroups[2], pairSumsGroup,  pairDiffsGroup};
+    for (int i = 0; i < boxGroups.size(); ++i)
+        boxes->addWidget(boxGroups[i], i / 2, i % 2);
+    middle->addLayout(boxes);
     middle->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(recentGroup, 1);
@@ -281,7 +284,7 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     columns->addLayout(left);
     columns->addLayout(middle);
     columns->addLayout(right, 1);
-    resize(1360, 820);
+    resize(1160, 820);
 
     // The rows of data.db are read once per run; reading them now keeps the first generation quick.
     (void)QtConcurrent::run([path = fiveStarDbPath()] { SharedFiveStarTable(path); });

@@ -157,9 +157,16 @@ BankerPanels::BankerPanels(int width, QWidget* parent)
     bankerLayout->addLayout(countRow);
 
     m_groups->setFixedHeight(44);
+    // "清空" sits beside the box it empties, which keeps the row of quick buttons narrow.
+    auto* clear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("groupsClear"));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_groups->clear();
+        m_groupCounts->setAllChecked(false);
+    });
     auto* boxRow = new QHBoxLayout;
     boxRow->addWidget(new QLabel(QStringLiteral("胆组：")));
     boxRow->addWidget(m_groups, 1);
+    boxRow->addWidget(clear, 0, Qt::AlignTop);
     auto* quick = new QHBoxLayout;
     quick->setSpacing(2);
     for (const auto& info : kDigitClasses) {
@@ -171,12 +178,6 @@ BankerPanels::BankerPanels(int width, QWidget* parent)
                 [this, digits] { SetBoxText(m_groups, makers::AddBankerGroup(BoxText(m_groups), digits)); });
         quick->addWidget(button);
     }
-    auto* clear = MakeButton(QStringLiteral("清空"), QStringLiteral("groupsClear"));
-    connect(clear, &QPushButton::clicked, this, [this] {
-        m_groups->clear();
-        m_groupCounts->setAllChecked(false);
-    });
-    quick->addWidget(clear);
     quick->addStretch();
     auto* groupsLayout = new QVBoxLayout(m_groupsGroup);
     groupsLayout->addLayout(boxRow);
@@ -237,10 +238,10 @@ ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& mess
     m_killSummary->setObjectName(QStringLiteral("killSummary"));
     m_killSummary->setWordWrap(true);
 
-    auto* generate = MakeButton(QStringLiteral("开始做号"), QStringLiteral("generateButton"));
-    auto* complementButton = MakeButton(QStringLiteral("反集"), QStringLiteral("complementButton"));
-    auto* copyButton = MakeButton(QStringLiteral("复制"), QStringLiteral("copyButton"));
-    auto* clear = MakeButton(QStringLiteral("清空"), QStringLiteral("clearResultButton"));
+    auto* generate = MakeSmallButton(QStringLiteral("开始做号"), QStringLiteral("generateButton"));
+    auto* complementButton = MakeSmallButton(QStringLiteral("反集"), QStringLiteral("complementButton"));
+    auto* copyButton = MakeSmallButton(QStringLiteral("复制"), QStringLiteral("copyButton"));
+    auto* clear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("clearResultButton"));
     auto* save = MakeButton(QStringLiteral("保存设置…"), QStringLiteral("savePresetButton"));
     auto* load = MakeButton(QStringLiteral("载入设置…"), QStringLiteral("loadPresetButton"));
     auto* exportButton = MakeButton(QStringLiteral("导出…"), QStringLiteral("exportButton"));

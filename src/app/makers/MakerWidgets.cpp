@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qinglan::app {
 
 QString MakerLook::StyleSheet()
@@ -39,6 +41,13 @@ QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget*
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QPushButton* MakeSmallButton(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* button = MakeButton(text, objectName, parent);
+    button->setMaximumWidth(std::max(30, button->fontMetrics().horizontalAdvance(text) + 18));
     return button;
 }
 

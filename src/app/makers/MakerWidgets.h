@@ -31,6 +31,9 @@ QGroupBox* MakeGroup(const QString& caption, const QString& objectName, QWidget*
 
 // A push button of a maker window, named for tests.
 QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget* parent = nullptr);
+// A push button no wider than its text needs, for the short commands beside a box or a row of
+// toggles ("清", "添加", "提取"…), where the style's usual least width would widen the window.
+QPushButton* MakeSmallButton(const QString& text, const QString& objectName, QWidget* parent = nullptr);
 
 // One toggle of a group: what it shows, its tag (object name), its accessible name, its value.
 struct ToggleSpec
