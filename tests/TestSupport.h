@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <string>
@@ -15,4 +17,14 @@ inline QString q(std::string_view text)
 inline std::string s(const QString& text)
 {
     return text.toStdString();
+}
+
+// Writes a UTF-8 text file into the folder and gives its path.
+inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QString& text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "PlanService.h"
+#include "makers/MakerPanels.h"
+#include "plans/FrmMain.h"
 #include "shell/AppServices.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +60,28 @@ public:
             std::make_unique<qinglan::net::PlanServiceClient>(qinglan::app::PlanServiceConfigFrom(*settings));
     }
 
+    // Both clocks, the program's and the service's, at one moment.
+    void setClocks(const QDateTime& moment)
+    {
+        clock.set(moment);
+        service->setClockTo(qinglan::app::ToLocalTime(moment));
+    }
+
+    // Stores draws of 2016-12-01, newest first, serials counting down from the newest.
+    void addDraws(const QStringList& numbersNewestFirst)
+    {
+        int serial = static_cast<int>(numbersNewestFirst.size());
+        for (const auto& number : numbersNewestFirst) {
+            qinglan::DrawRecord draw;
+            draw.date = "2016-12-01";
+            draw.serial = serial;
+            draw.period = QStringLiteral("161201%1").arg(serial, 3, 10, QLatin1Char('0')).toStdString();
+            draw.number = number.toStdString();
+            services->configDb->addDrawIfMissing(draw);
+            --serial;
+        }
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<qinglan::planserver::PlanService> service;
     std::unique_ptr<qinglan::app::Settings> settings;
@@ -78,3 +105,69 @@ inline void ActivateLink(QObject* label)
 {
     QMetaObject::invokeMethod(label, "linkActivated", Q_ARG(QString, QStringLiteral("#")));
 }
+
+// Clicks the button of the window with this object name.
+inline void Click(QWidget* window, const char* name)
+{
+    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// Clicks the toggle of a group, found by the group's and the toggle's object names.
+inline void Toggle(QWidget* window, const char* group, const char* tag)
+{
+    QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(window, group), tag), Qt::LeftButton);
+}
+
+inline bool IsOn(QWidget* window, const char* group, const char* tag)
+{
+    return Find<QAbstractButton>(Find<QWidget>(window, group), tag)->isChecked();
+}
+
+// What a text box or a label of the window shows.
+inline QString BoxText(QWidget* window, const char* box)
+{
+    return Find<QPlainTextEdit>(window, box)->toPlainText();
+}
+
+inline QString LabelText(QWidget* window, const char* label)
+{
+    return Find<QLabel>(window, label)->text();
+}
+
+// The main window of the signed-in demo user, shown; with background, its start-up loading done.
+inline std::unique_ptr<qinglan::app::FrmMain> OpenMainWindow(AppFixture& app, bool background = false)
+{
+    app.services->currentUser = QStringLiteral("demo");
+    auto window = std::make_unique<qinglan::app::FrmMain>(*app.services);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("the main window was not shown");
+    if (background) {
+        window->startBackgroundWork();
+        if (!QTest::qWaitFor([&] { return window->trendLoadFinished(); }, 15000))
+            qFatal("the start-up loading never finished");
+    }
+    return window;
+}
+
+// Answers every file question of a maker's result panel with one path, so that nothing waits for
+// a dialog; keeps the folder or file name the panel suggested.
+class FixedFileChooser : public qinglan::app::FileChooser
+{
+public:
+    explicit FixedFileChooser(QString path) : m_path(std::move(path)) {}
+    QString saveFileName(QWidget*, const QString&, const QString& suggested, const QString&) override
+    {
+        lastSuggestion = suggested;
+        return m_path;
+    }
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override
+    {
+        lastSuggestion = folder;
+        return m_path;
+    }
+    QString lastSuggestion;
+
+private:
+    QString m_path;
+};

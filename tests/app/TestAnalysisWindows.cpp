@@ -24,20 +24,6 @@ using namespace qinglan::app;
 
 namespace {
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QString& text)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-void Click(QWidget* window, const char* name)
-{
-    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
-}
-
 std::vector<HistoryDraw> NewestFirst(const std::vector<DrawRecord>& oldestFirst, int count)
 {
     std::vector<HistoryDraw> draws;

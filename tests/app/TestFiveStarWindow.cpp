@@ -18,16 +18,6 @@ using namespace qinglan::app;
 
 namespace {
 
-void Click(QWidget* window, const char* name)
-{
-    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
-}
-
-QString Text(QWidget* window, const char* box)
-{
-    return Find<QPlainTextEdit>(window, box)->toPlainText();
-}
-
 QString Count(QWidget* window)
 {
     return Find<QLabel>(window, "resultCount")->text();
@@ -39,16 +29,7 @@ struct FiveStarApp
     explicit FiveStarApp(const QStringList& numbersNewestFirst = {})
     {
         QFile::copy(QStringLiteral(QINGLAN_BUILD_DATA_DIR "/data.db"), app.dir.filePath(QStringLiteral("data.db")));
-        int serial = static_cast<int>(numbersNewestFirst.size());
-        for (const auto& number : numbersNewestFirst) {
-            DrawRecord draw;
-            draw.date = "2016-12-01";
-            draw.serial = serial;
-            draw.period = QStringLiteral("161201%1").arg(serial, 3, 10, QLatin1Char('0')).toStdString();
-            draw.number = number.toStdString();
-            app.services->configDb->addDrawIfMissing(draw);
-            --serial;
-        }
+        app.addDraws(numbersNewestFirst);
     }
     AppFixture app;
 };
@@ -70,7 +51,7 @@ private slots:
         QVERIFY(window.generating());
         QTRY_COMPARE_WITH_TIMEOUT(Count(&window), QStringLiteral("共 100000 注"), 20000);
         QVERIFY(!window.generating());
-        const QString result = Text(&window, "resultBox");
+        const QString result = BoxText(&window, "resultBox");
         QVERIFY(result.startsWith(QStringLiteral("00000 00001 ")));
         QVERIFY(result.endsWith(QStringLiteral(" 99999")));
     }
@@ -83,11 +64,11 @@ private slots:
         window.show();
         Find<QLineEdit>(&window, "pairSumPeriods")->setText(QStringLiteral("3"));
         Click(&window, "pairSumsLoad");
-        const QStringList lists = Text(&window, "pairSumsBox").split(' ');
+        const QStringList lists = BoxText(&window, "pairSumsBox").split(' ');
         QCOMPARE(lists.size(), 3); // 12345, 01112 and 01111 each once
         QVERIFY(lists.contains(QStringLiteral("1,2,3")) && lists.contains(QStringLiteral("1,2")));
         Click(&window, "sizeExtract"); // the newest draw's pattern
-        QCOMPARE(Text(&window, "sizeBox"), QStringLiteral("小小小小大"));
+        QCOMPARE(BoxText(&window, "sizeBox"), QStringLiteral("小小小小大"));
         QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "repeatToggles"), "zhiluoshanma"),
                           Qt::LeftButton);
         QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "repeatToggles"), "zhiluorima"),
@@ -101,7 +82,7 @@ private slots:
 
         Click(&window, "generateButton");
         QTRY_VERIFY_WITH_TIMEOUT(!window.generating(), 20000);
-        const QString shown = Text(&window, "resultBox");
+        const QString shown = BoxText(&window, "resultBox");
         QVERIFY(!shown.isEmpty());
 
         const QString path = fixture.app.dir.filePath(QStringLiteral("five.json"));
@@ -126,7 +107,7 @@ private slots:
         window->close();
         QVERIFY(!window->generating());
         QTest::qWait(300);
-        QCOMPARE(Text(window, "resultBox"), QString());
+        QCOMPARE(BoxText(window, "resultBox"), QString());
         QVERIFY(fixture.app.messages.messages().isEmpty());
         delete window;
     }
@@ -140,10 +121,10 @@ private slots:
         Click(&window, "recentExtract");
         QCOMPARE(fixture.app.messages.last().text, QStringLiteral("请输入正确的期数。"));
         QCOMPARE(fixture.app.messages.last().title, QStringLiteral("错误"));
-        QCOMPARE(Text(&window, "recentBox"), QStringLiteral("54321"));
+        QCOMPARE(BoxText(&window, "recentBox"), QStringLiteral("54321"));
         Find<QLineEdit>(&window, "recentPeriods")->setText(QStringLiteral("5000"));
         Click(&window, "recentExtract");
-        QCOMPARE(Text(&window, "recentBox"), QStringLiteral("12345"));
+        QCOMPARE(BoxText(&window, "recentBox"), QStringLiteral("12345"));
     }
 
     void pickerButtonsOpenThePickerOnTheirBox()

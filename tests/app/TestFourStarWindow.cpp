@@ -17,35 +17,6 @@ using namespace qinglan::app;
 
 namespace {
 
-void Press(QWidget* window, const char* name)
-{
-    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
-}
-
-void Flip(QWidget* window, const char* group, const char* tag)
-{
-    QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(window, group), tag), Qt::LeftButton);
-}
-
-QString Box(QWidget* window, const char* name)
-{
-    return Find<QPlainTextEdit>(window, name)->toPlainText();
-}
-
-void StoreDraws(AppFixture& app, const QStringList& numbersNewestFirst)
-{
-    int serial = static_cast<int>(numbersNewestFirst.size());
-    for (const auto& number : numbersNewestFirst) {
-        DrawRecord draw;
-        draw.date = "2016-12-01";
-        draw.serial = serial;
-        draw.period = QStringLiteral("161201%1").arg(serial, 3, 10, QLatin1Char('0')).toStdString();
-        draw.number = number.toStdString();
-        app.services->configDb->addDrawIfMissing(draw);
-        --serial;
-    }
-}
-
 QStringList Ticked(QWidget* picker)
 {
     return static_cast<FrmSelect*>(picker)->tickedPatterns();
@@ -62,48 +33,48 @@ private slots:
     void fourStarAgreesWithTheCore()
     {
         AppFixture app;
-        StoreDraws(app, {"12345", "——", "92345", "67801"});
+        app.addDraws({"12345", "——", "92345", "67801"});
         Frm4Xing window(*app.services);
         window.show();
-        Press(&window, "generateButton");
+        Click(&window, "generateButton");
         QCOMPARE(Find<QLabel>(&window, "resultCount")->text(), QString("共 10000 注"));
 
         // Each combination row holds one digit, never one another row holds.
-        Flip(&window, "comboFirst", "1");
-        Flip(&window, "comboFirst", "2");
+        Toggle(&window, "comboFirst", "1");
+        Toggle(&window, "comboFirst", "2");
         QVERIFY(!Find<QAbstractButton>(Find<QWidget>(&window, "comboFirst"), "1")->isChecked());
-        Flip(&window, "comboSecond", "2");
+        Toggle(&window, "comboSecond", "2");
         QVERIFY(!Find<QAbstractButton>(Find<QWidget>(&window, "comboFirst"), "2")->isChecked());
-        Flip(&window, "comboFirst", "1");
-        Press(&window, "comboAdd");
+        Toggle(&window, "comboFirst", "1");
+        Click(&window, "comboAdd");
         QCOMPARE(app.messages.last().text, QString("所选择的数据不完整。"));
-        QCOMPARE(Box(&window, "combosBox"), QString());
-        Flip(&window, "comboThird", "3");
-        Press(&window, "comboAdd");
-        QCOMPARE(Box(&window, "combosBox"), QString("123"));
+        QCOMPARE(BoxText(&window, "combosBox"), QString());
+        Toggle(&window, "comboThird", "3");
+        Click(&window, "comboAdd");
+        QCOMPARE(BoxText(&window, "combosBox"), QString("123"));
         QVERIFY(!Find<QAbstractButton>(Find<QWidget>(&window, "comboThird"), "3")->isChecked());
 
         // Extractions, "后四" chosen: a missing result is passed over.
         Find<QLineEdit>(&window, "roadPeriods")->setText("4");
-        Press(&window, "roadExtract");
-        QCOMPARE(Box(&window, "roadBox"), QString("2012 1201"));
+        Click(&window, "roadExtract");
+        QCOMPARE(BoxText(&window, "roadBox"), QString("2012 1201"));
         Find<QLineEdit>(&window, "periodText")->setText("3");
-        Press(&window, "recentExtract");
-        QCOMPARE(Box(&window, "recentBox"), QString("2345"));
+        Click(&window, "recentExtract");
+        QCOMPARE(BoxText(&window, "recentBox"), QString("2345"));
         QCOMPARE(Find<QLabel>(&window, "recentCount")->text(), QString("共 1 注"));
         Find<QComboBox>(&window, "fourDigits")->setCurrentIndex(0); // 前四
-        Press(&window, "recentExtract");
-        QCOMPARE(Box(&window, "recentBox"), QString("1234 9234"));
+        Click(&window, "recentExtract");
+        QCOMPARE(BoxText(&window, "recentBox"), QString("1234 9234"));
 
-        Flip(&window, "sums", "x36");
-        Flip(&window, "spans", "x00");
-        Flip(&window, "sizes", "dadadada");
-        Flip(&window, "parities", "jojojojo");
-        Flip(&window, "edges", "zhongzhongzhongzhong");
-        Flip(&window, "bankerDigits", "9");
-        Flip(&window, "bankerCounts", "zc0");
-        Flip(&window, "bankerCounts", "zc1");
-        Press(&window, "generateButton");
+        Toggle(&window, "sums", "x36");
+        Toggle(&window, "spans", "x00");
+        Toggle(&window, "sizes", "dadadada");
+        Toggle(&window, "parities", "jojojojo");
+        Toggle(&window, "edges", "zhongzhongzhongzhong");
+        Toggle(&window, "bankerDigits", "9");
+        Toggle(&window, "bankerCounts", "zc0");
+        Toggle(&window, "bankerCounts", "zc1");
+        Click(&window, "generateButton");
 
         makers::FourStarSettings settings;
         settings.combos = "123";
@@ -119,37 +90,37 @@ private slots:
         QVERIFY(window.settings() == settings);
         const auto expected = makers::MakeFourStar(settings);
         QVERIFY(expected.ok());
-        QCOMPARE(Box(&window, "resultBox"), q(expected->result));
+        QCOMPARE(BoxText(&window, "resultBox"), q(expected->result));
         QCOMPARE(Find<QLabel>(&window, "killSummary")->text(), q(makers::KillSummary(expected->kills)));
 
         // A stopped generation keeps the previous result.
-        Flip(&window, "bankerCounts", "zc0");
-        Flip(&window, "bankerCounts", "zc1");
-        Press(&window, "generateButton");
+        Toggle(&window, "bankerCounts", "zc0");
+        Toggle(&window, "bankerCounts", "zc1");
+        Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("您选择了胆码,但没有选择中出胆数。"));
-        QCOMPARE(Box(&window, "resultBox"), q(expected->result));
+        QCOMPARE(BoxText(&window, "resultBox"), q(expected->result));
     }
 
     void badPeriodsKeepTheBox()
     {
         AppFixture app;
-        StoreDraws(app, {"12345"});
+        app.addDraws({"12345"});
         Frm4Xing window(*app.services);
         window.show();
         window.activateWindow();
         Find<QPlainTextEdit>(&window, "roadBox")->setPlainText("0000");
         auto* periods = Find<QLineEdit>(&window, "roadPeriods");
         periods->setText("1a");
-        Press(&window, "roadExtract");
+        Click(&window, "roadExtract");
         QCOMPARE(app.messages.last().text, QString("请输入正确的期数。"));
         QCOMPARE(app.messages.last().title, QString("错误"));
         QCOMPARE(app.messages.last().icon, MessageIcon::Error);
         // The window's focus goes back to the box (active or not, as the platform decides).
         QCOMPARE(window.focusWidget(), periods);
-        QCOMPARE(Box(&window, "roadBox"), QString("0000"));
+        QCOMPARE(BoxText(&window, "roadBox"), QString("0000"));
         periods->setText("0");
-        Press(&window, "roadExtract");
-        QCOMPARE(Box(&window, "roadBox"), QString());
+        Click(&window, "roadExtract");
+        QCOMPARE(BoxText(&window, "roadBox"), QString());
         // The box holds at most three characters, the recent numbers' box four.
         QCOMPARE(periods->maxLength(), 3);
         QCOMPARE(Find<QLineEdit>(&window, "periodText")->maxLength(), 4);
@@ -178,8 +149,8 @@ private slots:
         settings.recent = "1234 5678";
         window.applySettings(settings);
         QVERIFY(window.settings() == settings);
-        Press(&window, "generateButton");
-        QCOMPARE(Box(&window, "resultBox"), q(makers::MakeFourStar(settings)->result));
+        Click(&window, "generateButton");
+        QCOMPARE(BoxText(&window, "resultBox"), q(makers::MakeFourStar(settings)->result));
     }
 
     void openedFromTheMainWindow()
@@ -198,7 +169,7 @@ private slots:
     void pickerMarksAndWritesBack()
     {
         AppFixture app;
-        StoreDraws(app, {"12345", "01236", "98765", "56789", "43219", "13579"});
+        app.addDraws({"12345", "01236", "98765", "56789", "43219", "13579"});
         QPlainTextEdit box;
         box.setPlainText("大大大大大 小小小小小");
         QPointer<FrmSelect> picker = FrmSelect::open(*app.services, "大小", &box);
@@ -208,11 +179,11 @@ private slots:
         QCOMPARE(Ticked(picker), (QStringList{"大大大大大", "小小小小小"}));
 
         Find<QLineEdit>(picker, "recentPeriods")->setText("1");
-        Press(picker, "goButton");
+        Click(picker, "goButton");
         QCOMPARE(Ticked(picker), QStringList{"小小小小大"});
 
         Find<QLineEdit>(picker, "recentPeriods")->setText("5");
-        Press(picker, "goButton");
+        Click(picker, "goButton");
         const auto expected =
             makers::MarkRecentPatterns(makers::PatternKind::Size, {"12345", "01236", "98765", "56789", "43219"});
         QStringList expectedTicked;
@@ -222,12 +193,12 @@ private slots:
         QCOMPARE(Ticked(picker).size(), 2);
 
         Find<QLineEdit>(picker, "recentPeriods")->setText("0");
-        Press(picker, "goButton");
+        Click(picker, "goButton");
         QCOMPARE(app.messages.last().text, QString("期数必须大于0。"));
         QCOMPARE(app.messages.last().title, QString("错误"));
         QCOMPARE(Ticked(picker).size(), 2);
 
-        Press(picker, "confirmButton");
+        Click(picker, "confirmButton");
         QCOMPARE(box.toPlainText(), expectedTicked.join(' '));
         QTRY_VERIFY(!picker);
     }
@@ -235,18 +206,18 @@ private slots:
     void pickerWithNothingTickedKeepsTheBox()
     {
         AppFixture app;
-        StoreDraws(app, {"12345", "——"});
+        app.addDraws({"12345", "——"});
         QPlainTextEdit box;
         box.setPlainText("奇奇奇奇奇");
         QPointer<FrmSelect> picker = FrmSelect::open(*app.services, "奇偶", &box);
         QCOMPARE(Ticked(picker), QStringList{"奇奇奇奇奇"});
         // A missing result has no 奇偶 pattern: the failure is shown and the list left unticked.
         Find<QLineEdit>(picker, "recentPeriods")->setText("2");
-        Press(picker, "goButton");
+        Click(picker, "goButton");
         QCOMPARE(app.messages.last().title, QString("提示"));
         QVERIFY(app.messages.last().text.contains("——"));
         QVERIFY(Ticked(picker).isEmpty());
-        Press(picker, "confirmButton");
+        Click(picker, "confirmButton");
         QCOMPARE(box.toPlainText(), QString("奇奇奇奇奇"));
         QTRY_VERIFY(!picker);
         QVERIFY(!FrmSelect::open(*app.services, "012路", &box));

@@ -20,57 +20,6 @@ namespace {
 
 const QString kFixture = QStringLiteral(QINGLAN_TEST_DATA_DIR "/makers/group-select-filters.json");
 
-// Answers every file question with one path, so that nothing waits for a dialog.
-class FixedFileChooser : public FileChooser
-{
-public:
-    explicit FixedFileChooser(QString path) : m_path(std::move(path)) {}
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return m_path; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return m_path; }
-
-private:
-    QString m_path;
-};
-
-void Click(QWidget* window, const char* name)
-{
-    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
-}
-
-void Toggle(QWidget* window, const char* group, const char* tag)
-{
-    QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(window, group), tag), Qt::LeftButton);
-}
-
-bool IsOn(QWidget* window, const char* group, const char* tag)
-{
-    return Find<QAbstractButton>(Find<QWidget>(window, group), tag)->isChecked();
-}
-
-QString Text(QWidget* window, const char* box)
-{
-    return Find<QPlainTextEdit>(window, box)->toPlainText();
-}
-
-QString Label(QWidget* window, const char* name)
-{
-    return Find<QLabel>(window, name)->text();
-}
-
-void AddDraws(AppFixture& app, const QStringList& numbersNewestFirst)
-{
-    int serial = static_cast<int>(numbersNewestFirst.size());
-    for (const auto& number : numbersNewestFirst) {
-        DrawRecord draw;
-        draw.date = "2016-12-01";
-        draw.serial = serial;
-        draw.period = QStringLiteral("161201%1").arg(serial, 3, 10, QLatin1Char('0')).toStdString();
-        draw.number = number.toStdString();
-        app.services->configDb->addDrawIfMissing(draw);
-        --serial;
-    }
-}
-
 QString Cell(QTableWidget* grid, int row, int column)
 {
     const auto* item = grid->item(row, column);
@@ -103,14 +52,14 @@ private slots:
         Click(&window, "generateButton");
         QVERIFY(app.messages.messages().isEmpty());
         // The boxes were tidied by generation.
-        QCOMPARE(Text(&window, "bankerGroups"), QString("13579 02468"));
-        QCOMPARE(Text(&window, "combosBox"), QString("24 88"));
+        QCOMPARE(BoxText(&window, "bankerGroups"), QString("13579 02468"));
+        QCOMPARE(BoxText(&window, "combosBox"), QString("24 88"));
 
         const auto tool = RunToolWith({"make", "zx", "--settings", kFixture, "--explain"});
         QCOMPARE(tool.exitCode, 0);
-        QCOMPARE(Text(&window, "resultBox") + "\n", tool.out);
+        QCOMPARE(BoxText(&window, "resultBox") + "\n", tool.out);
         const QStringList entries = tool.out.trimmed().split(' ');
-        QCOMPARE(Label(&window, "resultCount"), QStringLiteral("共 %1 注").arg(entries.size()));
+        QCOMPARE(LabelText(&window, "resultCount"), QStringLiteral("共 %1 注").arg(entries.size()));
         QFile file(kFixture);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const auto fromFile = makers::GroupSelectSettingsFromJson(file.readAll().toStdString());
@@ -120,12 +69,12 @@ private slots:
         tidied.combos = "24 88";
         QVERIFY(window.settings() == tidied);
         const auto core = makers::MakeGroupSelect(*fromFile);
-        QCOMPARE(Label(&window, "killSummary"), q(makers::KillSummary(core.outcome->kills)));
+        QCOMPARE(LabelText(&window, "killSummary"), q(makers::KillSummary(core.outcome->kills)));
 
         // The complement gives back what the filters and the base digits removed.
         Click(&window, "complementButton");
-        QCOMPARE(Label(&window, "resultCount"), QStringLiteral("共 %1 注").arg(210 - entries.size()));
-        QVERIFY(Label(&window, "killSummary").isEmpty());
+        QCOMPARE(LabelText(&window, "resultCount"), QStringLiteral("共 %1 注").arg(210 - entries.size()));
+        QVERIFY(LabelText(&window, "killSummary").isEmpty());
     }
 
     // A preset saved by the window is a settings file of the tool; loading it restores the window.
@@ -143,7 +92,7 @@ private slots:
             Click(&window, "groupBig");
             Toggle(&window, "groupCounts", "dz1");
             Click(&window, "generateButton");
-            first = Text(&window, "resultBox");
+            first = BoxText(&window, "resultBox");
             QVERIFY(!first.isEmpty());
             Click(&window, "savePresetButton");
         }
@@ -156,7 +105,7 @@ private slots:
         QVERIFY(!IsOn(&window, "kinds", "zhushan"));
         QVERIFY(IsOn(&window, "spans", "x05"));
         Click(&window, "generateButton");
-        QCOMPARE(Text(&window, "resultBox"), first);
+        QCOMPARE(BoxText(&window, "resultBox"), first);
 
         const QString exported = app.dir.filePath("zx.txt");
         FixedFileChooser exportChooser(exported);
@@ -172,7 +121,7 @@ private slots:
         AppFixture app;
         Frm6ZhuXuan window(*app.services);
         Click(&window, "generateButton");
-        QCOMPARE(Label(&window, "resultCount"), QString("共 210 注"));
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 210 注"));
         Click(&window, "clearResultButton");
         Click(&window, "complementButton");
         QCOMPARE(app.messages.last().text, QString("请填写需要反集的号码。"));
@@ -185,7 +134,7 @@ private slots:
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("组三或组六最少要选择一种。"));
         QCOMPARE(app.messages.last().title, QString("提示"));
-        QCOMPARE(Label(&window, "resultCount"), QString("共 210 注")); // unchanged
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 210 注")); // unchanged
         Toggle(&window, "kinds", "zhului");
 
         // Group text without a count: the box is tidied all the same.
@@ -193,7 +142,7 @@ private slots:
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("您选择了胆组,但没有选择中出组数。"));
         QCOMPARE(app.messages.last().icon, MessageIcon::Error);
-        QCOMPARE(Text(&window, "bankerGroups"), QString("12 34"));
+        QCOMPARE(BoxText(&window, "bankerGroups"), QString("12 34"));
 
         Toggle(&window, "bankerDigits", "5");
         Click(&window, "bankerClear");
@@ -218,7 +167,7 @@ private slots:
         Toggle(&window, "comboFirst", "5");
         Toggle(&window, "comboSecond", "6");
         Click(&window, "comboAdd");
-        QCOMPARE(Text(&window, "combosBox"), QString("13 56"));
+        QCOMPARE(BoxText(&window, "combosBox"), QString("13 56"));
         QVERIFY(!IsOn(&window, "comboFirst", "5") && !IsOn(&window, "comboSecond", "6"));
     }
 
@@ -228,7 +177,7 @@ private slots:
         QStringList draws = {"80317", "12553", "11555", "98765"};
         for (int i = 0; i < 8; ++i)
             draws << QStringLiteral("0000%1").arg(i % 3);
-        AddDraws(app, draws);
+        app.addDraws(draws);
         Frm6ZhuXuan window(*app.services);
         QTableWidget* grid = window.grid();
         QCOMPARE(grid->rowCount(), 12); // filled when the window opens

@@ -26,13 +26,6 @@ QDateTime At(int year, int month, int day, int hour, int minute, int second)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-// Both clocks, the program's and the service's, at one moment.
-void SetClocks(AppFixture& app, const QDateTime& moment)
-{
-    app.clock.set(moment);
-    app.service->setClockTo(ToLocalTime(moment));
-}
-
 QString Text(FrmMain* window, const char* label)
 {
     return Find<QLabel>(window, label)->text();
@@ -41,17 +34,6 @@ QString Text(FrmMain* window, const char* label)
 std::string NumberOf(AppFixture& app, int year, int month, int day, int serial)
 {
     return app.service->draws().draw(ToDate(QDate(year, month, day)), serial).number;
-}
-
-std::unique_ptr<FrmMain> StartedMainWindow(AppFixture& app)
-{
-    app.services->currentUser = QStringLiteral("demo");
-    auto window = std::make_unique<FrmMain>(*app.services);
-    window->show();
-    window->startBackgroundWork();
-    if (!QTest::qWaitFor([&] { return window->trendLoadFinished(); }, 15000))
-        qFatal("the start-up loading never finished");
-    return window;
 }
 
 } // namespace
@@ -64,8 +46,8 @@ private slots:
     void drawClockRunsThroughADraw()
     {
         AppFixture app;
-        SetClocks(app, At(2016, 12, 1, 9, 59, 50));
-        auto window = StartedMainWindow(app);
+        app.setClocks(At(2016, 12, 1, 9, 59, 50));
+        auto window = OpenMainWindow(app, true);
         const QString previous = QString::fromStdString(NumberOf(app, 2016, 12, 1, 23));
         QCOMPARE(Text(window.get(), "numberLabel"), previous);
         QCOMPARE(Text(window.get(), "periodLabel"), QString("第161201023期："));
@@ -107,10 +89,10 @@ private slots:
     void serial120RollsTheScheduleToTheNextDay()
     {
         AppFixture app;
-        SetClocks(app, At(2016, 12, 1, 23, 59, 50));
-        auto window = StartedMainWindow(app);
+        app.setClocks(At(2016, 12, 1, 23, 59, 50));
+        auto window = OpenMainWindow(app, true);
         QCOMPARE(QString::fromStdString(window->drawTracker().currentPeriod()), QString("161201120"));
-        SetClocks(app, At(2016, 12, 2, 0, 0, 50));
+        app.setClocks(At(2016, 12, 2, 0, 0, 50));
         window->tickDrawClock();
         QTRY_COMPARE(QString::fromStdString(window->drawTracker().currentPeriod()), QString("161202001"));
         QCOMPARE(Text(window.get(), "periodLabel"), QString("第161201120期："));
@@ -122,7 +104,7 @@ private slots:
     void trendPageFillsGapsWithoutDuplicates()
     {
         AppFixture app;
-        SetClocks(app, At(2016, 12, 1, 15, 3, 0));
+        app.setClocks(At(2016, 12, 1, 15, 3, 0));
         // 95 of the 100 listed periods are stored already, one of them with its own number.
         const auto listed = app.service->draws().recentPublished(ToLocalTime(app.clock.now()), 100);
         QCOMPARE(listed.size(), std::size_t(100));
@@ -134,7 +116,7 @@ private slots:
                                                       draw.serial});
         }
         QCOMPARE(app.services->configDb->recentDraws(500).size(), std::size_t(95));
-        auto window = StartedMainWindow(app);
+        auto window = OpenMainWindow(app, true);
         const auto stored = app.services->configDb->recentDraws(500);
         std::set<std::string> periods;
         for (const auto& draw : stored)
@@ -148,8 +130,8 @@ private slots:
     void manualRefreshShowsTheDrawAgainWithoutBalloon()
     {
         AppFixture app;
-        SetClocks(app, At(2016, 12, 1, 12, 3, 0));
-        auto window = StartedMainWindow(app);
+        app.setClocks(At(2016, 12, 1, 12, 3, 0));
+        auto window = OpenMainWindow(app, true);
         const QString number = Text(window.get(), "numberLabel");
         window->tray().showBalloon("t", "before");
         QTest::mouseClick(Find<QLabel>(window.get(), "numberLabel"), Qt::LeftButton);
@@ -163,10 +145,10 @@ private slots:
     void manualRefreshDuringTheClocksRequestRaisesNoBalloon()
     {
         AppFixture app;
-        SetClocks(app, At(2016, 12, 1, 10, 0, 20));
-        auto window = StartedMainWindow(app);
+        app.setClocks(At(2016, 12, 1, 10, 0, 20));
+        auto window = OpenMainWindow(app, true);
         QCOMPARE(Text(window.get(), "periodLabel"), QString("第161201023期："));
-        SetClocks(app, At(2016, 12, 1, 10, 0, 45));
+        app.setClocks(At(2016, 12, 1, 10, 0, 45));
         window->tickDrawClock(); // the clock asks for draw 024, which the service has now
         QTest::mouseClick(Find<QLabel>(window.get(), "numberLabel"), Qt::LeftButton); // and the user too
         QTRY_COMPARE(Text(window.get(), "periodLabel"), QString("第161201024期："));
@@ -185,8 +167,8 @@ private slots:
         StubSite site(page);
         app.settings->set(SettingKeys::ResultsSite, site.url());
         app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
-        SetClocks(app, At(2016, 12, 1, 10, 3, 0));
-        auto window = StartedMainWindow(app);
+        app.setClocks(At(2016, 12, 1, 10, 3, 0));
+        auto window = OpenMainWindow(app, true);
         QCOMPARE(site.requests(), 3); // read again twice, as a failed read is
         QStringList stored;
         for (const auto& draw : app.services->configDb->recentDraws(500))
@@ -210,12 +192,12 @@ private slots:
         StubSite site(page);
         app.settings->set(SettingKeys::ResultsSite, site.url());
         app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
-        SetClocks(app, At(2016, 12, 1, 10, 3, 0));
+        app.setClocks(At(2016, 12, 1, 10, 3, 0));
         int ticks = 0;
         QTimer beat;
         connect(&beat, &QTimer::timeout, [&] { ++ticks; });
         beat.start(10);
-        auto window = StartedMainWindow(app);
+        auto window = OpenMainWindow(app, true);
         QVERIFY(ticks > 0);
         QCOMPARE(site.requests(), 3);
         QVERIFY(app.messages.messages().isEmpty());
@@ -231,7 +213,7 @@ private slots:
         app.settings->set(SettingKeys::PlanServer, nowhere);
         app.settings->set(SettingKeys::ResultsSite, nowhere);
         app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
-        auto window = StartedMainWindow(app);
+        auto window = OpenMainWindow(app, true);
         QCOMPARE(Text(window.get(), "numberLabel"), QString("88888"));
         window->tickDrawClock();
         QCOMPARE(Text(window.get(), "countdownLabel"), QString("开奖倒计时:00:00:45"));
@@ -248,8 +230,8 @@ private slots:
         QVERIFY(presence.listen(QHostAddress::LocalHost));
         app.settings->set(SettingKeys::PresencePort, static_cast<int>(presence.serverPort()));
         app.settings->set(SettingKeys::PresencePollMs, 100);
-        SetClocks(app, At(2016, 12, 1, 12, 3, 0));
-        auto window = StartedMainWindow(app);
+        app.setClocks(At(2016, 12, 1, 12, 3, 0));
+        auto window = OpenMainWindow(app, true);
 
         QVERIFY(presence.waitForNewConnection(5000));
         QTcpSocket* first = presence.nextPendingConnection();
@@ -315,8 +297,8 @@ private slots:
     void noticePushedByThePlanService()
     {
         AppFixture app;
-        SetClocks(app, At(2016, 12, 1, 12, 3, 0));
-        auto window = StartedMainWindow(app);
+        app.setClocks(At(2016, 12, 1, 12, 3, 0));
+        auto window = OpenMainWindow(app, true);
         QTRY_VERIFY(!app.service->onlineUsers().empty());
         QCOMPARE(app.service->pushNotice("系统将于今晚升级"), 1);
         QTRY_COMPARE(app.messages.messages().size(), 1);
@@ -341,8 +323,8 @@ private slots:
     void closingTakesToolWindowsAndTrayAlong()
     {
         AppFixture app;
-        SetClocks(app, At(2016, 12, 1, 12, 3, 0));
-        auto window = StartedMainWindow(app);
+        app.setClocks(At(2016, 12, 1, 12, 3, 0));
+        auto window = OpenMainWindow(app, true);
         QVERIFY(window->tray().added());
         QPointer<QWidget> tool = new QWidget;
         tool->setAttribute(Qt::WA_DeleteOnClose);

@@ -19,68 +19,6 @@ using namespace qinglan::app;
 
 namespace {
 
-// Answers every file question with one path, so that nothing waits for a dialog.
-class FixedFileChooser : public FileChooser
-{
-public:
-    explicit FixedFileChooser(QString path) : m_path(std::move(path)) {}
-    QString saveFileName(QWidget*, const QString&, const QString& suggested, const QString&) override
-    {
-        lastSuggestion = suggested;
-        return m_path;
-    }
-    QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override
-    {
-        lastSuggestion = folder;
-        return m_path;
-    }
-    QString lastSuggestion;
-
-private:
-    QString m_path;
-};
-
-void Click(QWidget* window, const char* name)
-{
-    QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
-}
-
-// Clicks the toggle of a group, found by the group's and the toggle's object names.
-void Toggle(QWidget* window, const char* group, const char* tag)
-{
-    QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(window, group), tag), Qt::LeftButton);
-}
-
-bool IsOn(QWidget* window, const char* group, const char* tag)
-{
-    return Find<QAbstractButton>(Find<QWidget>(window, group), tag)->isChecked();
-}
-
-QString ResultText(QWidget* window)
-{
-    return Find<QPlainTextEdit>(window, "resultBox")->toPlainText();
-}
-
-QString LabelText(QWidget* window, const char* name)
-{
-    return Find<QLabel>(window, name)->text();
-}
-
-void AddDraws(AppFixture& app, const QStringList& numbersNewestFirst)
-{
-    // Serials count down from the newest, all on one day.
-    int serial = static_cast<int>(numbersNewestFirst.size());
-    for (const auto& number : numbersNewestFirst) {
-        DrawRecord draw;
-        draw.date = "2016-12-01";
-        draw.serial = serial;
-        draw.period = QStringLiteral("161201%1").arg(serial, 3, 10, QLatin1Char('0')).toStdString();
-        draw.number = number.toStdString();
-        app.services->configDb->addDrawIfMissing(draw);
-        --serial;
-    }
-}
-
 } // namespace
 
 class TestMakerWindows : public QObject
@@ -123,18 +61,18 @@ private slots:
         settings.banker.counts = {0, 1};
         const auto expected = makers::MakeTwoStar(settings);
         QVERIFY(expected.ok());
-        QCOMPARE(ResultText(&window), q(expected->result));
+        QCOMPARE(BoxText(&window, "resultBox"), q(expected->result));
         QCOMPARE(LabelText(&window, "killSummary"), q(makers::KillSummary(expected->kills)));
         QVERIFY(LabelText(&window, "killSummary").contains("垃圾复式 −"));
 
         // A stopped generation keeps the previous result.
-        const QString before = ResultText(&window);
+        const QString before = BoxText(&window, "resultBox");
         Toggle(&window, "bankerCounts", "zc0");
         Toggle(&window, "bankerCounts", "zc1");
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("您选择了胆码,但没有选择中出胆数。"));
         QCOMPARE(app.messages.last().title, QString("提示"));
-        QCOMPARE(ResultText(&window), before);
+        QCOMPARE(BoxText(&window, "resultBox"), before);
     }
 
     void resultButtons()
@@ -148,7 +86,7 @@ private slots:
         Find<QPlainTextEdit>(&window, "resultBox")->setPlainText("55 12 55");
         Click(&window, "complementButton");
         Click(&window, "complementButton");
-        QCOMPARE(ResultText(&window), QString("12 55"));
+        QCOMPARE(BoxText(&window, "resultBox"), QString("12 55"));
         Click(&window, "copyButton");
         QCOMPARE(QApplication::clipboard()->text(), QString("12 55"));
         Click(&window, "clearResultButton");
@@ -182,7 +120,7 @@ private slots:
             Toggle(&window, "sums", "x15");
             Find<QPlainTextEdit>(&window, "compoundBox")->setPlainText("13*57*9");
             Click(&window, "generateButton");
-            firstResult = ResultText(&window);
+            firstResult = BoxText(&window, "resultBox");
             Click(&window, "savePresetButton");
             QCOMPARE(chooser.lastSuggestion, app.dir.filePath("presets/三星做号.json"));
             QVERIFY(QFile::exists(presetPath));
@@ -193,7 +131,7 @@ private slots:
         QVERIFY(IsOn(&window, "shapes", "shangjieti"));
         QVERIFY(!IsOn(&window, "baseRow0", "2"));
         Click(&window, "generateButton");
-        QCOMPARE(ResultText(&window), firstResult);
+        QCOMPARE(BoxText(&window, "resultBox"), firstResult);
 
         const auto tool = RunToolWith({"make", "3x", "--settings", presetPath});
         QCOMPARE(tool.exitCode, 0);
@@ -222,7 +160,7 @@ private slots:
     void twoStarRecentNumbersAndGrid()
     {
         AppFixture app;
-        AddDraws(app, {"12345", "67845", "11111", "——", "90817"});
+        app.addDraws({"12345", "67845", "11111", "——", "90817"});
         Frm2Xing window(*app.services);
         QCOMPARE(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText(), QString("45 11 17"));
         QCOMPARE(LabelText(&window, "recentCount"), QString("共 3 注"));
@@ -261,9 +199,9 @@ private slots:
         QCOMPARE(downloads, 1);
 
         auto* gridPeriods = Find<QComboBox>(&window, "gridPeriods");
-        AddDraws(app, {"00000", "11111", "22222", "33333", "44444", "55555", "66666", "77777",
-                       "88888", "99999", "01234", "12345", "23456", "34567", "45678", "56789",
-                       "67890", "78901", "89012", "90123", "13579", "24680"});
+        app.addDraws({"00000", "11111", "22222", "33333", "44444", "55555", "66666", "77777",
+                      "88888", "99999", "01234", "12345", "23456", "34567", "45678", "56789",
+                      "67890", "78901", "89012", "90123", "13579", "24680"});
         emit gridPeriods->activated(0);
         QCOMPARE(grid->rowCount(), 20);
         gridPeriods->setCurrentIndex(1);
@@ -274,7 +212,7 @@ private slots:
     void threeStarAgreesWithTheCore()
     {
         AppFixture app;
-        AddDraws(app, {"12345", "67845", "11111"});
+        app.addDraws({"12345", "67845", "11111"});
         Frm3Xing window(*app.services);
         Click(&window, "quickEdge");
         Click(&window, "generateButton");
@@ -324,12 +262,12 @@ private slots:
         settings.spans = {9};
         const auto expected = makers::MakeThreeStar(settings);
         QVERIFY(expected.ok());
-        QCOMPARE(ResultText(&window), q(expected->result));
+        QCOMPARE(BoxText(&window, "resultBox"), q(expected->result));
 
         Find<QPlainTextEdit>(&window, "compoundBox")->setPlainText("12*34");
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("杀复式数据格式不正确。"));
-        QCOMPARE(ResultText(&window), q(expected->result));
+        QCOMPARE(BoxText(&window, "resultBox"), q(expected->result));
     }
 
     void openedFromTheMainWindow()

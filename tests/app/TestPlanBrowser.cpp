@@ -31,27 +31,6 @@ QDateTime At(int hour, int minute, int second)
     return QDateTime(QDate(2016, 12, 1), QTime(hour, minute, second));
 }
 
-void SetClocks(AppFixture& app, const QDateTime& moment)
-{
-    app.clock.set(moment);
-    app.service->setClockTo(ToLocalTime(moment));
-}
-
-std::unique_ptr<FrmMain> OpenMainWindow(AppFixture& app, bool background = false)
-{
-    app.services->currentUser = QStringLiteral("demo");
-    auto window = std::make_unique<FrmMain>(*app.services);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qFatal("the main window was not shown");
-    if (background) {
-        window->startBackgroundWork();
-        if (!QTest::qWaitFor([&] { return window->trendLoadFinished(); }, 15000))
-            qFatal("the start-up loading never finished");
-    }
-    return window;
-}
-
 QTableWidget* Grid(FrmMain* window)
 {
     return Find<QTableWidget>(window, "planGrid");
@@ -182,7 +161,7 @@ private slots:
     void openingAPlanAndConvertingItAgreesWithTheTool()
     {
         AppFixture app;
-        SetClocks(app, At(10, 3, 0));
+        app.setClocks(At(10, 3, 0));
         auto window = OpenMainWindow(app);
         const QString play = ChoosePlay(window.get(), "三星_后三_杀1码");
         const QString cell = Cell(window.get(), 0, 0);
@@ -247,7 +226,7 @@ private slots:
     {
         QFETCH(int, source);
         AppFixture app;
-        SetClocks(app, At(10, 0, 35)); // the 10:00 draw came out at 10:00:30; plans answer 404 for 15 s
+        app.setClocks(At(10, 0, 35)); // the 10:00 draw came out at 10:00:30; plans answer 404 for 15 s
         auto window = OpenMainWindow(app);
         ChooseSource(window.get(), source);
         ChoosePlay(window.get(), "二星_");
@@ -259,7 +238,7 @@ private slots:
     void refreshAfterADrawRepeatsUntilThePlanChanges()
     {
         AppFixture app;
-        SetClocks(app, At(10, 3, 0));
+        app.setClocks(At(10, 3, 0));
         auto window = OpenMainWindow(app);
         PlanBrowser& browser = window->planBrowser();
         ChoosePlay(window.get(), "二星_");
@@ -270,7 +249,7 @@ private slots:
         emit window->newDrawAccepted(QStringLiteral("161201061"), QStringLiteral("12345"));
         QVERIFY(browser.refreshTimer().isActive());
         QCOMPARE(browser.refreshTimer().interval(), 5000);
-        SetClocks(app, At(10, 13, 0)); // the 10:10 draw is out and its plans recomputed
+        app.setClocks(At(10, 13, 0)); // the 10:10 draw is out and its plans recomputed
         for (int tick = 1; tick <= 7; ++tick)
             browser.tickRefresh();
         QTest::qWait(100);
@@ -418,7 +397,7 @@ private slots:
     void chartShowsEveryPlanOfThePlay()
     {
         AppFixture app;
-        SetClocks(app, At(10, 3, 0));
+        app.setClocks(At(10, 3, 0));
         auto window = OpenMainWindow(app, true);
         RankChart* chart = window->planBrowser().rankChart();
         Find<QCheckBox>(window.get(), "chartCheck")->setChecked(true);

@@ -30,16 +30,11 @@ using namespace qinglan::app;
 namespace {
 
 // Ten minutes before the next draw, its plans recomputed: the proposals stay put during a test.
-void SetClocks(AppFixture& app)
-{
-    const QDateTime moment(QDate(2016, 12, 1), QTime(10, 1, 0));
-    app.clock.set(moment);
-    app.service->setClockTo(ToLocalTime(moment));
-}
+const QDateTime kMoment(QDate(2016, 12, 1), QTime(10, 1, 0));
 
 std::unique_ptr<FrmZhiDingYi> OpenedWindow(AppFixture& app)
 {
-    SetClocks(app);
+    app.setClocks(kMoment);
     auto window = std::make_unique<FrmZhiDingYi>(*app.services);
     window->show();
     if (!QTest::qWaitFor([&] { return !window->isBusy(); }, 30000))
@@ -63,11 +58,6 @@ void ClickTick(QTreeWidget* tree, QTreeWidgetItem* item, int column)
     option.text = item->text(column);
     const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
-}
-
-void Click(QWidget* window, const char* button)
-{
-    QTest::mouseClick(Find<QAbstractButton>(window, button), Qt::LeftButton);
 }
 
 bool Ticked(QTreeWidgetItem* item, int column)
@@ -128,7 +118,7 @@ private slots:
     void opensFromTheMainWindowLink()
     {
         AppFixture app;
-        SetClocks(app);
+        app.setClocks(kMoment);
         app.services->currentUser = QStringLiteral("demo");
         FrmMain main(*app.services);
         main.show();

@@ -12,14 +12,6 @@ QString Fixture(const char* name)
     return QStringLiteral(QINGLAN_TEST_DATA_DIR "/makers/") + QLatin1String(name);
 }
 
-QString WriteSettings(const QTemporaryDir& dir, const QString& json)
-{
-    const QString path = dir.filePath("settings.json");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(json.toUtf8());
-    return path;
-}
 } // namespace
 
 class TestGroupSelectCommand : public QObject
@@ -47,7 +39,7 @@ private slots:
     void defaults()
     {
         QTemporaryDir dir;
-        const auto run = RunToolWith({"make", "zx", "--settings", WriteSettings(dir, "{}")});
+        const auto run = RunToolWith({"make", "zx", "--settings", WriteFile(dir, "settings.json", "{}")});
         QCOMPARE(run.exitCode, kExitOk);
         QCOMPARE(run.out.trimmed().split(' ').size(), 210);
         QVERIFY(run.err.isEmpty());
@@ -56,8 +48,8 @@ private slots:
     void complementFollowsTheKinds()
     {
         QTemporaryDir dir;
-        const auto six = RunToolWith(
-            {"make", "zx", "--complement", "012 013", "--settings", WriteSettings(dir, R"({"kinds": ["组六"]})")});
+        const QString settings = WriteFile(dir, "settings.json", R"({"kinds": ["组六"]})");
+        const auto six = RunToolWith({"make", "zx", "--complement", "012 013", "--settings", settings});
         QCOMPARE(six.exitCode, kExitOk);
         QCOMPARE(six.out.trimmed().split(' ').size(), 118);
         QCOMPARE(RunToolWith({"make", "zx", "--complement", "001"}).out.trimmed().split(' ').size(), 209);
@@ -80,7 +72,8 @@ private slots:
         QFETCH(QString, json);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const auto run = RunToolWith(QStringList{"make", "zx", "--settings", WriteSettings(dir, json)} + args);
+        const QString settings = WriteFile(dir, "settings.json", json);
+        const auto run = RunToolWith(QStringList{"make", "zx", "--settings", settings} + args);
         QCOMPARE(run.exitCode, kExitFailed);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(message), qPrintable(run.err));

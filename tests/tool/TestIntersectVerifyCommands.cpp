@@ -9,19 +9,6 @@
 using namespace qinglan;
 using namespace qinglan::tool;
 
-namespace {
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QString& text)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-} // namespace
-
 class TestIntersectVerifyCommands : public QObject
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "FrmKaiJiangHao.h"
 
 #include "StatisticsGrid.h"
-#include "makers/ToolLook.h"
+#include "makers/MakerWidgets.h"
 #include "shell/AppServices.h"
 #include "shell/ToggleButton.h"
 
@@ -32,23 +32,12 @@ constexpr PositionToggle kPositionToggles[] = {
     {"wan", "万", false}, {"qian", "千", false}, {"bai", "百", true}, {"shi", "十", true}, {"ge", "个", true},
 };
 
-constexpr int kDefaultOmissionWindow = 10;
-
-QComboBox* MakeList(const QString& objectName, const QString& accessibleName)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(objectName);
-    box->setAccessibleName(accessibleName);
-    return box;
-}
-
 } // namespace
 
 FrmKaiJiangHao::FrmKaiJiangHao(AppServices& services, QWidget* parent)
     : FramelessWindow(QStringLiteral("青岚排名计划集合(开奖号统计)"), Options{.minimise = false}, parent),
       m_services(services), m_periods(MakeList(QStringLiteral("periodsBox"), QStringLiteral("统计期数"))),
-      m_window(MakeList(QStringLiteral("omissionWindowBox"), QStringLiteral("遗漏统计期数"))),
-      m_source(MakeList(QStringLiteral("omissionSourceBox"), QStringLiteral("遗漏统计方式"))),
+      m_window(MakeOmissionWindowList()), m_source(MakeOmissionSourceList()),
       m_model(new StatisticsTableModel(this)), m_grid(new QTableView)
 {
     setObjectName(QStringLiteral("FrmKaiJiangHao"));
@@ -71,11 +60,6 @@ FrmKaiJiangHao::FrmKaiJiangHao(AppServices& services, QWidget* parent)
     controls->addWidget(refreshButton);
     for (int periods : kStatisticsPeriods)
         m_periods->addItem(QStringLiteral("%1期").arg(periods), periods);
-    for (int window = 1; window <= kLargestOmissionWindow; ++window)
-        m_window->addItem(QStringLiteral("%1期").arg(window), window);
-    for (auto name : kOmissionSourceNames)
-        m_source->addItem(Q(name));
-    m_window->setCurrentIndex(kDefaultOmissionWindow - 1);
     SetDropDownHeight(m_window, 300);
     controls->addSpacing(10);
     controls->addWidget(new QLabel(QStringLiteral("统计期数：")));

@@ -1,6 +1,9 @@
 #include "StatisticsGrid.h"
 
+#include "makers/MakerWidgets.h"
+
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
 #include <QPainter>
 
@@ -166,6 +169,23 @@ void TwoRowHeader::paintSection(QPainter* painter, const QRect& rect, int logica
         painter->drawText(bottom, Qt::AlignCenter, text);
     }
     painter->restore();
+}
+
+QComboBox* MakeOmissionWindowList()
+{
+    auto* list = MakeList(QStringLiteral("omissionWindowBox"), QStringLiteral("遗漏统计期数"));
+    for (int window = 1; window <= kLargestOmissionWindow; ++window)
+        list->addItem(QStringLiteral("%1期").arg(window), window);
+    list->setCurrentIndex(9); // 10期
+    return list;
+}
+
+QComboBox* MakeOmissionSourceList()
+{
+    auto* list = MakeList(QStringLiteral("omissionSourceBox"), QStringLiteral("遗漏统计方式"));
+    for (const auto name : kOmissionSourceNames)
+        list->addItem(Q(std::string(name)));
+    return list;
 }
 
 } // namespace qinglan::app

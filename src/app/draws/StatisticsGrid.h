@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class QComboBox;
+
 namespace qinglan::app {
 
 // The statistics rows as a table: 期号, 开奖号, 统计号, 组选, 和值, 跨度, 012路, 大小, 奇偶, 边中 and the
@@ -52,5 +54,10 @@ protected:
 private:
     int m_firstOmissionColumn;
 };
+
+// The lists the omission columns are counted with: "遗漏统计期数" (1期 … 30期, 10期 chosen) and
+// "遗漏统计方式" (开奖号, 统计号).
+QComboBox* MakeOmissionWindowList();
+QComboBox* MakeOmissionSourceList();
 
 } // namespace qinglan::app

@@ -1,7 +1,6 @@
 #include "Frm2Xing.h"
 
 #include "RecentDraws.h"
-#include "draws/FrmDownJiangHao.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/MakerTests.h"
 
@@ -9,7 +8,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -40,30 +38,16 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
                                  QStringLiteral("junkOnes"))),
       m_result(nullptr)
 {
-    setObjectName(QStringLiteral("Frm2Xing"));
-    setWindowTitle(QStringLiteral("青岚二星做号"));
-    content()->setObjectName(QStringLiteral("makerContent"));
-    content()->setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(MakerLook::StyleSheet());
-
-    MakerHooks hooks;
+    SetUpMakerWindow(this, QStringLiteral("Frm2Xing"), QStringLiteral("青岚二星做号"));
+    auto hooks = SettingsHooks(this, makers::TwoStarSettingsToJson, makers::TwoStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
-    hooks.settingsJson = [this] { return makers::TwoStarSettingsToJson(settings()); };
-    hooks.applyJson = [this](const std::string& text) -> std::optional<std::string> {
-        const auto loaded = makers::TwoStarSettingsFromJson(text);
-        if (!loaded.ok())
-            return loaded.error().message;
-        applySettings(*loaded);
-        return std::nullopt;
-    };
     m_result =
         new ResultPanel(2, QStringLiteral("二星做号"), services.messages, services.dataDir, std::move(hooks));
 
     // Kill groups.
     auto* sumsAll = MakeButton(QStringLiteral("全"), QStringLiteral("sumsAll"));
-    auto* sumsClear = MakeButton(QStringLiteral("清"), QStringLiteral("sumsClear"));
+    auto* sumsClear = MakeClearButton(m_kills.sums, QStringLiteral("sumsClear"));
     connect(sumsAll, &QPushButton::clicked, this, [this] { m_kills.sums->setAllChecked(true); });
-    connect(sumsClear, &QPushButton::clicked, this, [this] { m_kills.sums->setAllChecked(false); });
 
     // Recent numbers.
     m_periods->setObjectName(QStringLiteral("periodCount"));
@@ -72,25 +56,8 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
         m_periods->addItem(QString::number(n));
     SetDropDownHeight(m_periods, 300);
     auto* recentCount = MakeCountLabel(m_recent, QStringLiteral("recentCount"), false);
-    auto* updateDraws = MakeButton(QStringLiteral("更新奖号"), QStringLiteral("updateDrawsButton"));
-    // The history download opens beside the maker; the maker goes on without waiting for it.
-    connect(updateDraws, &QPushButton::clicked, this, [this] {
-        if (!m_download)
-            m_download = new FrmDownJiangHao(m_services);
-        m_download->show();
-        m_download->raise();
-        m_download->activateWindow();
-    });
-    auto* recentGroup = MakeGroup(QStringLiteral(" 杀近期开出号 "), QStringLiteral("recentGroup"));
-    auto* recentLayout = new QVBoxLayout(recentGroup);
-    recentLayout->addWidget(m_recent);
-    auto* recentRow = new QHBoxLayout;
-    recentRow->addWidget(recentCount);
-    recentRow->addStretch();
-    recentRow->addWidget(new QLabel(QStringLiteral("期数：")));
-    recentRow->addWidget(m_periods);
-    recentRow->addWidget(updateDraws);
-    recentLayout->addLayout(recentRow);
+    auto* recentGroup = MakeRecentGroup(QStringLiteral(" 杀近期开出号 "), m_recent, recentCount, m_periods,
+                                        {MakeUpdateDrawsButton(services, this)});
 
     // Positions, period list and the recent-draw grid.
     m_positions->setCheckedValues({QStringLiteral("4"), QStringLiteral("5")});
@@ -113,19 +80,21 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     positionsRow->addWidget(m_positions);
     positionsRow->addStretch();
     positionsRow->addWidget(m_gridPeriods);
-    auto* gridPanel = new QVBoxLayout;
-    gridPanel->addLayout(positionsRow);
-    gridPanel->addWidget(m_grid, 1);
+    auto* gridPanel = new QWidget;
+    auto* gridLayout = new QVBoxLayout(gridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addLayout(positionsRow);
+    gridLayout->addWidget(m_grid, 1);
 
     // 杀垃圾复式.
-    auto* junkAdd = MakeButton(QStringLiteral("加"), QStringLiteral("junkAdd"));
-    auto* junkClear = MakeButton(QStringLiteral("清"), QStringLiteral("junkClear"));
+    auto* junkAdd = MakeSmallButton(QStringLiteral("加"), QStringLiteral("junkAdd"));
+    auto* junkClear = MakeSmallButton(QStringLiteral("清"), QStringLiteral("junkClear"));
     connect(junkAdd, &QPushButton::clicked, this, &Frm2Xing::addJunkCompound);
     connect(junkClear, &QPushButton::clicked, this, [this] {
         m_junkTens->setAllChecked(false);
         m_junkOnes->setAllChecked(false);
     });
-    auto* junkGroup = MakeGroup(QStringLiteral(" 杀垃圾复式 "), QStringLiteral("junkGroup"));
+    auto* junkGroup = MakeToolGroup(QStringLiteral(" 杀垃圾复式 "), QStringLiteral("junkGroup"));
     auto* junkLayout = new QGridLayout(junkGroup);
     m_compound->setFixedHeight(44);
     junkLayout->addWidget(m_compound, 0, 0, 1, 2);
@@ -135,29 +104,16 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     junkLayout->addWidget(junkClear, 2, 1);
 
     // Columns: base and bankers; kill groups; recent numbers, grid and result.
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_base);
-    left->addWidget(m_banker->bankerGroup());
-    left->addWidget(m_banker->groupsGroup());
-    left->addWidget(junkGroup);
-    left->addStretch();
-    auto* middle = new QVBoxLayout;
-    middle->addWidget(WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_kills.sums,
-                                  {sumsAll, sumsClear}));
-    middle->addWidget(WrapInGroup(QStringLiteral(" 杀012路 "), QStringLiteral("roadsGroup"), m_kills.roads));
-    middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_kills.spans));
-    middle->addWidget(WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_kills.size));
-    middle->addWidget(WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_kills.parity));
-    middle->addWidget(WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_kills.edge));
-    middle->addWidget(recentGroup);
-    middle->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addLayout(gridPanel, 3);
-    right->addWidget(m_result, 2);
-    auto* columns = new QHBoxLayout(content());
-    columns->addLayout(left);
-    columns->addLayout(middle);
-    columns->addLayout(right, 1);
+    auto* left = MakeColumn({m_base, m_banker->bankerGroup(), m_banker->groupsGroup(), junkGroup});
+    auto* middle = MakeColumn(
+        {WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_kills.sums,
+                     {sumsAll, sumsClear}),
+         WrapInGroup(QStringLiteral(" 杀012路 "), QStringLiteral("roadsGroup"), m_kills.roads),
+         WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_kills.spans),
+         WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_kills.size),
+         WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_kills.parity),
+         WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_kills.edge), recentGroup});
+    LayOutMakerColumns(content(), {left, middle}, gridPanel, 3, m_result);
 
     connect(m_banker->countMode(), &QComboBox::activated, this, [this] { setFocus(); });
     // Choosing an item runs again even when it is the item already shown.
@@ -169,7 +125,7 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     m_periods->setCurrentIndex(10);
     collectRecent();
     fillGrid();
-    resize(1300, 720);
+    resize(1240, 720);
 }
 
 makers::TwoStarSettings Frm2Xing::settings() const
@@ -196,14 +152,7 @@ void Frm2Xing::applySettings(const makers::TwoStarSettings& s)
 
 void Frm2Xing::generate()
 {
-    const auto outcome = makers::MakeTwoStar(settings());
-    if (!outcome.ok()) {
-        // The previous result stays.
-        m_services.messages.show(this, QStringLiteral("提示"), Q(outcome.error().message),
-                                 MessageIcon::Information);
-        return;
-    }
-    m_result->showResult(outcome->result, makers::KillSummary(outcome->kills));
+    m_result->showOutcome(makers::MakeTwoStar(settings()));
 }
 
 void Frm2Xing::collectRecent()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPointer>
-
 #include "MakerPanels.h"
 #include "makers/TwoStarMaker.h"
 #include "shell/AppServices.h"
@@ -11,8 +9,6 @@ class QComboBox;
 class QTableWidget;
 
 namespace qinglan::app {
-
-class FrmDownJiangHao;
 
 // The two-star maker: numbers for 十 and 个.
 class Frm2Xing : public FramelessWindow
@@ -34,7 +30,6 @@ private:
     void addJunkCompound();
 
     AppServices& m_services;
-    QPointer<FrmDownJiangHao> m_download;
     BaseNumberPanel* m_base;
     BankerPanels* m_banker;
     ValueKillGroups m_kills;

@@ -26,17 +26,13 @@ public:
 private:
     void generate();
     void collectRecent();
-    void comboDigitClicked(int row, int digit, bool checked);
     void brokenDigitClicked(int row, int digit, bool checked);
-    void addCombo();
     void addBrokenGroup();
-    void message(const std::string& text);
 
     AppServices& m_services;
     BaseNumberPanel* m_base;
     BankerPanels* m_banker;
-    QPlainTextEdit* m_combos;
-    std::array<ToggleGroup*, 2> m_comboRows;
+    ComboPanel* m_combos;
     ValueKillGroups m_kills;
     ToggleGroup* m_shapes;
     std::array<ToggleGroup*, 3> m_brokenRows;

@@ -26,8 +26,6 @@ public:
 
 private:
     void generate();
-    void comboDigitClicked(int row, int digit, bool checked);
-    void addCombo();
     // The draws a period box asks for, or nothing (after the message for a text that is no number).
     std::optional<std::vector<std::string>> recentDrawNumbers(QLineEdit* periods);
     void extractRoads();
@@ -37,8 +35,7 @@ private:
     AppServices& m_services;
     BaseNumberPanel* m_base;
     BankerPanels* m_banker;
-    QPlainTextEdit* m_combos;
-    std::array<ToggleGroup*, 3> m_comboRows;
+    ComboPanel* m_combos;
     ToggleGroup* m_sums;
     ToggleGroup* m_spans;
     ToggleGroup* m_size;

@@ -4,7 +4,6 @@
 #include "FiveStarDb.h"
 #include "FrmSelect.h"
 #include "RecentDraws.h"
-#include "draws/FrmDownJiangHao.h"
 #include "draws/FrmLiShi.h"
 #include "makers/MakerSettingsJson.h"
 #include "model/DrawNumber.h"
@@ -13,7 +12,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,14 +85,8 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
       m_base(new BaseNumberPanel({QStringLiteral("万位："), QStringLiteral("千位："), QStringLiteral("百位："),
                                   QStringLiteral("十位："), QStringLiteral("个位：")})),
       m_banker(new BankerPanels(5, this)),
-      m_combos(MakeTextBox(QStringLiteral("combosBox"), QStringLiteral("三码组合"))),
-      m_comboRows{new ToggleGroup(QStringLiteral("第1码："), DigitToggles(QStringLiteral("第1码")), 10,
-                                  QStringLiteral("comboFirst")),
-                  new ToggleGroup(QStringLiteral("第2码："), DigitToggles(QStringLiteral("第2码")), 10,
-                                  QStringLiteral("comboSecond")),
-                  new ToggleGroup(QStringLiteral("第3码："), DigitToggles(QStringLiteral("第3码")), 10,
-                                  QStringLiteral("comboThird"))},
-      m_sums(new ToggleGroup(QString(), ValueToggles(0, 45, QStringLiteral("和值")), 16, QStringLiteral("sums"))),
+      m_combos(new ComboPanel(QStringLiteral(" 杀三码组合 "), 3, services.messages)),
+      m_sums(new ToggleGroup(QString(), ValueToggles(0, 45, QStringLiteral("和值")), 10, QStringLiteral("sums"))),
       m_spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10, QStringLiteral("spans"))),
       m_shapes(NamedGroup({"上山", "下山", "不连", "二连", "三连", "四连", "五连", "二三连"}, kShapeTags, 8,
                           QStringLiteral("fiveShapes"))),
@@ -115,71 +107,35 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
       m_pairDiffs(MakeTextBox(QStringLiteral("pairDiffsBox"), QStringLiteral("二码差"))),
       m_pairDiffPeriods(PeriodBox(QStringLiteral("3"), 5, QStringLiteral("pairDiffPeriods"))), m_result(nullptr)
 {
-    setObjectName(QStringLiteral("Frm5Xing"));
-    setWindowTitle(QStringLiteral("青岚五星做号"));
-    content()->setObjectName(QStringLiteral("makerContent"));
-    content()->setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(MakerLook::StyleSheet());
-
-    MakerHooks hooks;
+    SetUpMakerWindow(this, QStringLiteral("Frm5Xing"), QStringLiteral("青岚五星做号"));
+    auto hooks = SettingsHooks(this, makers::FiveStarSettingsToJson, makers::FiveStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
-    hooks.settingsJson = [this] { return makers::FiveStarSettingsToJson(settings()); };
-    hooks.applyJson = [this](const std::string& text) -> std::optional<std::string> {
-        const auto loaded = makers::FiveStarSettingsFromJson(text);
-        if (!loaded.ok())
-            return loaded.error().message;
-        applySettings(*loaded);
-        return std::nullopt;
-    };
-    m_result = new ResultPanel(5, QStringLiteral("五星做号"), services.messages, services.dataDir, std::move(hooks));
+    m_result =
+        new ResultPanel(5, QStringLiteral("五星做号"), services.messages, services.dataDir, std::move(hooks));
 
-    // 杀三码组合.
-    auto* combosClear = MakeButton(QStringLiteral("清"), QStringLiteral("combosClear"));
-    auto* comboAdd = MakeButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
-    auto* comboReset = MakeButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
-    connect(combosClear, &QPushButton::clicked, m_combos, &QPlainTextEdit::clear);
-    connect(comboAdd, &QPushButton::clicked, this, &Frm5Xing::addCombo);
-    connect(comboReset, &QPushButton::clicked, this, [this] {
-        for (auto* row : m_comboRows)
-            row->setAllChecked(false);
-    });
-    for (int r = 0; r < 3; ++r) {
-        connect(m_comboRows[static_cast<std::size_t>(r)], &ToggleGroup::clicked, this,
-                [this, r](int digit, bool checked) { comboDigitClicked(r, digit, checked); });
-    }
-    auto* combosGroup = MakeGroup(QStringLiteral(" 杀三码组合 "), QStringLiteral("combosGroup"));
-    auto* combosLayout = new QGridLayout(combosGroup);
-    m_combos->setFixedHeight(40);
-    combosLayout->addWidget(new QLabel(QStringLiteral("三 码：")), 0, 0);
-    combosLayout->addWidget(m_combos, 0, 1);
-    combosLayout->addWidget(combosClear, 0, 2);
-    for (int r = 0; r < 3; ++r)
-        combosLayout->addWidget(m_comboRows[static_cast<std::size_t>(r)], r + 1, 0, 1, 2);
-    combosLayout->addWidget(comboAdd, 1, 2);
-    combosLayout->addWidget(comboReset, 2, 2);
+    auto* sumsClear = MakeClearButton(m_sums, QStringLiteral("sumsClear"));
 
-    auto* sumsClear = MakeButton(QStringLiteral("清"), QStringLiteral("sumsClear"));
-    connect(sumsClear, &QPushButton::clicked, this, [this] { m_sums->setAllChecked(false); });
-
-    // A box with its period count and buttons: 杀012路, 杀大小, 杀奇偶, 杀边中, 杀二码和, 杀二码差.
+    // A box with its period count under it and its buttons in a column beside it: 杀012路, 杀大小,
+    // 杀奇偶, 杀边中, 杀二码和, 杀二码差.
     const auto boxGroup = [](const QString& caption, const QString& name, QPlainTextEdit* box, QLineEdit* periods,
                              const QList<QPushButton*>& buttons) {
-        auto* group = MakeGroup(caption, name);
-        auto* layout = new QVBoxLayout(group);
-        box->setFixedHeight(40);
-        layout->addWidget(box);
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("最近期数：")));
-        row->addWidget(periods);
+        auto* group = MakeToolGroup(caption, name);
+        auto* layout = new QGridLayout(group);
+        box->setMinimumHeight(40);
+        layout->addWidget(box, 0, 0, 1, 3);
+        layout->addWidget(new QLabel(QStringLiteral("最近期数：")), 1, 0);
+        layout->addWidget(periods, 1, 1);
+        layout->setColumnStretch(2, 1);
+        auto* side = new QVBoxLayout;
         for (auto* button : buttons)
-            row->addWidget(button);
-        row->addStretch();
-        layout->addLayout(row);
+            side->addWidget(button);
+        side->addStretch();
+        layout->addLayout(side, 0, 3, 2, 1);
         return group;
     };
 
-    auto* roadExtract = MakeButton(QStringLiteral("提取"), QStringLiteral("roadExtract"));
-    auto* roadClear = MakeButton(QStringLiteral("清空"), QStringLiteral("roadClear"));
+    auto* roadExtract = MakeSmallButton(QStringLiteral("提取"), QStringLiteral("roadExtract"));
+    auto* roadClear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("roadClear"));
     connect(roadExtract, &QPushButton::clicked, this,
             [this] { extractPatterns(makers::PatternKind::Road, m_road, m_roadPeriods, false); });
     connect(roadClear, &QPushButton::clicked, m_road, &QPlainTextEdit::clear);
@@ -192,13 +148,13 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     const QString names[] = {QStringLiteral("size"), QStringLiteral("parity"), QStringLiteral("edge")};
     QList<QGroupBox*> patternGroups;
     for (std::size_t i = 0; i < 3; ++i) {
-        auto* extract = MakeButton(QStringLiteral("提取"), names[i] + QStringLiteral("Extract"));
-        auto* clear = MakeButton(QStringLiteral("清"), names[i] + QStringLiteral("Clear"));
+        auto* extract = MakeSmallButton(QStringLiteral("提取"), names[i] + QStringLiteral("Extract"));
+        auto* clear = MakeSmallButton(QStringLiteral("清"), names[i] + QStringLiteral("Clear"));
         connect(extract, &QPushButton::clicked, this,
                 [this, i, kind = kinds[i]] { extractPatterns(kind, m_patterns[i], m_patternPeriods[i], true); });
         connect(clear, &QPushButton::clicked, m_patterns[i], &QPlainTextEdit::clear);
         // The picker lists the 32 patterns of the kind and writes the ticked ones back into the box.
-        auto* pick = MakeButton(QStringLiteral("选择"), names[i] + QStringLiteral("Pick"));
+        auto* pick = MakeSmallButton(QStringLiteral("选择"), names[i] + QStringLiteral("Pick"));
         connect(pick, &QPushButton::clicked, this, [this, i, kind = m_patterns[i]->accessibleName()] {
             FrmSelect::open(m_services, kind, m_patterns[i]);
         });
@@ -208,9 +164,9 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
 
     const auto pairGroup = [this, &boxGroup](bool sums) {
         const QString name = sums ? QStringLiteral("pairSums") : QStringLiteral("pairDiffs");
-        auto* load = MakeButton(QStringLiteral("加载"), name + QStringLiteral("Load"));
-        auto* clear = MakeButton(QStringLiteral("清"), name + QStringLiteral("Clear"));
-        auto* history = MakeButton(QStringLiteral("历史"), name + QStringLiteral("History"));
+        auto* load = MakeSmallButton(QStringLiteral("加载"), name + QStringLiteral("Load"));
+        auto* clear = MakeSmallButton(QStringLiteral("清"), name + QStringLiteral("Clear"));
+        auto* history = MakeSmallButton(QStringLiteral("历史"), name + QStringLiteral("History"));
         auto* box = sums ? m_pairSums : m_pairDiffs;
         connect(load, &QPushButton::clicked, this, [this, sums] { loadPairLists(sums); });
         connect(clear, &QPushButton::clicked, box, &QPlainTextEdit::clear);
@@ -224,64 +180,34 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     // 杀最近开出号(耗时).
     auto* recentExtract = MakeButton(QStringLiteral("提取号码"), QStringLiteral("recentExtract"));
     auto* recentClear = MakeButton(QStringLiteral("清空"), QStringLiteral("recentClear"));
-    auto* updateDraws = MakeButton(QStringLiteral("更新奖号"), QStringLiteral("updateDrawsButton"));
     connect(recentExtract, &QPushButton::clicked, this, &Frm5Xing::extractRecentNumbers);
     connect(recentClear, &QPushButton::clicked, m_recent, &QPlainTextEdit::clear);
-    connect(updateDraws, &QPushButton::clicked, this, [this] {
-        if (!m_download)
-            m_download = new FrmDownJiangHao(m_services);
-        m_download->show();
-        m_download->raise();
-        m_download->activateWindow();
-    });
     auto* recentCount = MakeCountLabel(m_recent, QStringLiteral("recentCount"));
-    auto* recentGroup = MakeGroup(QStringLiteral(" 杀最近开出号(耗时) "), QStringLiteral("recentGroup"));
-    auto* recentLayout = new QVBoxLayout(recentGroup);
-    recentLayout->addWidget(m_recent);
-    auto* recentRow = new QHBoxLayout;
-    recentRow->addWidget(recentCount);
-    recentRow->addStretch();
-    recentRow->addWidget(new QLabel(QStringLiteral("期数：")));
-    recentRow->addWidget(m_recentPeriods);
-    recentRow->addWidget(recentExtract);
-    recentRow->addWidget(recentClear);
-    recentRow->addWidget(updateDraws);
-    recentLayout->addLayout(recentRow);
+    auto* recentGroup =
+        MakeRecentGroup(QStringLiteral(" 杀最近开出号(耗时) "), m_recent, recentCount, m_recentPeriods,
+                        {recentExtract, recentClear, MakeUpdateDrawsButton(services, this)}, true);
 
-    auto* shapesGroup = MakeGroup(QStringLiteral(" 杀形态 "), QStringLiteral("shapesGroup"));
+    auto* shapesGroup = MakeToolGroup(QStringLiteral(" 杀形态 "), QStringLiteral("shapesGroup"));
     auto* shapesLayout = new QVBoxLayout(shapesGroup);
     shapesLayout->addWidget(m_shapes);
     shapesLayout->addWidget(m_kinds);
     shapesLayout->addWidget(m_repeat);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_base);
-    left->addWidget(m_banker->bankerGroup());
-    left->addWidget(m_banker->groupsGroup());
-    left->addWidget(combosGroup);
-    left->addStretch();
+    auto* left = MakeColumn({m_base, m_banker->bankerGroup(), m_banker->groupsGroup(), m_combos});
     auto* middle = new QVBoxLayout;
     middle->addWidget(WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_sums, {sumsClear}, 44));
     middle->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans));
     middle->addWidget(shapesGroup);
-    middle->addWidget(roadGroup);
-    auto* patterns = new QHBoxLayout;
-    for (auto* group : patternGroups)
-        patterns->addWidget(group);
-    middle->addLayout(patterns);
-    auto* pairs = new QHBoxLayout;
-    pairs->addWidget(pairSumsGroup);
-    pairs->addWidget(pairDiffsGroup);
-    middle->addLayout(pairs);
+    // The six boxes two to a row: 杀012路 杀大小 / 杀奇偶 杀边中 / 杀二码和 杀二码差.
+    auto* boxes = new QGridLayout;
+    const QList<QGroupBox*> boxGroups = {roadGroup,      patternGroups[0], patternGroups[1],
+                                         patternGroups[2], pairSumsGroup,  pairDiffsGroup};
+    for (int i = 0; i < boxGroups.size(); ++i)
+        boxes->addWidget(boxGroups[i], i / 2, i % 2);
+    middle->addLayout(boxes);
     middle->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(recentGroup, 1);
-    right->addWidget(m_result, 2);
-    auto* columns = new QHBoxLayout(content());
-    columns->addLayout(left);
-    columns->addLayout(middle);
-    columns->addLayout(right, 1);
-    resize(1360, 820);
+    LayOutMakerColumns(content(), {left, middle}, recentGroup, 1, m_result);
+    resize(1160, 820);
 
     // The rows of data.db are read once per run; reading them now keeps the first generation quick.
     (void)QtConcurrent::run([path = fiveStarDbPath()] { SharedFiveStarTable(path); });
@@ -306,7 +232,7 @@ makers::FiveStarSettings Frm5Xing::settings() const
         s.rows[i] = rows[i];
     s.typed = m_base->typed();
     s.banker = m_banker->settings();
-    s.combos = BoxText(m_combos);
+    s.combos = m_combos->text();
     s.sums = m_sums->checkedNumbers();
     s.spans = m_spans->checkedNumbers();
     s.roadText = BoxText(m_road);
@@ -332,7 +258,7 @@ void Frm5Xing::applySettings(const makers::FiveStarSettings& s)
 {
     m_base->apply({s.rows.begin(), s.rows.end()}, s.typed);
     m_banker->apply(s.banker);
-    SetBoxText(m_combos, s.combos);
+    m_combos->setText(s.combos);
     m_sums->setCheckedValues(FromNumbers(s.sums));
     m_spans->setCheckedValues(FromNumbers(s.spans));
     SetBoxText(m_road, s.roadText);
@@ -428,13 +354,8 @@ void Frm5Xing::extractPatterns(makers::PatternKind kind, QPlainTextEdit* box, QL
         return;
     if (emptyFirst)
         box->clear();
-    const auto draws = ReadRecentDraws(m_services, *count);
-    if (!draws)
-        return;
-    std::vector<std::string> numbers;
-    for (const auto& draw : *draws)
-        numbers.push_back(draw.number);
-    SetBoxText(box, makers::RecentPatterns(kind, numbers));
+    if (const auto numbers = RecentDrawNumbers(m_services, *count))
+        SetBoxText(box, makers::RecentPatterns(kind, *numbers));
 }
 
 void Frm5Xing::extractRecentNumbers()
@@ -484,34 +405,6 @@ void Frm5Xing::openHistory(int showType)
     m_history = new FrmLiShi(m_services, showType);
     m_history->setAttribute(Qt::WA_DeleteOnClose);
     m_history->show();
-}
-
-void Frm5Xing::comboDigitClicked(int row, int digit, bool checked)
-{
-    // Each row holds at most one digit, and no two rows the same one.
-    if (!checked)
-        return;
-    for (int r = 0; r < 3; ++r) {
-        auto* other = m_comboRows[static_cast<std::size_t>(r)];
-        for (int d = 0; d <= 9; ++d) {
-            if ((r == row && d != digit) || (r != row && d == digit))
-                other->button(d)->setChecked(false);
-        }
-    }
-}
-
-void Frm5Xing::addCombo()
-{
-    const auto added = makers::AddThreeCombo(BoxText(m_combos), m_comboRows[0]->checkedText().toStdString(),
-                                             m_comboRows[1]->checkedText().toStdString(),
-                                             m_comboRows[2]->checkedText().toStdString());
-    if (!added.ok()) {
-        message(Q(added.error().message));
-        return;
-    }
-    SetBoxText(m_combos, *added);
-    for (auto* row : m_comboRows)
-        row->setAllChecked(false);
 }
 
 } // namespace qinglan::app

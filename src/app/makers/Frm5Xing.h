@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MakerPanels.h"
-#include "draws/FrmDownJiangHao.h"
 #include "draws/FrmLiShi.h"
 #include "makers/FiveStarMaker.h"
 #include "shell/AppServices.h"
@@ -50,8 +49,6 @@ private:
     void extractRecentNumbers();
     void loadPairLists(bool sums);
     void openHistory(int showType);
-    void comboDigitClicked(int row, int digit, bool checked);
-    void addCombo();
     std::optional<int> periodCount(QLineEdit* periods, const QString& title, MessageIcon icon);
     void message(const QString& text);
     QString fiveStarDbPath() const;
@@ -59,8 +56,7 @@ private:
     AppServices& m_services;
     BaseNumberPanel* m_base;
     BankerPanels* m_banker;
-    QPlainTextEdit* m_combos;
-    std::array<ToggleGroup*, 3> m_comboRows;
+    ComboPanel* m_combos;
     ToggleGroup* m_sums;
     ToggleGroup* m_spans;
     ToggleGroup* m_shapes;
@@ -77,7 +73,6 @@ private:
     QPlainTextEdit* m_pairDiffs;
     QLineEdit* m_pairDiffPeriods;
     ResultPanel* m_result;
-    QPointer<FrmDownJiangHao> m_download;
     QPointer<FrmLiShi> m_history;
     QFutureWatcher<Outcome>* m_watcher = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancel;

@@ -7,7 +7,6 @@
 #include "makers/ThreeStarMaker.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,15 +25,6 @@ const char* const kGridTitles[kFirstOmissionColumn] = {"期号", "开奖号", "�
 // Widths in twips, shown at 15 twips a pixel.
 constexpr int kGridWidthsTwips[kFirstOmissionColumn] = {1200, 900, 600, 600, 600, 700};
 constexpr int kDigitWidthTwips = 450;
-constexpr int kDefaultOmissionWindow = 10;
-
-QComboBox* MakeList(const QString& objectName, const QString& accessibleName)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(objectName);
-    box->setAccessibleName(accessibleName);
-    return box;
-}
 
 QColor ShapeColour(const std::string& shape)
 {
@@ -59,32 +49,14 @@ Frm6ZhuXuan::Frm6ZhuXuan(AppServices& services, QWidget* parent)
       m_banker(new BankerPanels(3, this)),
       m_sums(new ToggleGroup(QString(), ValueToggles(1, 26, QStringLiteral("和值")), 13, QStringLiteral("sums"))),
       m_spans(new ToggleGroup(QString(), ValueToggles(0, 9, QStringLiteral("跨度")), 10, QStringLiteral("spans"))),
-      m_combos(MakeTextBox(QStringLiteral("combosBox"), QStringLiteral("二码组合"))),
-      m_comboRows{new ToggleGroup(QStringLiteral("第1码："), DigitToggles(QStringLiteral("第1码")), 10,
-                                  QStringLiteral("comboFirst")),
-                  new ToggleGroup(QStringLiteral("第2码："), DigitToggles(QStringLiteral("第2码")), 10,
-                                  QStringLiteral("comboSecond"))},
+      m_combos(new ComboPanel(QStringLiteral(" 杀二码组合 "), 2, services.messages)),
       m_periods(MakeList(QStringLiteral("periodsBox"), QStringLiteral("期数"))),
-      m_window(MakeList(QStringLiteral("omissionWindowBox"), QStringLiteral("遗漏统计期数"))),
-      m_source(MakeList(QStringLiteral("omissionSourceBox"), QStringLiteral("遗漏统计方式"))),
+      m_window(MakeOmissionWindowList()), m_source(MakeOmissionSourceList()),
       m_grid(new QTableWidget(0, kGridColumns)), m_result(nullptr)
 {
-    setObjectName(QStringLiteral("Frm6ZhuXuan"));
-    setWindowTitle(QStringLiteral("青岚组选做号"));
-    content()->setObjectName(QStringLiteral("makerContent"));
-    content()->setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(MakerLook::StyleSheet());
-
-    MakerHooks hooks;
+    SetUpMakerWindow(this, QStringLiteral("Frm6ZhuXuan"), QStringLiteral("青岚组选做号"));
+    auto hooks = SettingsHooks(this, makers::GroupSelectSettingsToJson, makers::GroupSelectSettingsFromJson);
     hooks.generate = [this] { generate(); };
-    hooks.settingsJson = [this] { return makers::GroupSelectSettingsToJson(settings()); };
-    hooks.applyJson = [this](const std::string& text) -> std::optional<std::string> {
-        const auto loaded = makers::GroupSelectSettingsFromJson(text);
-        if (!loaded.ok())
-            return loaded.error().message;
-        applySettings(*loaded);
-        return std::nullopt;
-    };
     hooks.complement = [this] { complement(); };
     m_result =
         new ResultPanel(3, QStringLiteral("组选做号"), services.messages, services.dataDir, std::move(hooks));
@@ -115,50 +87,15 @@ Frm6ZhuXuan::Frm6ZhuXuan(AppServices& services, QWidget* parent)
         bankerLayout->addLayout(row);
     }
     m_banker->groupsGroup()->setTitle(QStringLiteral(" 胆组 "));
+    m_banker->groupsGroup()->setAccessibleName(QStringLiteral("胆组"));
 
-    auto* sumsClear = MakeButton(QStringLiteral("清"), QStringLiteral("sumsClear"));
-    connect(sumsClear, &QPushButton::clicked, this, [this] { m_sums->setAllChecked(false); });
+    auto* sumsClear = MakeClearButton(m_sums, QStringLiteral("sumsClear"));
 
-    // 杀二码组合.
-    auto* combosClear = MakeButton(QStringLiteral("清"), QStringLiteral("combosClear"));
-    auto* comboAdd = MakeButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
-    auto* comboReset = MakeButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
-    connect(combosClear, &QPushButton::clicked, m_combos, &QPlainTextEdit::clear);
-    connect(comboAdd, &QPushButton::clicked, this, &Frm6ZhuXuan::addCombo);
-    connect(comboReset, &QPushButton::clicked, this, [this] {
-        for (auto* row : m_comboRows)
-            row->setAllChecked(false);
-    });
-    for (int r = 0; r < 2; ++r) {
-        connect(m_comboRows[static_cast<std::size_t>(r)], &ToggleGroup::clicked, this,
-                [this, r](int digit, bool checked) { comboDigitClicked(r, digit, checked); });
-    }
-    auto* combosGroup = MakeGroup(QStringLiteral(" 杀二码组合 "), QStringLiteral("combosGroup"));
-    auto* combosLayout = new QGridLayout(combosGroup);
-    m_combos->setFixedHeight(44);
-    combosLayout->addWidget(new QLabel(QStringLiteral("二 码：")), 0, 0);
-    combosLayout->addWidget(m_combos, 0, 1);
-    combosLayout->addWidget(combosClear, 0, 2);
-    combosLayout->addWidget(m_comboRows[0], 1, 0, 1, 2);
-    combosLayout->addWidget(comboAdd, 1, 2);
-    combosLayout->addWidget(m_comboRows[1], 2, 0, 1, 2);
-    combosLayout->addWidget(comboReset, 2, 2);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(kindsGroup);
-    left->addWidget(baseGroup);
-    left->addWidget(m_banker->bankerGroup());
-    left->addWidget(m_banker->groupsGroup());
-    left->addWidget(WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_sums, {sumsClear}));
-    left->addWidget(WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans));
-    left->addWidget(combosGroup);
-    left->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(buildStatistics(), 3);
-    right->addWidget(m_result, 2);
-    auto* columns = new QHBoxLayout(content());
-    columns->addLayout(left);
-    columns->addLayout(right, 1);
+    auto* sumsGroup = WrapInGroup(QStringLiteral(" 杀和值 "), QStringLiteral("sumsGroup"), m_sums, {sumsClear});
+    auto* spansGroup = WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans);
+    auto* left = MakeColumn({kindsGroup, baseGroup, m_banker->bankerGroup(), m_banker->groupsGroup(),
+                             sumsGroup, spansGroup, m_combos});
+    LayOutMakerColumns(content(), {left}, buildStatistics(), 3, m_result);
     resize(1180, 800);
 
     // The choice made on loading fills the grid at once; later choices set it up afresh first.
@@ -173,11 +110,6 @@ QWidget* Frm6ZhuXuan::buildStatistics()
 {
     for (const int periods : makers::kGroupSelectPeriods)
         m_periods->addItem(QStringLiteral("%1期").arg(periods), periods);
-    for (int window = 1; window <= kLargestOmissionWindow; ++window)
-        m_window->addItem(QStringLiteral("%1期").arg(window), window);
-    m_window->setCurrentIndex(kDefaultOmissionWindow - 1);
-    for (const auto name : kOmissionSourceNames)
-        m_source->addItem(Q(name));
     auto* refresh = MakeButton(QStringLiteral("刷新"), QStringLiteral("refreshButton"));
     connect(refresh, &QPushButton::clicked, this, &Frm6ZhuXuan::refreshGrid);
 
@@ -190,7 +122,7 @@ QWidget* Frm6ZhuXuan::buildStatistics()
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     setUpGrid();
 
-    auto* group = MakeGroup(QStringLiteral(" 奖号统计 "), QStringLiteral("statisticsGroup"));
+    auto* group = MakeToolGroup(QStringLiteral(" 奖号统计 "), QStringLiteral("statisticsGroup"));
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("期数：")));
     controls->addWidget(m_periods);
@@ -231,7 +163,7 @@ makers::GroupSelectSettings Frm6ZhuXuan::settings() const
     s.banker.countMode = makers::CountMode::Distinct;
     s.sums = m_sums->checkedNumbers();
     s.spans = m_spans->checkedNumbers();
-    s.combos = BoxText(m_combos);
+    s.combos = m_combos->text();
     return s;
 }
 
@@ -247,7 +179,7 @@ void Frm6ZhuXuan::applySettings(const makers::GroupSelectSettings& s)
     m_banker->apply(s.banker);
     m_sums->setCheckedValues(FromNumbers(s.sums));
     m_spans->setCheckedValues(FromNumbers(s.spans));
-    SetBoxText(m_combos, s.combos);
+    m_combos->setText(s.combos);
 }
 
 void Frm6ZhuXuan::notify(const makers::GroupSelectNotice& notice)
@@ -267,8 +199,8 @@ void Frm6ZhuXuan::generate()
         banker.groups = *run.groups;
         m_banker->apply(banker);
     }
-    if (run.combos && *run.combos != BoxText(m_combos))
-        SetBoxText(m_combos, *run.combos);
+    if (run.combos && *run.combos != m_combos->text())
+        m_combos->setText(*run.combos);
     if (run.notice) {
         notify(*run.notice); // the previous result stays
         return;
@@ -333,32 +265,6 @@ void Frm6ZhuXuan::refreshGrid()
             m_grid->setItem(r, c, item);
         }
     }
-}
-
-void Frm6ZhuXuan::comboDigitClicked(int row, int digit, bool checked)
-{
-    // Each row holds at most one digit, and the two rows never the same one.
-    if (!checked)
-        return;
-    auto* own = m_comboRows[static_cast<std::size_t>(row)];
-    for (int d = 0; d <= 9; ++d) {
-        if (d != digit)
-            own->button(d)->setChecked(false);
-    }
-    m_comboRows[static_cast<std::size_t>(1 - row)]->button(digit)->setChecked(false);
-}
-
-void Frm6ZhuXuan::addCombo()
-{
-    const auto added = makers::AddCombo(BoxText(m_combos), m_comboRows[0]->checkedText().toStdString(),
-                                        m_comboRows[1]->checkedText().toStdString());
-    if (!added.ok()) {
-        notify({added.error().message, false});
-        return;
-    }
-    SetBoxText(m_combos, *added);
-    for (auto* row : m_comboRows)
-        row->setAllChecked(false);
 }
 
 } // namespace qinglan::app

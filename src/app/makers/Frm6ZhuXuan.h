@@ -34,8 +34,6 @@ private:
     void setUpGrid();
     void generate();
     void complement();
-    void comboDigitClicked(int row, int digit, bool checked);
-    void addCombo();
     void notify(const makers::GroupSelectNotice& notice);
 
     AppServices& m_services;
@@ -45,8 +43,7 @@ private:
     BankerPanels* m_banker;
     ToggleGroup* m_sums;
     ToggleGroup* m_spans;
-    QPlainTextEdit* m_combos;
-    std::array<ToggleGroup*, 2> m_comboRows;
+    ComboPanel* m_combos;
     QComboBox* m_periods;
     QComboBox* m_window;
     QComboBox* m_source;

@@ -1,6 +1,6 @@
 #include "FrmSelect.h"
 
-#include "MakerWidgets.h"
+#include "MakerPanels.h"
 #include "makers/RecentPatternPicker.h"
 
 #include <QHBoxLayout>
@@ -25,11 +25,8 @@ FrmSelect::FrmSelect(AppServices& services, makers::PatternKind kind, QPlainText
     : FramelessWindow(Q(makers::PickerCaption(kind)), Options{false, true}, parent), m_services(services),
       m_kind(kind), m_target(target), m_list(new QListWidget), m_periods(new QLineEdit(QStringLiteral("5")))
 {
-    setObjectName(QStringLiteral("FrmSelect"));
+    SetUpMakerWindow(this, QStringLiteral("FrmSelect"), windowTitle());
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    content()->setObjectName(QStringLiteral("makerContent"));
-    content()->setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(MakerLook::StyleSheet());
 
     m_list->setObjectName(QStringLiteral("patternList"));
     m_list->setAccessibleName(Q(makers::PatternKindName(kind)));

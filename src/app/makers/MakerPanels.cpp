@@ -1,7 +1,11 @@
 #include "MakerPanels.h"
 
+#include "draws/FrmDownJiangHao.h"
+#include "makers/FourStarMaker.h"
+#include "makers/ThreeStarMaker.h"
 #include "model/DigitClass.h"
 #include "shell/AppServices.h"
+#include "shell/WindowChrome.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStackedWidget>
@@ -132,9 +138,9 @@ void BaseNumberPanel::apply(const std::vector<std::string>& rows, const std::opt
 
 BankerPanels::BankerPanels(int width, QWidget* parent)
     : QObject(parent),
-      m_bankerGroup(MakeGroup(QStringLiteral(" 胆码 "), QStringLiteral("bankerGroup"), parent)),
+      m_bankerGroup(MakeToolGroup(QStringLiteral(" 胆码 "), QStringLiteral("bankerGroup"), parent)),
       m_groupsGroup(
-          MakeGroup(QStringLiteral(" 胆组(可手工输入,用空格分隔) "), QStringLiteral("groupsGroup"), parent)),
+          MakeToolGroup(QStringLiteral(" 胆组(可手工输入,用空格分隔) "), QStringLiteral("groupsGroup"), parent)),
       m_digits(new ToggleGroup(QStringLiteral("胆码："), DigitToggles(QStringLiteral("胆码")), 10,
                                QStringLiteral("bankerDigits"))),
       m_counts(new ToggleGroup(QStringLiteral("中出："),
@@ -157,9 +163,16 @@ BankerPanels::BankerPanels(int width, QWidget* parent)
     bankerLayout->addLayout(countRow);
 
     m_groups->setFixedHeight(44);
+    // "清空" sits beside the box it empties, which keeps the row of quick buttons narrow.
+    auto* clear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("groupsClear"));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_groups->clear();
+        m_groupCounts->setAllChecked(false);
+    });
     auto* boxRow = new QHBoxLayout;
     boxRow->addWidget(new QLabel(QStringLiteral("胆组：")));
     boxRow->addWidget(m_groups, 1);
+    boxRow->addWidget(clear, 0, Qt::AlignTop);
     auto* quick = new QHBoxLayout;
     quick->setSpacing(2);
     for (const auto& info : kDigitClasses) {
@@ -171,12 +184,6 @@ BankerPanels::BankerPanels(int width, QWidget* parent)
                 [this, digits] { SetBoxText(m_groups, makers::AddBankerGroup(BoxText(m_groups), digits)); });
         quick->addWidget(button);
     }
-    auto* clear = MakeButton(QStringLiteral("清空"), QStringLiteral("groupsClear"));
-    connect(clear, &QPushButton::clicked, this, [this] {
-        m_groups->clear();
-        m_groupCounts->setAllChecked(false);
-    });
-    quick->addWidget(clear);
     quick->addStretch();
     auto* groupsLayout = new QVBoxLayout(m_groupsGroup);
     groupsLayout->addLayout(boxRow);
@@ -217,6 +224,26 @@ QString DialogFileChooser::openFileName(QWidget* parent, const QString& title, c
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
+void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const QString& title)
+{
+    window->setObjectName(objectName);
+    window->setWindowTitle(title);
+    window->content()->setObjectName(QStringLiteral("makerContent"));
+    ApplyToolLook(window->content());
+}
+
+void LayOutMakerColumns(QWidget* content, const QList<QLayout*>& choices, QWidget* above, int aboveStretch,
+                        ResultPanel* result)
+{
+    auto* right = new QVBoxLayout;
+    right->addWidget(above, aboveStretch);
+    right->addWidget(result, 2);
+    auto* columns = new QHBoxLayout(content);
+    for (auto* column : choices)
+        columns->addLayout(column);
+    columns->addLayout(right, 1);
+}
+
 namespace {
 DialogFileChooser& PlatformChooser()
 {
@@ -235,12 +262,13 @@ ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& mess
     setObjectName(QStringLiteral("resultGroup"));
     m_count = MakeCountLabel(m_result, QStringLiteral("resultCount"));
     m_killSummary->setObjectName(QStringLiteral("killSummary"));
+    m_killSummary->setStyleSheet(QStringLiteral("color: rgb(120, 100, 60);"));
     m_killSummary->setWordWrap(true);
 
-    auto* generate = MakeButton(QStringLiteral("开始做号"), QStringLiteral("generateButton"));
-    auto* complementButton = MakeButton(QStringLiteral("反集"), QStringLiteral("complementButton"));
-    auto* copyButton = MakeButton(QStringLiteral("复制"), QStringLiteral("copyButton"));
-    auto* clear = MakeButton(QStringLiteral("清空"), QStringLiteral("clearResultButton"));
+    auto* generate = MakeSmallButton(QStringLiteral("开始做号"), QStringLiteral("generateButton"));
+    auto* complementButton = MakeSmallButton(QStringLiteral("反集"), QStringLiteral("complementButton"));
+    auto* copyButton = MakeSmallButton(QStringLiteral("复制"), QStringLiteral("copyButton"));
+    auto* clear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("clearResultButton"));
     auto* save = MakeButton(QStringLiteral("保存设置…"), QStringLiteral("savePresetButton"));
     auto* load = MakeButton(QStringLiteral("载入设置…"), QStringLiteral("loadPresetButton"));
     auto* exportButton = MakeButton(QStringLiteral("导出…"), QStringLiteral("exportButton"));
@@ -276,6 +304,15 @@ void ResultPanel::showResult(const std::string& result, const std::string& killS
 {
     SetBoxText(m_result, result);
     m_killSummary->setText(Q(killSummary));
+}
+
+void ResultPanel::showOutcome(const Result<makers::MakerOutcome>& outcome)
+{
+    if (!outcome.ok()) {
+        m_messages.show(window(), QStringLiteral("提示"), Q(outcome.error().message), MessageIcon::Information);
+        return;
+    }
+    showResult(outcome->result, makers::KillSummary(outcome->kills));
 }
 
 QString ResultPanel::presetFolder() const
@@ -361,6 +398,119 @@ void ResultPanel::exportResult()
     if (path.isEmpty())
         return;
     writeFile(path, m_result->toPlainText().toUtf8() + '\n');
+}
+
+QPushButton* MakeUpdateDrawsButton(AppServices& services, QWidget* owner)
+{
+    auto* button = MakeButton(QStringLiteral("更新奖号"), QStringLiteral("updateDrawsButton"));
+    QObject::connect(button, &QPushButton::clicked, owner,
+                     [&services, download = QPointer<FrmDownJiangHao>()]() mutable {
+                         if (!download)
+                             download = new FrmDownJiangHao(services);
+                         download->show();
+                         download->raise();
+                         download->activateWindow();
+                     });
+    return button;
+}
+
+QGroupBox* MakeRecentGroup(const QString& caption, QPlainTextEdit* box, QLabel* count, QWidget* periods,
+                           const QList<QPushButton*>& buttons, bool buttonsBelow)
+{
+    auto* group = MakeToolGroup(caption, QStringLiteral("recentGroup"));
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(count);
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("期数：")));
+    row->addWidget(periods);
+    layout->addLayout(row);
+    if (buttonsBelow) {
+        row = new QHBoxLayout;
+        row->addStretch();
+        layout->addLayout(row);
+    }
+    for (auto* button : buttons)
+        row->addWidget(button);
+    return group;
+}
+
+ComboPanel::ComboPanel(const QString& caption, int places, MessageSink& messages, QWidget* parent)
+    : QGroupBox(caption, parent), m_messages(messages)
+{
+    const QString count = places == 2 ? QStringLiteral("二") : QStringLiteral("三");
+    setObjectName(QStringLiteral("combosGroup"));
+    setAccessibleName(caption.trimmed());
+    m_box = MakeTextBox(QStringLiteral("combosBox"), count + QStringLiteral("码组合"));
+    m_box->setFixedHeight(44);
+    const char* const rowNames[] = {"comboFirst", "comboSecond", "comboThird"};
+    for (int r = 0; r < places; ++r) {
+        const QString place = QStringLiteral("第%1码").arg(r + 1);
+        auto* row = new ToggleGroup(place + QStringLiteral("："), DigitToggles(place), 10,
+                                    QLatin1String(rowNames[r]));
+        connect(row, &ToggleGroup::clicked, this,
+                [this, r](int digit, bool checked) { digitClicked(r, digit, checked); });
+        m_rows.push_back(row);
+    }
+    auto* clear = MakeSmallButton(QStringLiteral("清"), QStringLiteral("combosClear"));
+    auto* addButton = MakeSmallButton(QStringLiteral("添加"), QStringLiteral("comboAdd"));
+    auto* reset = MakeSmallButton(QStringLiteral("清除"), QStringLiteral("comboReset"));
+    connect(clear, &QPushButton::clicked, m_box, &QPlainTextEdit::clear);
+    connect(addButton, &QPushButton::clicked, this, &ComboPanel::add);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        for (auto* row : m_rows)
+            row->setAllChecked(false);
+    });
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(count + QStringLiteral(" 码：")), 0, 0);
+    layout->addWidget(m_box, 0, 1);
+    layout->addWidget(clear, 0, 2);
+    for (int r = 0; r < places; ++r)
+        layout->addWidget(m_rows[static_cast<std::size_t>(r)], r + 1, 0, 1, 2);
+    layout->addWidget(addButton, 1, 2);
+    layout->addWidget(reset, 2, 2);
+}
+
+std::string ComboPanel::text() const
+{
+    return BoxText(m_box);
+}
+
+void ComboPanel::setText(const std::string& text)
+{
+    SetBoxText(m_box, text);
+}
+
+void ComboPanel::digitClicked(int row, int digit, bool checked)
+{
+    if (!checked)
+        return;
+    for (int r = 0; r < static_cast<int>(m_rows.size()); ++r) {
+        auto* group = m_rows[static_cast<std::size_t>(r)];
+        for (int d = 0; d <= 9; ++d) {
+            if ((r == row) != (d == digit))
+                group->button(d)->setChecked(false);
+        }
+    }
+}
+
+void ComboPanel::add()
+{
+    std::vector<std::string> digits;
+    for (const auto* row : m_rows)
+        digits.push_back(row->checkedText().toStdString());
+    const auto added = digits.size() == 2
+                           ? makers::AddCombo(text(), digits[0], digits[1])
+                           : makers::AddThreeDigitCombo(text(), digits[0], digits[1], digits[2]);
+    if (!added.ok()) {
+        m_messages.show(window(), QStringLiteral("提示"), Q(added.error().message), MessageIcon::Information);
+        return;
+    }
+    setText(*added);
+    for (auto* row : m_rows)
+        row->setAllChecked(false);
 }
 
 ValueKillGroups::ValueKillGroups(int width, int sumColumns, int patternColumns)

@@ -2,6 +2,8 @@
 
 #include "MakerWidgets.h"
 #include "makers/MakerModel.h"
+#include "makers/MakerPipeline.h"
+#include "model/Result.h"
 #include "shell/MessageSink.h"
 
 #include <QWidget>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QComboBox;
@@ -17,6 +20,10 @@ class QPlainTextEdit;
 class QStackedWidget;
 
 namespace qinglan::app {
+
+class FramelessWindow;
+class ResultPanel;
+struct AppServices;
 
 // " 基本号 ": the two tabs (digit rows or a typed base), one digit row per position and the quick
 // buttons that set every row to a digit class.
@@ -105,6 +112,33 @@ struct MakerHooks
     std::function<void()> complement;
 };
 
+// The hooks of a maker whose settings are saved as JSON: "保存设置…" writes what the window's
+// settings() reads, "载入设置…" parses the file and hands it to its applySettings, or gives the
+// parser's message. Generation is the window's to add.
+template <class Window, class Settings>
+MakerHooks SettingsHooks(Window* window, std::string (*toJson)(const Settings&),
+                         Result<Settings> (*fromJson)(std::string_view))
+{
+    MakerHooks hooks;
+    hooks.settingsJson = [window, toJson] { return toJson(window->settings()); };
+    hooks.applyJson = [window, fromJson](const std::string& text) -> std::optional<std::string> {
+        const auto loaded = fromJson(text);
+        if (!loaded.ok())
+            return loaded.error().message;
+        window->applySettings(*loaded);
+        return std::nullopt;
+    };
+    return hooks;
+}
+
+// Names a maker window (and the taskbar entry) and gives its content the tool look.
+void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const QString& title);
+
+// The columns of a maker's content: its choices in columns from the left, then the column that
+// takes the room left, `above` over the result panel in the proportion aboveStretch to 2.
+void LayOutMakerColumns(QWidget* content, const QList<QLayout*>& choices, QWidget* above, int aboveStretch,
+                        ResultPanel* result);
+
 // The result box of every maker: count label, the quiet per-filter line, "开始做号" "反集" "复制"
 // "清空", presets ("保存设置…", "载入设置…") and "导出…".
 class ResultPanel : public QGroupBox
@@ -118,6 +152,8 @@ public:
     QPlainTextEdit* resultBox() const { return m_result; }
     // Shows a finished generation.
     void showResult(const std::string& result, const std::string& killSummary);
+    // Shows a generation's outcome; a refusal is a message, and the previous result stays.
+    void showOutcome(const Result<makers::MakerOutcome>& outcome);
     void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
     QString presetFolder() const;
 
@@ -139,6 +175,36 @@ private:
     QLabel* m_count;
     QLabel* m_killSummary;
 };
+
+// " 杀二码组合 " or " 杀三码组合 ": combinations of two or three digits, typed into the box or added
+// from one row of digit toggles a place (第1码 …); a row holds one digit, and no two rows the same.
+class ComboPanel : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    ComboPanel(const QString& caption, int places, MessageSink& messages, QWidget* parent = nullptr);
+
+    std::string text() const;
+    void setText(const std::string& text);
+
+private:
+    void digitClicked(int row, int digit, bool checked);
+    void add();
+
+    MessageSink& m_messages;
+    QPlainTextEdit* m_box;
+    std::vector<ToggleGroup*> m_rows;
+};
+
+// "更新奖号": opens the history download beside the maker, one window however often it is pressed;
+// the maker goes on without waiting for it.
+QPushButton* MakeUpdateDrawsButton(AppServices& services, QWidget* owner);
+
+// A group of recently drawn numbers: the box, then its count and "期数：" with the period box, the
+// buttons on that line too, or on one of their own below it with buttonsBelow.
+QGroupBox* MakeRecentGroup(const QString& caption, QPlainTextEdit* box, QLabel* count, QWidget* periods,
+                           const QList<QPushButton*>& buttons, bool buttonsBelow = false);
 
 // The value and pattern kill groups every star maker has: 杀和值, 杀012路, 杀跨度, 杀大小, 杀奇偶,
 // 杀边中. The toggle groups live in the window's layout; this keeps them together for reading

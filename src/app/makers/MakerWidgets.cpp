@@ -4,6 +4,7 @@
 #include "model/BetText.h"
 #include "shell/AppServices.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,27 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qinglan::app {
-
-QString MakerLook::StyleSheet()
-{
-    return QStringLiteral(
-        "QWidget#makerContent { background: rgb(239, 222, 165); }"
-        "QGroupBox { border: 1px solid rgb(254, 137, 0); margin-top: 9px; padding-top: 4px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0; background: rgb(239, 222, 165);"
-        " color: rgb(3, 11, 52); }"
-        "QPlainTextEdit, QLineEdit { background: rgb(245, 245, 245); }"
-        "QPlainTextEdit:focus, QLineEdit:focus { background: rgb(255, 255, 255); }"
-        "QLabel#killSummary { color: rgb(120, 100, 60); }");
-}
-
-QGroupBox* MakeGroup(const QString& caption, const QString& objectName, QWidget* parent)
-{
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(objectName);
-    group->setAccessibleName(caption.trimmed());
-    return group;
-}
 
 QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget* parent)
 {
@@ -39,6 +22,13 @@ QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget*
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QPushButton* MakeSmallButton(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* button = MakeButton(text, objectName, parent);
+    button->setMaximumWidth(std::max(30, button->fontMetrics().horizontalAdvance(text) + 18));
     return button;
 }
 
@@ -116,6 +106,13 @@ void ToggleGroup::setAllChecked(bool on)
         button->setChecked(on);
 }
 
+QPushButton* MakeClearButton(ToggleGroup* group, const QString& objectName)
+{
+    auto* button = MakeButton(QStringLiteral("清"), objectName);
+    QObject::connect(button, &QPushButton::clicked, group, [group] { group->setAllChecked(false); });
+    return button;
+}
+
 QList<ToggleSpec> DigitToggles(const QString& accessiblePrefix)
 {
     QList<ToggleSpec> specs;
@@ -186,7 +183,7 @@ ToggleGroup* PatternToggleGroup(makers::PatternKind patternKind, int width, int 
 QGroupBox* WrapInGroup(const QString& caption, const QString& objectName, QWidget* content,
                        const QList<QPushButton*>& buttons, int buttonWidth)
 {
-    auto* group = MakeGroup(caption, objectName);
+    auto* group = MakeToolGroup(caption, objectName);
     auto* layout = new QHBoxLayout(group);
     layout->addWidget(content);
     auto* side = new QVBoxLayout;
@@ -197,6 +194,15 @@ QGroupBox* WrapInGroup(const QString& caption, const QString& objectName, QWidge
     side->addStretch();
     layout->addLayout(side);
     return group;
+}
+
+QVBoxLayout* MakeColumn(const QList<QWidget*>& widgets)
+{
+    auto* column = new QVBoxLayout;
+    for (auto* widget : widgets)
+        column->addWidget(widget);
+    column->addStretch();
+    return column;
 }
 
 QLabel* MakeCountLabel(QPlainTextEdit* box, const QString& objectName, bool trimFirst)
@@ -214,6 +220,14 @@ QLabel* MakeCountLabel(QPlainTextEdit* box, const QString& objectName, bool trim
         label->setText(QStringLiteral("共 %1 注").arg(count));
     });
     return label;
+}
+
+QComboBox* MakeList(const QString& objectName, const QString& accessibleName)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(objectName);
+    box->setAccessibleName(accessibleName);
+    return box;
 }
 
 QPlainTextEdit* MakeTextBox(const QString& objectName, const QString& accessibleName, QWidget* parent)

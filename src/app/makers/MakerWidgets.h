@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ToolLook.h"
 #include "makers/MakerTests.h"
 #include "shell/ToggleButton.h"
 
@@ -11,26 +12,19 @@
 #include <set>
 #include <string>
 
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace qinglan::app {
 
-// The colours every maker window shares.
-namespace MakerLook {
-inline const QColor kBack(239, 222, 165);
-inline const QColor kGroupBorder(254, 137, 0);
-// Window style: back colour, group frames with their caption over the top edge, grey text boxes
-// that turn white while they have the focus.
-QString StyleSheet();
-} // namespace MakerLook
-
-// A group of a maker window: orange frame, caption over its top edge.
-QGroupBox* MakeGroup(const QString& caption, const QString& objectName, QWidget* parent = nullptr);
-
 // A push button of a maker window, named for tests.
 QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget* parent = nullptr);
+// A push button no wider than its text needs, for the short commands beside a box or a row of
+// toggles ("清", "添加", "提取"…), where the style's usual least width would widen the window.
+QPushButton* MakeSmallButton(const QString& text, const QString& objectName, QWidget* parent = nullptr);
 
 // One toggle of a group: what it shows, its tag (object name), its accessible name, its value.
 struct ToggleSpec
@@ -70,6 +64,9 @@ private:
     QList<ToggleButton*> m_buttons;
 };
 
+// A "清" button that turns every toggle of the group off.
+QPushButton* MakeClearButton(ToggleGroup* group, const QString& objectName);
+
 // Toggle specs of the usual kinds.
 QList<ToggleSpec> DigitToggles(const QString& accessiblePrefix);
 QList<ToggleSpec> CountToggles(const QString& tagPrefix, int from, int to, const QString& accessiblePrefix);
@@ -85,8 +82,14 @@ ToggleGroup* PatternToggleGroup(makers::PatternKind kind, int width, int columns
 QGroupBox* WrapInGroup(const QString& caption, const QString& objectName, QWidget* content,
                        const QList<QPushButton*>& buttons = {}, int buttonWidth = 30);
 
+// A column of a maker window: the widgets one under the other from the top.
+QVBoxLayout* MakeColumn(const QList<QWidget*>& widgets);
+
 // A count label that follows its box: CountBets of the text on every change.
 QLabel* MakeCountLabel(QPlainTextEdit* box, const QString& objectName, bool trimFirst = true);
+
+// A drop-down list named for tests and screen readers.
+QComboBox* MakeList(const QString& objectName, const QString& accessibleName);
 
 // A multi-line text box of the makers.
 QPlainTextEdit* MakeTextBox(const QString& objectName, const QString& accessibleName,

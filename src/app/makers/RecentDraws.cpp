@@ -15,6 +15,18 @@ std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, in
     }
 }
 
+std::optional<std::vector<std::string>> RecentDrawNumbers(AppServices& services, int count)
+{
+    const auto draws = ReadRecentDraws(services, count);
+    if (!draws)
+        return std::nullopt;
+    std::vector<std::string> numbers;
+    numbers.reserve(draws->size());
+    for (const auto& draw : *draws)
+        numbers.push_back(draw.number);
+    return numbers;
+}
+
 std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText,
                                          const PositionSet& positions)
 {
@@ -24,14 +36,10 @@ std::optional<std::string> RecentNumbers(AppServices& services, const QString& p
     const int count = periodText.trimmed().toInt(&ok);
     if (!ok || count <= 0)
         return std::nullopt;
-    const auto draws = ReadRecentDraws(services, count);
-    if (!draws)
+    const auto numbers = RecentDrawNumbers(services, count);
+    if (!numbers)
         return std::nullopt;
-    std::vector<std::string> numbers;
-    numbers.reserve(draws->size());
-    for (const auto& draw : *draws)
-        numbers.push_back(draw.number);
-    return makers::CollectRecent(numbers, positions);
+    return makers::CollectRecent(*numbers, positions);
 }
 
 PositionSet PositionsOrDefault(const QStringList& checkedPositions, const char* fallback)

@@ -14,6 +14,8 @@ namespace qinglan::app {
 // The newest draws of the history, newest first; nothing when the history cannot be read (the
 // makers then keep what their boxes and grids hold, without a message).
 std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, int count);
+// Their numbers alone, newest first.
+std::optional<std::vector<std::string>> RecentDrawNumbers(AppServices& services, int count);
 
 // The recent numbers for a period text and positions ("" when the period count is "0"); nothing
 // when the period text is no count the history can be read with, or the reading fails.

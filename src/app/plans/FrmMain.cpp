@@ -464,6 +464,14 @@ QWidget* FrmMain::toolWindow(const QString& controlName) const
     return found == m_toolWindows.end() ? nullptr : found->second.window.data();
 }
 
+QStringList FrmMain::toolWindowNames() const
+{
+    QStringList names;
+    for (const auto& [name, entry] : m_toolWindows)
+        names.append(name);
+    return names;
+}
+
 void FrmMain::closeEvent(QCloseEvent* event)
 {
     // Every other window goes with the main window, except the login window.

@@ -58,6 +58,8 @@ public:
     void registerToolWindow(const QString& controlName, ToolWindowFactory factory, bool minimiseMain);
     QWidget* openToolWindow(const QString& controlName);
     QWidget* toolWindow(const QString& controlName) const;
+    // The controls that open a tool window, in name order.
+    QStringList toolWindowNames() const;
 
     PlanBrowser& planBrowser() const { return *m_browser; }
     TextContextMenu& textMenu() const { return *m_textMenu; }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -124,9 +125,34 @@ void FramelessWindow::showEvent(QShowEvent* event)
     if (!m_placed && !parentWidget() && screen()) {
         m_placed = true;
         const QRect available = screen()->availableGeometry();
+        fitInto(available);
         move(available.center() - rect().center());
     }
     QWidget::showEvent(event);
+}
+
+void FramelessWindow::fitInto(const QRect& available)
+{
+    const QSize room = available.size();
+    const auto fits = [room](QSize size) {
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    if (!fits(minimumSize().expandedTo(minimumSizeHint()))) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("contentScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        delete layout()->replaceWidget(m_content, scroll);
+        scroll->setWidget(m_content);
+        layout()->activate(); // the window's least size is now the scroll area's
+        // A size fixed by the window itself is no layout's to lower.
+        if (!fits(minimumSize())) {
+            setMinimumSize(minimumSize().boundedTo(room));
+            setMaximumSize(maximumSize().boundedTo(room).expandedTo(minimumSize()));
+        }
+    }
+    if (!fits(size()))
+        resize(size().boundedTo(room));
 }
 
 void SetDropDownHeight(QComboBox* box, int heightPx)

@@ -75,6 +75,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Keeps the window within the room a screen has: no larger than it, and where the content
+    // needs more than that, the content scrolls.
+    void fitInto(const QRect& available);
+
     TitleStrip* m_title;
     QWidget* m_content;
     bool m_placed = false;

@@ -1,0 +1,205 @@
+#include "AppFixture.h"
+#include "draws/FrmDownJiangHao.h"
+#include "draws/FrmLiShi.h"
+#include "makers/Frm2Xing.h"
+#include "makers/Frm3Xing.h"
+#include "makers/Frm4Xing.h"
+#include "makers/Frm5Xing.h"
+#include "makers/Frm6ZhuXuan.h"
+#include "makers/FrmCheckHaoMa.h"
+#include "makers/FrmSelect.h"
+#include "plans/FrmMain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <functional>
+#include <memory>
+
+using namespace qinglan;
+using namespace qinglan::app;
+
+namespace {
+
+// The smallest screen the windows are laid out for: 1280×1024, less room for a panel.
+constexpr QSize kRoom(1280, 1000);
+
+QScreen* ScreenNamed(const QString& name)
+{
+    for (auto* screen : QGuiApplication::screens()) {
+        if (screen->name() == name)
+            return screen;
+    }
+    qFatal("no screen %s", qPrintable(name));
+}
+
+bool Within(QSize size, QSize room)
+{
+    return size.width() <= room.width() && size.height() <= room.height();
+}
+
+QString Describe(QWidget* window)
+{
+    // The content's least size, scrolled or not.
+    const auto* frame = qobject_cast<FramelessWindow*>(window);
+    const QSize least = frame ? frame->content()->minimumSizeHint() : window->minimumSizeHint();
+    QString text = QStringLiteral("%1 (%2): size %3×%4, content at least %5×%6")
+                       .arg(window->objectName(), window->windowTitle())
+                       .arg(window->width())
+                       .arg(window->height())
+                       .arg(least.width())
+                       .arg(least.height());
+    // The widest groups say where the width comes from.
+    for (auto* group : window->findChildren<QGroupBox*>()) {
+        if (group->minimumSizeHint().width() > kRoom.width() / 3)
+            text += QStringLiteral("; %1 %2").arg(group->objectName()).arg(group->minimumSizeHint().width());
+    }
+    return text;
+}
+
+// Shown at its natural size, the window lies on the screen whole, and its content needed no
+// scrolling to get there.
+void VerifyFits(QWidget* window)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString what = Describe(window);
+    QVERIFY2(Within(window->minimumSizeHint(), kRoom), qPrintable(what));
+    QVERIFY2(Within(window->size(), kRoom), qPrintable(what));
+    QVERIFY2(window->screen()->availableGeometry().contains(window->frameGeometry()), qPrintable(what));
+    QVERIFY2(!window->findChild<QScrollArea*>(QStringLiteral("contentScroll")), qPrintable(what));
+}
+
+using WindowFactory = std::function<QWidget*(AppServices&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(WindowFactory)
+
+class TestWindowSizes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every window the main window opens, found through its registry so that a new one is
+    // checked too.
+    void everyToolWindowFitsTheScreen()
+    {
+        AppFixture app;
+        FrmMain main(*app.services);
+        main.show();
+        VerifyFits(&main);
+        const QStringList names = main.toolWindowNames();
+        QVERIFY(names.size() >= 9);
+        for (const auto& name : names) {
+            QWidget* window = main.openToolWindow(name);
+            QVERIFY2(window, qPrintable(name));
+            VerifyFits(window);
+            if (QTest::currentTestFailed())
+                return;
+            window->close();
+            QTRY_VERIFY(!main.toolWindow(name));
+        }
+    }
+
+    // The windows the makers open beside themselves.
+    void makerDialogsFitTheScreen_data()
+    {
+        QTest::addColumn<WindowFactory>("factory");
+        QTest::newRow("FrmSelect") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmSelect(services, makers::PatternKind::Size, nullptr);
+        });
+        QTest::newRow("FrmLiShi") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmLiShi(services, 1);
+        });
+        QTest::newRow("FrmDownJiangHao") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmDownJiangHao(services);
+        });
+    }
+
+    void makerDialogsFitTheScreen()
+    {
+        QFETCH(WindowFactory, factory);
+        AppFixture app;
+        std::unique_ptr<QWidget> window(factory(*app.services));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        VerifyFits(window.get());
+    }
+
+    // On a screen too small for it, a window opens no larger than the screen and its content
+    // scrolls; one that fits opens as it is.
+    void smallScreenScrollsTheContent_data()
+    {
+        QTest::addColumn<WindowFactory>("factory");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("Frm2Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm2Xing(s); })
+                                  << true;
+        QTest::newRow("Frm3Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm3Xing(s); })
+                                  << true;
+        QTest::newRow("Frm4Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm4Xing(s); })
+                                  << true;
+        QTest::newRow("Frm5Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm5Xing(s); })
+                                  << true;
+        QTest::newRow("Frm6ZhuXuan")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new Frm6ZhuXuan(s); }) << true;
+        QTest::newRow("FrmCheckHaoMa")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new FrmCheckHaoMa(s); }) << false;
+    }
+
+    void smallScreenScrollsTheContent()
+    {
+        QFETCH(WindowFactory, factory);
+        QFETCH(bool, scrolls);
+        AppFixture app;
+        QScreen* small = ScreenNamed(QStringLiteral("Small"));
+        std::unique_ptr<QWidget> window(factory(*app.services));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        // What the window asks for before any screen has a say fits the large screen.
+        QVERIFY2(Within(window->size().expandedTo(window->minimumSizeHint()), kRoom),
+                 qPrintable(Describe(window.get())));
+        window->setScreen(small);
+        window->move(small->availableGeometry().topLeft());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->screen(), small);
+        const QRect available = small->availableGeometry();
+        QVERIFY2(available.contains(window->frameGeometry()), qPrintable(Describe(window.get())));
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("contentScroll"));
+        QCOMPARE(scroll != nullptr, scrolls);
+        if (scroll) {
+            auto* frame = qobject_cast<FramelessWindow*>(window.get());
+            QVERIFY(frame);
+            QCOMPARE(scroll->widget(), frame->content());
+            // Every control is still there, reached by scrolling.
+            QVERIFY(frame->content()->findChild<QPlainTextEdit*>(QStringLiteral("resultBox")));
+            QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0);
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The same screens wherever the test runs: the 1280×1024 screen the windows open on, and a
+    // small second one below it.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(config));
+    file.write(R"({"windowFrameMargins": false, "screens": [
+        {"name": "Large", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "Small", "x": 0, "y": 1024, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+    ]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
+    QApplication application(argc, argv);
+    TestWindowSizes test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestWindowSizes.moc"
