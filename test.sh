@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what Qinglan needs, builds it and runs every test: window tests on Xvfb (each on its own
-# X server, through xvfb-run), the rest offscreen; offscreen throughout where Xvfb is missing.
+# X server, through tests/on-xvfb.sh), the rest offscreen; offscreen throughout where Xvfb is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh

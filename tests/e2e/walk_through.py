@@ -7,7 +7,7 @@ waits for the main window, opens every tool window from its control and closes i
 quits. Controls are found through the accessibility tree by the names a screen reader hears and
 clicked with the pointer; screenshots of every step go to the output folder.
 
-Run inside an X server and a D-Bus session (CTest does: xvfb-run … dbus-run-session …). Every
+Run inside an X server and a D-Bus session (CTest does: on-xvfb.sh dbus-run-session …). Every
 wait is bounded; a failure names the step, keeps a screenshot and the accessibility tree of the
 moment, and ends the programs it started.
 """
@@ -250,11 +250,11 @@ class Walk:
         env.pop("QINGLAN_DATA_DIR", None)
         os.makedirs(env["HOME"], exist_ok=True)
         self.program_log = open(os.path.join(self.out, "qinglan.log"), "w")
+        geometry = run(["xdotool", "getdisplaygeometry"]).split()
+        self.screen = (int(geometry[0]), int(geometry[1]))
         self.program = subprocess.Popen([self.bin("qinglan"), "--data-dir", self.data], env=env,
                                         stdout=self.program_log, stderr=subprocess.STDOUT,
                                         cwd=self.out)
-        geometry = run(["xdotool", "getdisplaygeometry"]).split()
-        self.screen = (int(geometry[0]), int(geometry[1]))
 
     # --- steps ----------------------------------------------------------------------------
 
@@ -357,6 +357,7 @@ class Walk:
             title, window = wait_for(f"a window to open from {name}", opened, timeout=20)
             log(f"  {name} opened {title!r}")
             time.sleep(1.0)  # let it draw and load its history
+            self.make_numbers(window, title)
             self.screenshot(f"tool-{name}", window)
             self.check_window(window, f"the window {title!r}")
             close = wait_for(f"the close button of {title!r}", lambda: find(window, "push button", "关闭"))
@@ -366,6 +367,22 @@ class Walk:
                 close.do_action(0)
             wait_for(f"{title!r} to close",
                      lambda: self.alive() and all(t != title for t, _ in windows(self.program.pid)), timeout=15)
+
+    def make_numbers(self, window, title):
+        """In a maker, "开始做号" with the settings it opens with gives a count of numbers."""
+        start = find(window, "push button", "开始做号")
+        if start is None:
+            return
+
+        def counts():
+            return {n.get_name() for n in descendants(window)
+                    if n.get_role_name() == "label" and re.fullmatch(r"共 \d+ 注", n.get_name() or "")}
+
+        before = counts()
+        click(start, f"开始做号 in {title!r}")
+        made = wait_for(f"numbers made in {title!r}",
+                        lambda: sorted(t for t in counts() - before if not t.startswith("共 0 ")), timeout=30)
+        log(f"  made {made[0]}")
 
     def quit(self, main):
         close = find(main, "push button", "关闭")
