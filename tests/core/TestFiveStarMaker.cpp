@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "makers/FiveStarMaker.h"
+#include "makers/FourStarMaker.h"
 #include "makers/MakerSettingsJson.h"
 
 #include <functional>
@@ -247,11 +248,11 @@ private slots:
         QCOMPARE(q(RecentPatterns(PatternKind::Size, {"56789", "01234"})), QString("大大大大大 小小小小小"));
     }
 
-    void addThreeCombo()
+    void addThreeDigitComboAsTheFiveStarMakerUsesIt()
     {
-        QCOMPARE(q(AddThreeCombo("", "1", "2", "3").value()), QString("123"));
-        QCOMPARE(q(AddThreeCombo("123", "4", "5", "6").value()), QString("123 456"));
-        QVERIFY(!AddThreeCombo("123", "4", "", "6").ok());
+        QCOMPARE(q(AddThreeDigitCombo("", "1", "2", "3").value()), QString("123"));
+        QCOMPARE(q(AddThreeDigitCombo("123", "4", "5", "6").value()), QString("123 456"));
+        QVERIFY(!AddThreeDigitCombo("123", "4", "", "6").ok());
     }
 
     void pairHistory_data()

@@ -1,6 +1,7 @@
 #include "StatisticsGrid.h"
 
 #include "makers/MakerWidgets.h"
+#include "shell/AppServices.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -24,11 +25,6 @@ const QColor kNumberColour(203, 72, 0);
 const QColor kRed(255, 0, 0);
 const QColor kLeopardColour(0, 255, 0);
 const QColor kOmissionColour(180, 180, 180);
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 

@@ -484,18 +484,6 @@ std::string RecentPatterns(PatternKind kind, const std::vector<std::string>& dra
     return std::string(TrimBlanks(text));
 }
 
-Result<std::string> AddThreeCombo(std::string_view box, std::string_view first, std::string_view second,
-                                  std::string_view third)
-{
-    if (first.empty() || second.empty() || third.empty())
-        return Error{std::string(kMessageIncompleteCombo)};
-    std::string text(box);
-    if (!text.empty())
-        text += ' ';
-    text += std::string(first) + std::string(second) + std::string(third);
-    return text;
-}
-
 std::vector<PairHistoryRow> PairHistory(PairListKind kind, const std::vector<std::string>& periodsNewestFirst,
                                         const std::vector<std::string>& numbersNewestFirst)
 {

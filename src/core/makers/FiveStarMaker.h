@@ -84,9 +84,6 @@ std::string PairListBox(const std::vector<std::string>& storedLists);
 // text collected so far, joined by blanks.
 std::string RecentPatterns(PatternKind kind, const std::vector<std::string>& drawNumbersNewestFirst);
 
-// "添加" of 杀三码组合: the three rows' digits after a blank (none when the box is empty).
-Result<std::string> AddThreeCombo(std::string_view box, std::string_view first, std::string_view second,
-                                  std::string_view third);
 
 // One row of the pair history: serial, draw number, the pair list, and the periods since the same
 // list last occurred ("" for the oldest row and for a draw without a list).
