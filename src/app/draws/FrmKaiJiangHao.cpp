@@ -20,20 +20,6 @@
 
 namespace qinglan::app {
 
-namespace {
-
-struct PositionToggle
-{
-    const char* tag;
-    const char* caption;
-    bool on;
-};
-constexpr PositionToggle kPositionToggles[] = {
-    {"wan", "万", false}, {"qian", "千", false}, {"bai", "百", true}, {"shi", "十", true}, {"ge", "个", true},
-};
-
-} // namespace
-
 FrmKaiJiangHao::FrmKaiJiangHao(AppServices& services, QWidget* parent)
     : FramelessWindow(QStringLiteral("青岚排名计划集合(开奖号统计)"), Options{.minimise = false}, parent),
       m_services(services), m_periods(MakeList(QStringLiteral("periodsBox"), QStringLiteral("统计期数"))),
@@ -46,14 +32,9 @@ FrmKaiJiangHao::FrmKaiJiangHao(AppServices& services, QWidget* parent)
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("位数：")));
-    for (const auto& position : kPositionToggles) {
-        const QString caption = QString::fromUtf8(position.caption);
-        auto* toggle = new ToggleButton(caption, QString::fromLatin1(position.tag), caption + QStringLiteral("位"));
-        toggle->setChecked(position.on);
-        m_positions.append(toggle);
-        controls->addWidget(toggle);
+    m_positions = AddLastThreePositionToggles(controls);
+    for (ToggleButton* toggle : m_positions)
         connect(toggle, &QAbstractButton::clicked, this, &FrmKaiJiangHao::refresh);
-    }
     auto* refreshButton = new QPushButton(QStringLiteral("刷新"));
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     connect(refreshButton, &QPushButton::clicked, this, &FrmKaiJiangHao::refresh);

@@ -1,5 +1,6 @@
 #include "FrmCheckHaoMa.h"
 
+#include "MakerWidgets.h"
 #include "ToolLook.h"
 #include "makers/Verification.h"
 #include "shell/AppServices.h"
@@ -27,16 +28,6 @@ namespace {
 // A check shorter than this never shows its progress bar.
 constexpr int kProgressDelayMs = 150;
 
-struct PositionToggle
-{
-    const char* tag;
-    const char* caption;
-    bool on;
-};
-constexpr PositionToggle kPositionToggles[] = {
-    {"wan", "万", false}, {"qian", "千", false}, {"bai", "百", true}, {"shi", "十", true}, {"ge", "个", true},
-};
-
 } // namespace
 
 FrmCheckHaoMa::FrmCheckHaoMa(AppServices& services, QWidget* parent)
@@ -52,13 +43,7 @@ FrmCheckHaoMa::FrmCheckHaoMa(AppServices& services, QWidget* parent)
     auto* conditions = MakeToolGroup(QStringLiteral(" 验证条件 "), QStringLiteral("conditionsGroup"));
     auto* positionRow = new QHBoxLayout;
     positionRow->addWidget(new QLabel(QStringLiteral("位数：")));
-    for (const auto& position : kPositionToggles) {
-        const QString caption = QString::fromUtf8(position.caption);
-        auto* toggle = new ToggleButton(caption, QString::fromLatin1(position.tag), caption + QStringLiteral("位"));
-        toggle->setChecked(position.on);
-        m_positions.append(toggle);
-        positionRow->addWidget(toggle);
-    }
+    m_positions = AddLastThreePositionToggles(positionRow);
     positionRow->addSpacing(12);
     positionRow->addWidget(new QLabel(QStringLiteral("验证期数：")));
     m_periods->setObjectName(QStringLiteral("periodsBox"));

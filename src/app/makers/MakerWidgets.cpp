@@ -1,5 +1,7 @@
 #include "MakerWidgets.h"
 
+#include <QBoxLayout>
+
 #include "makers/MakerTests.h"
 #include "model/BetText.h"
 #include "shell/AppServices.h"
@@ -166,6 +168,18 @@ QList<ToggleSpec> PositionToggles()
         specs.append({name, QLatin1String(tags[p]), name + QStringLiteral("位"), QString::number(p + 1)});
     }
     return specs;
+}
+
+QList<ToggleButton*> AddLastThreePositionToggles(QBoxLayout* row)
+{
+    QList<ToggleButton*> toggles;
+    for (const ToggleSpec& spec : PositionToggles()) {
+        auto* toggle = new ToggleButton(spec.caption, spec.tag, spec.accessibleName);
+        toggle->setChecked(spec.value.toInt() >= 3);
+        toggles.append(toggle);
+        row->addWidget(toggle);
+    }
+    return toggles;
 }
 
 ToggleGroup* PatternToggleGroup(makers::PatternKind patternKind, int width, int columns,

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -74,6 +75,9 @@ QList<ToggleSpec> ValueToggles(int from, int to, const QString& accessiblePrefix
 QList<ToggleSpec> TextToggles(const QList<std::string>& values, const QList<std::string>& tags,
                               const QString& accessiblePrefix);
 QList<ToggleSpec> PositionToggles(); // 万 千 百 十 个, tags wan qian bai shi ge, values 1-5
+// The five position toggles added to a row, 百 十 个 on: the positions the statistics and the check
+// of a list read at first.
+QList<ToggleButton*> AddLastThreePositionToggles(QBoxLayout* row);
 
 // The pattern toggles of a kind (012路, 大小, 奇偶, 边中) for a bet width, in toggle order.
 ToggleGroup* PatternToggleGroup(makers::PatternKind kind, int width, int columns, const QString& objectName);
