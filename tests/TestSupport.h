@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,12 @@ inline QString q(std::string_view text)
 inline std::string s(const QString& text)
 {
     return text.toStdString();
+}
+
+// The blank-separated entries of a maker's result; none for an empty result.
+inline QStringList Entries(std::string_view result)
+{
+    return result.empty() ? QStringList() : q(result).split(' ');
 }
 
 // Writes a UTF-8 text file into the folder and gives its path.

@@ -49,24 +49,54 @@ int Report(const Result<makers::MakerOutcome>& outcome, bool explain, std::ostre
     return kExitOk;
 }
 
-// make zx: the group-select maker. Its complement is taken against the chosen kinds, so
-// --complement reads them from --settings when given (both kinds otherwise).
-int RunMakeGroupSelect(const Args& args, std::ostream& out, std::ostream& err)
+// The options every maker takes; --data-dir only where the maker reads data.db.
+struct MakeArgs
 {
     std::string settingsPath;
+    std::string dataDir;
     std::optional<std::string> complement;
     bool explain = false;
+};
+
+std::optional<int> ParseMakeArgs(const Args& args, bool takesDataDir, MakeArgs& parsed, std::ostream& err)
+{
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--explain") {
-            explain = true;
+            parsed.explain = true;
         } else if (args[i] == "--settings" && i + 1 < args.size()) {
-            settingsPath = args[++i];
+            parsed.settingsPath = args[++i];
+        } else if (args[i] == "--data-dir" && i + 1 < args.size() && takesDataDir) {
+            parsed.dataDir = args[++i];
         } else if (args[i] == "--complement" && i + 1 < args.size()) {
-            complement = args[++i];
+            parsed.complement = args[++i];
         } else {
             return BadUsage(err, "make: unexpected argument '" + args[i] + "'");
         }
     }
+    return std::nullopt;
+}
+
+// Reads a maker's settings from their JSON text and runs the maker on them.
+template <class FromJson, class Make>
+int MakeFromJson(const std::string& settingsPath, const std::string& text, FromJson fromJson, Make make, bool explain,
+                 std::ostream& out, std::ostream& err)
+{
+    const auto settings = fromJson(text);
+    if (!settings.ok()) {
+        err << settingsPath << ": " << settings.error().message << '\n';
+        return kExitFailed;
+    }
+    return Report(make(*settings), explain, out, err);
+}
+
+// make zx: the group-select maker. Its complement is taken against the chosen kinds, so
+// --complement reads them from --settings when given (both kinds otherwise).
+int RunMakeGroupSelect(const Args& args, std::ostream& out, std::ostream& err)
+{
+    MakeArgs parsed;
+    if (const auto failed = ParseMakeArgs(args, false, parsed, err))
+        return *failed;
+    const auto& [settingsPath, dataDir, complement, explain] = parsed;
     if (settingsPath.empty() && !complement)
         return BadUsage(err, "make zx needs --settings FILE or --complement TEXT");
     if (complement && explain)
@@ -133,23 +163,10 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
     if (args.empty() || (args[0] != "2x" && args[0] != "3x" && args[0] != "4x" && args[0] != "5x"))
         return BadUsage(err, "make needs the maker: 2x, 3x, 4x, 5x or zx");
     const int width = args[0][0] - '0';
-    std::string settingsPath;
-    std::string dataDir;
-    std::optional<std::string> complement;
-    bool explain = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--explain") {
-            explain = true;
-        } else if (args[i] == "--settings" && i + 1 < args.size()) {
-            settingsPath = args[++i];
-        } else if (args[i] == "--data-dir" && i + 1 < args.size() && width == 5) {
-            dataDir = args[++i];
-        } else if (args[i] == "--complement" && i + 1 < args.size()) {
-            complement = args[++i];
-        } else {
-            return BadUsage(err, "make: unexpected argument '" + args[i] + "'");
-        }
-    }
+    MakeArgs parsed;
+    if (const auto failed = ParseMakeArgs(args, width == 5, parsed, err))
+        return *failed;
+    const auto& [settingsPath, dataDir, complement, explain] = parsed;
     if (complement) {
         if (!settingsPath.empty() || explain)
             return BadUsage(err, "make: --complement stands alone");
@@ -166,28 +183,13 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
     }
     if (width == 5)
         return MakeFiveStarFrom(settingsPath, *text, dataDir, explain, out, err);
-    if (width == 2) {
-        const auto settings = makers::TwoStarSettingsFromJson(*text);
-        if (!settings.ok()) {
-            err << settingsPath << ": " << settings.error().message << '\n';
-            return kExitFailed;
-        }
-        return Report(makers::MakeTwoStar(*settings), explain, out, err);
-    }
-    if (width == 4) {
-        const auto settings = makers::FourStarSettingsFromJson(*text);
-        if (!settings.ok()) {
-            err << settingsPath << ": " << settings.error().message << '\n';
-            return kExitFailed;
-        }
-        return Report(makers::MakeFourStar(*settings), explain, out, err);
-    }
-    const auto settings = makers::ThreeStarSettingsFromJson(*text);
-    if (!settings.ok()) {
-        err << settingsPath << ": " << settings.error().message << '\n';
-        return kExitFailed;
-    }
-    return Report(makers::MakeThreeStar(*settings), explain, out, err);
+    if (width == 2)
+        return MakeFromJson(settingsPath, *text, makers::TwoStarSettingsFromJson, makers::MakeTwoStar, explain, out, err);
+    if (width == 4)
+        return MakeFromJson(settingsPath, *text, makers::FourStarSettingsFromJson, makers::MakeFourStar, explain, out,
+                            err);
+    return MakeFromJson(settingsPath, *text, makers::ThreeStarSettingsFromJson, makers::MakeThreeStar, explain, out,
+                        err);
 }
 
 } // namespace qinglan::tool

@@ -19,12 +19,6 @@ const FiveStarTable& Table()
     return table;
 }
 
-QStringList Entries(const std::string& result)
-{
-    const QString text = q(result);
-    return text.isEmpty() ? QStringList() : text.split(' ');
-}
-
 } // namespace
 
 class TestFiveStarMaker : public QObject

@@ -13,11 +13,6 @@ Q_DECLARE_METATYPE(FourStarSetup)
 
 namespace {
 
-QStringList Entries(const std::string& result)
-{
-    return result.empty() ? QStringList() : q(result).split(' ');
-}
-
 QStringList Texts(const std::vector<std::string>& values)
 {
     QStringList list;

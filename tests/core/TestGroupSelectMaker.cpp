@@ -13,11 +13,6 @@ Q_DECLARE_METATYPE(GroupSelectSetup)
 
 namespace {
 
-QStringList Entries(const std::string& text)
-{
-    return text.empty() ? QStringList() : q(text).split(' ');
-}
-
 std::vector<HistoryDraw> Draws(const QStringList& numbersNewestFirst)
 {
     std::vector<HistoryDraw> draws;
