@@ -23,7 +23,11 @@ dpkg-deb -x "$deb" "$root"
 for f in usr/bin/qinglan usr/bin/qinglan-tool usr/bin/qinglan-planserver usr/bin/qinglan-update \
          usr/share/qinglan/data.db usr/share/applications/qinglan.desktop \
          usr/share/icons/hicolor/scalable/apps/qinglan.svg \
-         usr/share/metainfo/io.github.qinglan.Qinglan.metainfo.xml; do
+         usr/share/metainfo/io.github.qinglan.Qinglan.metainfo.xml \
+         usr/share/doc/qinglan/copyright usr/share/doc/qinglan/changelog.gz \
+         usr/share/bash-completion/completions/qinglan-tool \
+         usr/share/man/man1/qinglan.1.gz usr/share/man/man1/qinglan-tool.1.gz \
+         usr/share/man/man1/qinglan-planserver.1.gz usr/share/man/man1/qinglan-update.1.gz; do
   [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
 
@@ -48,6 +52,28 @@ echo "$classified" | head -n 3
 made=$("$bin/qinglan-tool" "${MAKE_ARGS[@]}") || fail "qinglan-tool ${MAKE_ARGS[*]} failed"
 [ -n "$made" ] || fail "qinglan-tool ${MAKE_ARGS[*]} printed nothing"
 echo "qinglan-tool ${MAKE_ARGS[*]##*/}: $(echo "$made" | wc -w) words"
+
+# Debian's package checker: no error and no warning (overrides, each with its reason, live in
+# packaging/; there are none today).
+lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) \
+  || { echo "$lintian_out"; fail "lintian found errors or warnings"; }
+echo "$lintian_out" | grep -v '^running with root' || true
+
+# The manual page of qinglan-tool names every command, with an example, and keeps its Chinese.
+tool_page=$(LC_ALL=C.UTF-8 MANWIDTH=120 man -l "$root/usr/share/man/man1/qinglan-tool.1.gz" 2> /dev/null) || fail "man qinglan-tool failed"
+for command in $("$bin/qinglan-tool" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p'); do
+  echo "$tool_page" | grep -q "qinglan-tool $command" || fail "man qinglan-tool has no example of $command"
+done
+echo "$tool_page" | grep -q "保存设置…" || fail "man qinglan-tool lost its Chinese text"
+# The completion offers the commands.
+complete_line() {
+  bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"; COMP_LINE=$2
+    COMP_POINT=${#COMP_LINE}; read -ra COMP_WORDS <<< "$COMP_LINE"; [ "${COMP_LINE: -1}" = " " ] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _qinglan_tool; echo "${COMPREPLY[*]}"' \
+    _ "$root/usr/share/bash-completion/completions/qinglan-tool" "$1"
+}
+[ "$(complete_line "qinglan-tool ma")" = make ] || fail "the completion does not complete 'ma' to make"
+[ "$(complete_line "qinglan-tool make ")" = "2x 3x 4x 5x zx" ] || fail "the completion does not offer the makers"
 
 desktop-file-validate "$root/usr/share/applications/qinglan.desktop" || fail "desktop entry is not valid"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.qinglan.Qinglan.metainfo.xml" \

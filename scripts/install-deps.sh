@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build ccache g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins libqt6sql6-sqlite qt6-translations-l10n
   libsqlite3-dev sqlite3
   libgumbo-dev
   qtkeychain-qt6-dev
@@ -15,7 +15,7 @@ packages=(
   fonts-noto-cjk
   curl
   xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev desktop-file-utils appstream lintian help2man man-db bash-completion
   clang libclang-rt-14-dev
 )
 

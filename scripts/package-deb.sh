@@ -8,8 +8,8 @@ BUILD_DIR=${BUILD_DIR:-build-release}
 BUILD_TYPE=${BUILD_TYPE:-Release}
 if [ "${SKIP_DEPS:-0}" != 1 ]; then bash scripts/install-deps.sh >&2; fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >&2
-# Only what the package holds: the four programs and data.db.
+# Only what the package holds: the four programs, data.db, the manual pages and the changelog.
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" \
-  --target qinglan qinglan-tool qinglan-planserver qinglan-update fivestar_db >&2
+  --target qinglan qinglan-tool qinglan-planserver qinglan-update fivestar_db package-docs >&2
 (cd "$BUILD_DIR" && cpack -G DEB -C "$BUILD_TYPE" >&2)
 ls -t "$BUILD_DIR"/qinglan_*_amd64.deb | head -n 1

@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "AppServices.h"
 #include "DataFolder.h"
+#include "QtTranslations.h"
 #include "plans/FrmLogin.h"
 #include "plans/FrmMain.h"
 
@@ -48,6 +49,7 @@ int Main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
+    InstallQtTranslations(application);
     // Message boxes and every other window without an icon of its own show Qinglan's.
     QApplication::setWindowIcon(AppIcon());
     const QString programDir = QApplication::applicationDirPath();
