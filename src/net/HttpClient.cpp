@@ -54,7 +54,8 @@ QNetworkRequest HttpClient::makeRequest(const QUrl& url, const Headers& headers)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     return request;
@@ -145,6 +146,10 @@ void HttpClient::watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* 
         } else if (endedBy == EndedBy::Deadline || reply->error() == QNetworkReply::OperationCanceledError ||
                    reply->error() == QNetworkReply::TimeoutError) {
             result.error = QStringLiteral("连接服务器超时：%1").arg(reply->url().toDisplayString());
+        } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
+            result.error = QStringLiteral("服务器把请求转到了另一个地址，已拒绝：%1").arg(reply->request().url().toDisplayString());
+        } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
+            result.error = QStringLiteral("服务器转向的次数过多：%1").arg(reply->request().url().toDisplayString());
         } else if (reply->error() == QNetworkReply::NoError) {
             result.ok = true;
         } else {

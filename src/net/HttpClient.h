@@ -45,7 +45,9 @@ private:
 // Asynchronous HTTP with a timeout: every handler runs once, on the event loop, never inside the
 // call that started the request. Every request has a total deadline (a server that trickles a
 // byte at a time cannot keep it open) and a reply size cap (a bigger reply is a failure, never a
-// growing buffer).
+// growing buffer). Redirects are followed only within the address asked for (same scheme, host
+// and port) and only a few times: a server cannot hand the request, and what is shown from its
+// reply, to another host.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,7 @@ public:
     static constexpr int kMaxTimeoutMs = 300000;
     static constexpr qint64 kDefaultMaxReplyBytes = 8 * 1024 * 1024;
     static constexpr qint64 kMinReplyBytes = 64 * 1024;
+    static constexpr int kMaxRedirects = 3;
     // A configured timeout in the range the client accepts: none or a negative one is the default.
     static int ClampTimeoutMs(int timeoutMs);
     static qint64 ClampMaxReplyBytes(qint64 bytes);

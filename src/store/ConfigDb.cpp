@@ -152,6 +152,13 @@ void ConfigDb::replaceDay(const std::string& date, const std::vector<DrawRecord>
     transaction.commit();
 }
 
+std::size_t ConfigDb::drawCountOn(const std::string& date)
+{
+    auto statement = m_db.prepare("SELECT count(*) FROM 奖号 WHERE 日期 = ?");
+    statement.bind(1, date);
+    return statement.step() ? static_cast<std::size_t>(statement.integer(0)) : 0;
+}
+
 std::vector<DrawRecord> ConfigDb::recentDraws(int count)
 {
     auto statement = m_db.prepare(std::string("SELECT 日期, 期号, 开奖号, 期数 FROM 奖号 ORDER BY ") + kNewestFirst +

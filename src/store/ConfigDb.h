@@ -85,6 +85,7 @@ public:
     // 奖号
     bool addDrawIfMissing(const DrawRecord& draw);                                  // 9
     void replaceDay(const std::string& date, const std::vector<DrawRecord>& draws); // 10 + 11
+    std::size_t drawCountOn(const std::string& date);
     std::vector<DrawRecord> recentDraws(int count);                                 // 12, 13
     std::vector<std::string> recentDrawNumbers(int count);                          // 14
     std::vector<std::string> distinctRecentDrawNumbers(int count);                  // 15
@@ -107,6 +108,9 @@ public:
     static std::string SchemeModeText(const std::vector<SchemePlanRecord>& plans);
 
     SqliteDb& db() { return m_db; }
+    const std::string& path() const { return m_db.path(); }
+    // What PRAGMA quick_check finds wrong with the file; empty when it is sound.
+    std::string integrityProblem() { return m_db.quickCheck(); }
 
 private:
     void createSchema(const std::string& installedVersion);

@@ -5,21 +5,70 @@
 namespace qinglan {
 namespace {
 
-[[noreturn]] void Fail(sqlite3* db, std::string_view what)
+std::string FileOf(sqlite3* db)
 {
-    throw StoreError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name && *name ? std::string(name) : std::string("（内存数据库）");
+}
+
+[[noreturn]] void Fail(sqlite3* db, std::string_view doing, int code)
+{
+    if (!db)
+        throw StoreError(DescribeStoreFailure(doing, "", SQLITE_NOMEM, ""), SQLITE_NOMEM);
+    const int primary = code & 0xff;
+    throw StoreError(DescribeStoreFailure(doing, FileOf(db), primary, sqlite3_errmsg(db)), primary);
+}
+
+// Reading or writing, as far as a statement tells.
+const char* Doing(sqlite3_stmt* statement)
+{
+    return statement && sqlite3_stmt_readonly(statement) ? "读取" : "写入";
 }
 
 } // namespace
 
+bool StoreError::damaged() const
+{
+    return m_code == SQLITE_CORRUPT || m_code == SQLITE_NOTADB;
+}
+
+std::string DescribeStoreFailure(std::string_view doing, std::string_view path, int code, std::string_view detail)
+{
+    std::string reason;
+    switch (code & 0xff) {
+    case SQLITE_READONLY: reason = "文件是只读的，无法保存更改"; break;
+    case SQLITE_FULL: reason = "磁盘空间已满"; break;
+    case SQLITE_CORRUPT: reason = "文件已损坏"; break;
+    case SQLITE_NOTADB: reason = "文件已损坏，或者不是数据库文件"; break;
+    case SQLITE_IOERR: reason = "读写磁盘时出错"; break;
+    case SQLITE_CANTOPEN: reason = "无法打开文件（文件或文件夹不存在，或者没有权限）"; break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: reason = "没有访问权限"; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: reason = "文件正被其他程序使用"; break;
+    case SQLITE_NOMEM: reason = "内存不足"; break;
+    case SQLITE_CONSTRAINT: reason = "数据不符合数据库的约束"; break;
+    default:
+        reason = "数据库出错";
+        if (!detail.empty())
+            reason += "（" + std::string(detail) + "）";
+        break;
+    }
+    std::string message = "无法" + std::string(doing) + "数据库文件";
+    if (!path.empty())
+        message += " " + std::string(path);
+    return message + "：" + reason + "。";
+}
+
 SqliteDb::SqliteDb(const std::string& path, Mode mode) : m_path(path)
 {
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        const std::string message = "无法打开数据库 " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory");
+    if (const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr); rc != SQLITE_OK) {
+        const int code = m_db ? sqlite3_extended_errcode(m_db) & 0xff : SQLITE_NOMEM;
+        const std::string message = DescribeStoreFailure("打开", path, code, m_db ? sqlite3_errmsg(m_db) : "");
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw StoreError(message);
+        throw StoreError(message, code);
     }
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_extended_result_codes(m_db, 1);
@@ -34,10 +83,11 @@ void SqliteDb::exec(std::string_view sql)
 {
     char* message = nullptr;
     const std::string text(sql);
-    if (sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string description = message ? message : sqlite3_errmsg(m_db);
+    if (const int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
+        const std::string detail = message ? message : sqlite3_errmsg(m_db);
         sqlite3_free(message);
-        throw StoreError(description);
+        const int code = sqlite3_extended_errcode(m_db) & 0xff;
+        throw StoreError(DescribeStoreFailure("写入", FileOf(m_db), code ? code : rc, detail), code ? code : rc & 0xff);
     }
 }
 
@@ -68,10 +118,31 @@ void SqliteDb::setUserVersion(int version)
     exec("PRAGMA user_version = " + std::to_string(version));
 }
 
+std::string SqliteDb::quickCheck()
+{
+    auto statement = prepare("PRAGMA quick_check");
+    std::string found;
+    while (statement.step()) {
+        const std::string line = statement.text(0);
+        if (line == "ok")
+            continue;
+        if (!found.empty())
+            found += '\n';
+        found += line;
+    }
+    return found;
+}
+
+bool SqliteDb::readOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db)
 {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-        Fail(db, "SQL");
+    if (const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+        rc != SQLITE_OK)
+        Fail(db, "读取", rc);
 }
 
 SqliteStatement::~SqliteStatement()
@@ -86,15 +157,16 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept : m_db(other.
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text)
 {
-    if (sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        Fail(m_db, "bind");
+    if (const int rc = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        rc != SQLITE_OK)
+        Fail(m_db, Doing(m_stmt), rc);
     return *this;
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::int64_t value)
 {
-    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
-        Fail(m_db, "bind");
+    if (const int rc = sqlite3_bind_int64(m_stmt, index, value); rc != SQLITE_OK)
+        Fail(m_db, Doing(m_stmt), rc);
     return *this;
 }
 
@@ -105,7 +177,7 @@ bool SqliteStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    Fail(m_db, "step");
+    Fail(m_db, Doing(m_stmt), rc);
 }
 
 void SqliteStatement::run()
@@ -154,7 +226,7 @@ int SqliteStatement::columnIndex(std::string_view name) const
         if (sqlite3_stricmp(sqlite3_column_name(m_stmt, i), std::string(name).c_str()) == 0)
             return i;
     }
-    throw StoreError("no column " + std::string(name));
+    throw StoreError("数据库中缺少列 " + std::string(name) + "。");
 }
 
 SqliteTransaction::SqliteTransaction(SqliteDb& db) : m_db(db)

@@ -11,12 +11,24 @@ struct sqlite3_stmt;
 
 namespace qinglan {
 
-// A failed database operation, with SQLite's own description.
+// A failed database operation. The text is for the user: it names the file and says in plain
+// words what went wrong; SQLite's own result code stays available to the program.
 class StoreError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit StoreError(const std::string& message, int code = 0) : std::runtime_error(message), m_code(code) {}
+    // SQLite's primary result code (SQLITE_READONLY, SQLITE_CORRUPT …), 0 when SQLite gave none.
+    int code() const { return m_code; }
+    // The file is damaged or no database at all.
+    bool damaged() const;
+
+private:
+    int m_code = 0;
 };
+
+// What a failed operation on the database file `path` tells the user: what was being done, the
+// file, and the reason behind SQLite's result code, in Chinese.
+std::string DescribeStoreFailure(std::string_view doing, std::string_view path, int code, std::string_view detail);
 
 class SqliteStatement;
 
@@ -39,6 +51,10 @@ public:
     int changes() const;
     int userVersion();
     void setUserVersion(int version);
+    // PRAGMA quick_check: an empty text when the file is sound, else what the check found.
+    std::string quickCheck();
+    // The file could be opened for reading only.
+    bool readOnly() const;
     const std::string& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 

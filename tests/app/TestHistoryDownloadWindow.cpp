@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "DrawSource.h"
+#include "FakeHttpServer.h"
 #include "TestSupport.h"
 #include "draws/FrmDownJiangHao.h"
 #include "draws/HistoryDownloadRun.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -64,6 +66,36 @@ void WatchEnd(FrmDownJiangHao* window, FinalView& view)
         view.progress = Find<QProgressBar>(window, "progressBar")->value();
         view.maximum = Find<QProgressBar>(window, "progressBar")->maximum();
     });
+}
+
+// An award page of the site's layout with the entries of serials 1..count of the day; `broken`
+// serials carry a placeholder instead of their number.
+QByteArray AwardPageOf(const char* day, int count, const QList<int>& broken = {})
+{
+    const Date date = ParseDate(day).value();
+    QByteArray page = "<html><body><div class=\"lottery-results\"><ul>\r\n";
+    for (int serial = 1; serial <= count; ++serial) {
+        const QByteArray period = QByteArray::fromStdString(MakePeriodCode(date, serial));
+        const QByteArray digits = broken.contains(serial) ? "- - - - -" : "1 2 3 4 5";
+        page += "<li data-result=\"" + digits + "\" data-period=\"" + period + "\"><span>" + period.right(3) +
+                "</span></li>\r\n";
+    }
+    return page + "</ul></div></body></html>";
+}
+
+std::vector<DrawRecord> WholeDay(const char* day, const char* number)
+{
+    std::vector<DrawRecord> rows;
+    for (int serial = 1; serial <= 120; ++serial)
+        rows.push_back({day, MakePeriodCode(ParseDate(day).value(), serial), number, serial});
+    return rows;
+}
+
+// Points the program's results site at `site`.
+void UseResultsSite(AppFixture& f, const FakeHttpServer& site)
+{
+    f.settings->set(SettingKeys::ResultsSite, site.url());
+    f.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*f.settings));
 }
 
 } // namespace
@@ -189,6 +221,95 @@ private slots:
         for (const auto& [day, rows] : days)
             CompareWithService(f, rows, qPrintable(day), 120);
         QVERIFY(f.messages.messages().isEmpty());
+    }
+
+    // Pages that read as less than a whole day never replace a stored day: one cut short, one with
+    // a row that does not read. A whole page replaces a day that holds fewer rows.
+    void onlyWholePagesReplaceStoredDays()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-03 12:45:00", "2016-12-03 12:45:00");
+        FakeHttpServer site;
+        site.add({"20161130.html", 200, AwardPageOf("2016-11-30", 59)});        // cut short
+        site.add({"20161201.html", 200, AwardPageOf("2016-12-01", 120, {60})}); // one row unreadable
+        site.add({"20161202.html", 200, AwardPageOf("2016-12-02", 120)});       // whole
+        site.add({"20161203.html", 200, AwardPageOf("2016-12-03", 40)});        // today so far
+        UseResultsSite(f, site);
+        auto& db = *f.services->configDb;
+        for (const char* day : {"2016-11-30", "2016-12-01"})
+            db.replaceDay(day, WholeDay(day, "99999"));
+        db.replaceDay("2016-12-02", {{"2016-12-02", "161202005", "99999", 5}});
+
+        auto* window = new FrmDownJiangHao(*f.services);
+        window->show();
+        auto* list = Find<QComboBox>(window, "periodList");
+        list->setCurrentIndex(list->findText(QStringLiteral("500期"))); // four days back and today
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+
+        const auto days = StoredDays(db);
+        QCOMPARE(int(days.at("2016-11-30").size()), 120);
+        QCOMPARE(q(days.at("2016-11-30").front().number), QString("99999"));
+        QCOMPARE(int(days.at("2016-12-01").size()), 120);
+        QCOMPARE(q(days.at("2016-12-01").front().number), QString("99999"));
+        QCOMPARE(int(days.at("2016-12-02").size()), 120);
+        QCOMPARE(q(days.at("2016-12-02").front().number), QString("12345"));
+        QCOMPARE(int(days.at("2016-12-03").size()), 40);
+    }
+
+    // A day that cannot be written stops the run there with a message naming the day; that day
+    // and the days after it stay as they were, and no completion is claimed.
+    void aFailedWriteStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("pragma");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "PRAGMA max_page_count = 1" << "磁盘空间已满";
+        QTest::newRow("read-only") << "PRAGMA query_only = ON" << "只读";
+    }
+    void aFailedWriteStopsTheRun()
+    {
+        QFETCH(QString, pragma);
+        QFETCH(QString, reason);
+        AppFixture f;
+        SetNow(f, "2016-12-03 12:45:00", "2016-12-03 12:45:00");
+        auto& db = *f.services->configDb;
+        const QStringList runDays{"2016-12-01", "2016-12-02", "2016-12-03"};
+        for (const QString& day : runDays) {
+            const std::string date = s(day);
+            db.replaceDay(date, {{date, MakePeriodCode(ParseDate(date).value(), 5), "99999", 5}});
+        }
+        // The store takes no more: a full disk (no page beyond the present ones; a day or so may
+        // still fit into them) or a read-only file.
+        db.db().exec(s(pragma));
+
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->show();
+        auto* list = Find<QComboBox>(window, "periodList");
+        list->setCurrentIndex(list->findText(QStringLiteral("300期")));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QSignalSpy days(window->run(), &HistoryDownloadRun::dayAnswered);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        const auto message = f.messages.last();
+        QCOMPARE(message.title, QString("错误"));
+        QCOMPARE(message.icon, MessageIcon::Error);
+        QVERIFY2(message.text.contains(reason), qPrintable(message.text));
+        QVERIFY2(message.text.contains(f.dir.filePath("Config.db")), qPrintable(message.text));
+        const QString failedDay = QRegularExpression("\\d{4}-\\d\\d-\\d\\d").match(message.text).captured();
+        QVERIFY2(runDays.contains(failedDay), qPrintable(message.text));
+        // The run stopped at the day it could not write; the window stays for another try.
+        QCOMPARE(days.size(), runDays.indexOf(failedDay) + 1);
+        QVERIFY(!guard.isNull());
+        QVERIFY(Find<QPushButton>(window, "startButton")->isEnabled());
+        const auto stored = StoredDays(db);
+        for (qsizetype i = runDays.indexOf(failedDay); i < runDays.size(); ++i) {
+            QCOMPARE(int(stored.at(runDays[i]).size()), 1);
+            QCOMPARE(q(stored.at(runDays[i]).front().number), QString("99999"));
+        }
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(f.messages.messages().size(), 1);
     }
 };
 

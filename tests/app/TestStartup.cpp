@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TestSupport.h"
 #include "TestPaths.h"
 #include "shell/DataFolder.h"
 
@@ -7,6 +8,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 
 using namespace qinglan;
 using namespace qinglan::app;
@@ -120,6 +122,210 @@ private slots:
         RecordingMessageSink quiet;
         QVERIFY(EnsureDataDir(dir.filePath("new/nested"), quiet));
         QVERIFY(quiet.messages().isEmpty());
+    }
+
+    // The data folder, first match wins: --data-dir, QINGLAN_DATA_DIR, Data beside the program,
+    // the platform's application data folder (XDG_DATA_HOME/qinglan/qinglan).
+    void dataFolderSearchOrder_data()
+    {
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<QString>("environment"); // "set", "empty" or "unset"
+        QTest::addColumn<QString>("beside");      // what "Data" beside the program is: "folder", "file", "none"
+        QTest::addColumn<QString>("chosen");      // option, environment, beside or xdg
+        QTest::newRow("the option before everything") << true << "set" << "folder" << "option";
+        QTest::newRow("the environment before Data") << false << "set" << "folder" << "environment";
+        QTest::newRow("Data beside the program") << false << "unset" << "folder" << "beside";
+        QTest::newRow("an empty variable counts as none") << false << "empty" << "folder" << "beside";
+        QTest::newRow("else the XDG folder") << false << "unset" << "none" << "xdg";
+        QTest::newRow("a file named Data is no folder") << false << "unset" << "file" << "xdg";
+        QTest::newRow("the option alone") << true << "unset" << "none" << "option";
+    }
+
+    void dataFolderSearchOrder()
+    {
+        QFETCH(bool, option);
+        QFETCH(QString, environment);
+        QFETCH(QString, beside);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        const QString program = dir.filePath("bin");
+        QVERIFY(QDir().mkpath(program));
+        if (beside == "folder")
+            QVERIFY(QDir().mkpath(program + "/Data"));
+        if (beside == "file")
+            WriteFile(dir, "bin/Data", "not a folder");
+        const QByteArray savedData = qgetenv("QINGLAN_DATA_DIR");
+        const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+        const bool hadData = qEnvironmentVariableIsSet("QINGLAN_DATA_DIR");
+        const bool hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        if (environment == "unset")
+            qunsetenv("QINGLAN_DATA_DIR");
+        else
+            qputenv("QINGLAN_DATA_DIR", environment == "set" ? dir.filePath("fromenv").toUtf8() : QByteArray());
+        qputenv("XDG_DATA_HOME", dir.filePath("xdg").toUtf8());
+        const QString appName = QCoreApplication::applicationName();
+        const QString orgName = QCoreApplication::organizationName();
+        QCoreApplication::setApplicationName("qinglan");
+        QCoreApplication::setOrganizationName("qinglan");
+
+        // A relative option is taken from the working folder.
+        const QString resolved = ResolveDataDir(option ? QString("relative/data") : QString(), program);
+
+        QCoreApplication::setApplicationName(appName);
+        QCoreApplication::setOrganizationName(orgName);
+        hadData ? void(qputenv("QINGLAN_DATA_DIR", savedData)) : void(qunsetenv("QINGLAN_DATA_DIR"));
+        hadXdg ? void(qputenv("XDG_DATA_HOME", savedXdg)) : void(qunsetenv("XDG_DATA_HOME"));
+
+        const QMap<QString, QString> expected{
+            {"option", QDir::current().absoluteFilePath("relative/data")},
+            {"environment", dir.filePath("fromenv")},
+            {"beside", program + "/Data"},
+            {"xdg", dir.filePath("xdg/qinglan/qinglan")},
+        };
+        QCOMPARE(QDir::cleanPath(resolved), QDir::cleanPath(expected.value(chosen)));
+    }
+
+    // One run per data folder: a second is refused with the warning, another folder is free, and
+    // the lock of a run that crashed is taken over.
+    void oneRunPerDataFolder()
+    {
+        QTemporaryDir dir;
+        RecordingMessageSink messages;
+        auto first = LockDataDir(dir.path(), messages);
+        QVERIFY(first);
+        QVERIFY(messages.messages().isEmpty());
+
+        QVERIFY(!LockDataDir(dir.path(), messages));
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(messages.last().text, QString("程序已经在运行！"));
+        QCOMPARE(messages.last().icon, MessageIcon::Warning);
+
+        QTemporaryDir other;
+        QVERIFY(LockDataDir(other.path(), messages));
+        first.reset();
+        QVERIFY(LockDataDir(dir.path(), messages));
+        QCOMPARE(messages.messages().size(), 1);
+
+        // A lock left by a process that has ended.
+        QProcess ended;
+        ended.start("true", {});
+        QVERIFY(ended.waitForStarted(5000));
+        const qint64 gonePid = ended.processId();
+        QVERIFY(ended.waitForFinished(5000));
+        QTemporaryDir crashed;
+        WriteFile(crashed, "qinglan.lock",
+                  QString("%1\nqinglan\n%2\n").arg(gonePid).arg(QSysInfo::machineHostName()));
+        QVERIFY(LockDataDir(crashed.path(), messages));
+        QCOMPARE(messages.messages().size(), 1);
+    }
+
+    // The program itself: a second start on the same data folder says so and leaves the first
+    // running.
+    void secondStartIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString bin = MakeProgramDir(dir, dir.filePath("unused"));
+        const QString data = dir.filePath("data");
+        QProcess first;
+        Start(first, bin, data);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + "/qinglan.lock"), 15000);
+        QProcess second;
+        second.setProcessChannelMode(QProcess::SeparateChannels);
+        Start(second, bin, data);
+        QString said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromUtf8(second.readAllStandardError())).contains("程序已经在运行！"),
+                                 15000);
+        QCOMPARE(first.state(), QProcess::Running);
+        // The second never opened the database nor took the lock.
+        QLockFile lock(data + "/qinglan.lock");
+        QVERIFY(!lock.tryLock(0));
+        second.kill();
+        second.waitForFinished(5000);
+        first.kill();
+        first.waitForFinished(5000);
+    }
+
+    void damagedConfigDbIsMovedAsideWhenTheUserAgrees_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<bool>("noDatabase"); // the file is no database at all, not only damaged
+        QTest::newRow("damaged, moved aside") << true << false;
+        QTest::newRow("damaged, kept") << false << false;
+        QTest::newRow("no database, moved aside") << true << true;
+        QTest::newRow("no database, kept") << false << true;
+    }
+
+    void damagedConfigDbIsMovedAsideWhenTheUserAgrees()
+    {
+        QFETCH(bool, agree);
+        QFETCH(bool, noDatabase);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Config.db");
+        if (noDatabase) {
+            WriteFile(dir, "Config.db", QString(8192, 'x'));
+        } else {
+            {
+                ConfigDb db(path.toStdString());
+                std::vector<DrawRecord> day;
+                for (int serial = 1; serial <= 120; ++serial)
+                    day.push_back({"2016-12-01", QString("161201%1").arg(serial, 3, 10, QChar('0')).toStdString(), "12345", serial});
+                for (const char* date : {"2016-12-01", "2016-12-02", "2016-12-03"})
+                    db.replaceDay(date, day);
+            }
+            QFile raw(path);
+            QVERIFY(raw.open(QIODevice::ReadWrite));
+            raw.seek(2 * 4096);
+            raw.write(QByteArray(2 * 4096, '\x5a'));
+        }
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        // A name already taken by an earlier damaged file that day.
+        WriteFile(dir, "Config.damaged-2016-12-01.db", "earlier");
+
+        RecordingMessageSink messages;
+        messages.setNextAnswer(agree);
+        auto db = OpenConfigDb(dir.path(), messages, QDate(2016, 12, 1));
+        QCOMPARE(messages.messages().size(), 1);
+        const auto asked = messages.last();
+        QVERIFY(asked.question);
+        QVERIFY2(asked.text.contains(QDir::toNativeSeparators(path)), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains("损坏"), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains("Config.damaged-2016-12-01-2.db"), qPrintable(asked.text));
+
+        const QString aside = dir.filePath("Config.damaged-2016-12-01-2.db");
+        if (agree) {
+            QVERIFY(db);
+            QCOMPARE(db->integrityProblem(), std::string());
+            QVERIFY(db->recentDraws(10).empty());
+            QFile kept(aside);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), bytes);
+        } else {
+            QVERIFY(!QFile::exists(aside));
+            QVERIFY(QFile::exists(path));
+            bool stillDamaged = !db;
+            if (db) {
+                try {
+                    stillDamaged = !db->integrityProblem().empty();
+                } catch (const StoreError& e) {
+                    stillDamaged = e.damaged();
+                }
+            }
+            QVERIFY(stillDamaged);
+        }
+    }
+
+    void soundConfigDbOpensQuietly()
+    {
+        QTemporaryDir dir;
+        ConfigDb(dir.filePath("Config.db").toStdString()).addDrawIfMissing({"2016-12-01", "161201001", "12345", 1});
+        RecordingMessageSink messages;
+        auto db = OpenConfigDb(dir.path(), messages, QDate(2016, 12, 1));
+        QVERIFY(db);
+        QVERIFY(messages.messages().isEmpty());
+        QCOMPARE(db->recentDraws(10).size(), std::size_t(1));
     }
 };
 

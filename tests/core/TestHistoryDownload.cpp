@@ -108,56 +108,57 @@ private slots:
         QTest::addColumn<bool>("hasResults");
         QTest::addColumn<int>("listed");
         QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("complete"); // read whole: no gap, no unreadable row
         QTest::newRow("the site's layout")
             << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "1 2 3 4 5") + Li("161201003", "0 0 0 0 9")))
-            << true << 3 << "001:80317,002:12345,003:00009";
+            << true << 3 << "001:80317,002:12345,003:00009" << true;
         QTest::newRow("no results block, markers ignored")
-            << q("<p class=\"empty\">今日尚未开奖</p>" + Li("161201001", "8 0 3 1 7")) << false << 0 << "";
-        QTest::newRow("results block with no period") << q(Page("")) << true << 0 << "";
+            << q("<p class=\"empty\">今日尚未开奖</p>" + Li("161201001", "8 0 3 1 7")) << false << 0 << "" << false;
+        QTest::newRow("results block with no period") << q(Page("")) << true << 0 << "" << false;
         QTest::newRow("a missing serial ends the day")
             << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "1 2 3 4 5") + Li("161201004", "5 5 5 5 5")))
-            << true << 2 << "001:80317,002:12345";
+            << true << 2 << "001:80317,002:12345" << false;
         QTest::newRow("page order does not matter")
             << q(Page(Li("161201002", "1 2 3 4 5") + Li("161201001", "8 0 3 1 7"))) << true << 2
-            << "001:80317,002:12345";
+            << "001:80317,002:12345" << true;
         QTest::newRow("placeholder counted, not stored")
             << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "- - - - -") + Li("161201003", "1 2 3 4 5")))
-            << true << 3 << "001:80317,003:12345";
+            << true << 3 << "001:80317,003:12345" << false;
         QTest::newRow("digits without blanks")
-            << q(Page("<li>   80317   data-period=\"161201001\">")) << true << 1 << "001:80317";
+            << q(Page("<li>   80317   data-period=\"161201001\">")) << true << 1 << "001:80317" << true;
         QTest::newRow("tabs are not blanks")
-            << q(Page("<li>8\t0\t3\t1\t7\" data-period=\"161201001\">")) << true << 1 << "";
+            << q(Page("<li>8\t0\t3\t1\t7\" data-period=\"161201001\">")) << true << 1 << "" << false;
         QTest::newRow("four digits are not a number")
-            << q(Page("<li>\"8 0 3 1\" data-period=\"161201001\">")) << true << 1 << "";
+            << q(Page("<li>\"8 0 3 1\" data-period=\"161201001\">")) << true << 1 << "" << false;
         QTest::newRow("first marker of a period wins")
-            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201001", "1 2 3 4 5"))) << true << 1 << "001:80317";
+            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201001", "1 2 3 4 5"))) << true << 1 << "001:80317" << true;
         QTest::newRow("another day's periods are not this day's")
-            << q(Page(Li("161130001", "8 0 3 1 7") + Li("161201001", "1 2 3 4 5"))) << true << 1 << "001:12345";
+            << q(Page(Li("161130001", "8 0 3 1 7") + Li("161201001", "1 2 3 4 5"))) << true << 1 << "001:12345" << true;
         QTest::newRow("a marker needs its closing quote and bracket")
             << q(Page("<li data-result=\"8 0 3 1 7\" data-period=\"161201001\" class=\"x\">" +
                       Li("161201002", "1 2 3 4 5")))
-            << true << 0 << "";
+            << true << 0 << "" << false;
         QTest::newRow("serials beyond 120 are not periods")
-            << q(Page(Li("161201000", "8 0 3 1 7") + Li("161201121", "1 2 3 4 5"))) << true << 0 << "";
+            << q(Page(Li("161201000", "8 0 3 1 7") + Li("161201121", "1 2 3 4 5"))) << true << 0 << "" << false;
         QTest::newRow("marker at the very start has no number")
             << q("data-period=\"161201001\"><div class=\"lottery-results\">" + Li("161201002", "1 2 3 4 5")) << true
-            << 2 << "002:12345";
+            << 2 << "002:12345" << false;
         QTest::newRow("characters, not bytes, before the marker")
-            << q(Page("<li>8 0 3 1 7号\"data-period=\"161201001\">")) << true << 1 << "001:80317";
+            << q(Page("<li>8 0 3 1 7号\"data-period=\"161201001\">")) << true << 1 << "001:80317" << true;
         QTest::newRow("truncated inside a marker")
             << q("<div class=\"lottery-results\">" + Li("161201001", "8 0 3 1 7") +
                  "<li data-result=\"1 2 3 4 5\" data-period=\"1612010")
-            << true << 1 << "001:80317";
+            << true << 1 << "001:80317" << true;
         QTest::newRow("truncated right after the code")
             << q("<div class=\"lottery-results\">" + Li("161201001", "8 0 3 1 7") +
                  "<li data-result=\"1 2 3 4 5\" data-period=\"161201002\"")
-            << true << 1 << "001:80317";
+            << true << 1 << "001:80317" << true;
         QTest::newRow("markers nested and in comments count as text")
             << q(Page("<div><div><!-- " + Li("161201001", "8 0 3 1 7") + " --></div><table><tr><td>" +
                       Li("161201002", "1 2 3 4 5") + "</td></tr></table></div>"))
-            << true << 2 << "001:80317,002:12345";
+            << true << 2 << "001:80317,002:12345" << true;
         QTest::newRow("marker words run together")
-            << q(Page("<li data-result=\"8 0 3 1 7\" data-period=\"data-period=\"161201001\">")) << true << 1 << "";
+            << q(Page("<li data-result=\"8 0 3 1 7\" data-period=\"data-period=\"161201001\">")) << true << 1 << "" << false;
     }
     void awardPages()
     {
@@ -165,11 +166,46 @@ private slots:
         QFETCH(bool, hasResults);
         QFETCH(int, listed);
         QFETCH(QString, rows);
+        QFETCH(bool, complete);
         const auto parsed = ParseAwardPage(s(page), kDay);
         QCOMPARE(parsed.hasResults, hasResults);
         QCOMPARE(parsed.periodsListed, listed);
         QCOMPARE(Rows(parsed), rows);
-        QCOMPARE(parsed.replacesDay(), hasResults && listed > 0);
+        QCOMPARE(parsed.complete(), complete);
+        // A day with nothing stored takes any complete page.
+        QCOMPARE(parsed.replacesDay(0), complete);
+    }
+
+    // Whether a page replaces a stored day: a page cut short, one with a row that does not read,
+    // or one that reads fewer draws than are stored, keeps what is stored.
+    void dayReplacement_data()
+    {
+        QTest::addColumn<int>("shown");       // entries on the page, serials 1..shown
+        QTest::addColumn<int>("unreadable");  // a serial whose number is a placeholder, 0 for none
+        QTest::addColumn<int>("stored");      // rows stored for the day
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("a whole day over a whole day") << 120 << 0 << 120 << true;
+        QTest::newRow("a whole day over a part") << 120 << 0 << 59 << true;
+        QTest::newRow("cut short over a whole day") << 59 << 0 << 120 << false;
+        QTest::newRow("cut short over nothing") << 59 << 0 << 0 << true;
+        QTest::newRow("today so far over the same") << 40 << 0 << 40 << true;
+        QTest::newRow("today behind what is stored") << 40 << 0 << 41 << false;
+        QTest::newRow("an unreadable row over a whole day") << 120 << 60 << 120 << false;
+        QTest::newRow("an unreadable row over nothing") << 120 << 60 << 0 << false;
+        QTest::newRow("the last row unreadable") << 120 << 120 << 0 << false;
+    }
+    void dayReplacement()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, unreadable);
+        QFETCH(int, stored);
+        QFETCH(bool, replaces);
+        std::string entries;
+        for (int serial = 1; serial <= shown; ++serial)
+            entries += Li(MakePeriodCode(kDay, serial), serial == unreadable ? "- - - - -" : "1 2 3 4 5");
+        const auto page = ParseAwardPage(Page(entries), kDay);
+        QCOMPARE(page.periodsListed, shown);
+        QCOMPARE(page.replacesDay(std::size_t(stored)), replaces);
     }
 
     // A whole day, deeply nested and padded to megabytes, is still read in one pass.

@@ -131,12 +131,18 @@ private slots:
     void stopsWhenAsked()
     {
         std::size_t calls = 0;
+        std::size_t wrongTotals = 0;
+        std::size_t lastDone = 0;
         const auto report = VerifyBets(Positions("345"), "123", Draws(QStringList(2000, "12345")),
-                                       [&calls](std::size_t done, std::size_t total) {
-                                           Q_ASSERT(total == 2000);
+                                       [&](std::size_t done, std::size_t total) {
+                                           wrongTotals += total != 2000;
+                                           lastDone = done;
                                            ++calls;
                                            return done < 1000;
                                        });
+        QCOMPARE(wrongTotals, std::size_t(0));
+        // It stopped at the first report past the point where it was asked to.
+        QVERIFY(lastDone >= 1000 && lastDone < 2000);
         QVERIFY(!report.ok());
         QCOMPARE(q(report.error().message), q(kVerificationCancelled));
         QVERIFY(calls > 1);

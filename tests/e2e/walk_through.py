@@ -23,29 +23,43 @@ import time
 
 SKIP = 77  # CTest's skip code: a tool this test needs is missing
 
+
+def cannot_run(reason):
+    """The code for a walk that cannot run here: skipped, but failed under CI (CI=true), where a
+    missing tool would otherwise pass unnoticed."""
+    if os.environ.get("CI") == "true":
+        print(f"walk-through: FAILED, {reason} (CI=true: every tool must be there)", file=sys.stderr)
+        return 1
+    print(f"walk-through: skipped, {reason}", file=sys.stderr)
+    return SKIP
+
+
 try:
     import gi
 
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
 except (ImportError, ValueError) as error:
-    print(f"walk-through: skipped, the accessibility bindings are missing ({error}); "
-          "install gir1.2-atspi-2.0 and python3-gi", file=sys.stderr)
-    sys.exit(SKIP)
+    sys.exit(cannot_run(f"the accessibility bindings are missing ({error}); "
+                        "install gir1.2-atspi-2.0 and python3-gi"))
 
 MAIN_TITLE = re.compile(r"^青岚时时彩排名计划\(集合\)")
 # The controls that open tool windows, in the order a user finds them: header buttons, then the
-# links under the plan text.
+# links under the plan text. The third field says what "开始做号" must give with the settings a
+# maker opens with: MAKES_SOME (a count above 0), an exact count label, or None for a window that
+# is no maker.
+MAKES_SOME = "some"
 TOOLS = [
-    ("push button", "二星"),
-    ("push button", "三星"),
-    ("push button", "四星"),
-    ("push button", "五星"),
-    ("push button", "组选"),
-    ("push button", "交集"),
-    ("push button", "分析"),
-    ("label", "通用号码验证工具"),
-    ("label", "配置计划"),
+    ("push button", "二星", MAKES_SOME),
+    ("push button", "三星", MAKES_SOME),
+    ("push button", "四星", MAKES_SOME),
+    # Nothing chosen kills nothing: every five-digit number.
+    ("push button", "五星", "共 100000 注"),
+    ("push button", "组选", MAKES_SOME),
+    ("push button", "交集", None),
+    ("push button", "分析", None),
+    ("label", "通用号码验证工具", None),
+    ("label", "配置计划", None),
 ]
 # Roles a user acts on; each must carry a name a screen reader can say.
 NAMED_ROLES = {"push button", "check box", "radio button", "toggle button", "combo box", "spin button",
@@ -338,7 +352,7 @@ class Walk:
         return main
 
     def open_tools(self):
-        for role, name in TOOLS:
+        for role, name, makes in TOOLS:
             main = wait_for("the main window to show again",
                             lambda: self.window(MAIN_TITLE.pattern, ("push button", "二星")))
             control = wait_for(f"the control {name}", lambda: find(main, role, name))
@@ -357,7 +371,8 @@ class Walk:
             title, window = wait_for(f"a window to open from {name}", opened, timeout=20)
             log(f"  {name} opened {title!r}")
             time.sleep(1.0)  # let it draw and load its history
-            self.make_numbers(window, title)
+            if makes is not None:
+                self.make_numbers(window, title, makes)
             self.screenshot(f"tool-{name}", window)
             self.check_window(window, f"the window {title!r}")
             close = wait_for(f"the close button of {title!r}", lambda: find(window, "push button", "关闭"))
@@ -368,11 +383,12 @@ class Walk:
             wait_for(f"{title!r} to close",
                      lambda: self.alive() and all(t != title for t, _ in windows(self.program.pid)), timeout=15)
 
-    def make_numbers(self, window, title):
-        """In a maker, "开始做号" with the settings it opens with gives a count of numbers."""
+    def make_numbers(self, window, title, makes):
+        """In a maker, "开始做号" with the settings it opens with gives a count of numbers: any count
+        above 0 (MAKES_SOME), or exactly the count label `makes`."""
         start = find(window, "push button", "开始做号")
         if start is None:
-            return
+            raise Failure(f"the maker {title!r} has no button 开始做号")
 
         def counts():
             return {n.get_name() for n in descendants(window)
@@ -383,6 +399,8 @@ class Walk:
         made = wait_for(f"numbers made in {title!r}",
                         lambda: sorted(t for t in counts() - before if not t.startswith("共 0 ")), timeout=30)
         log(f"  made {made[0]}")
+        if makes != MAKES_SOME and makes not in made:
+            raise Failure(f"the maker {title!r} made {', '.join(made)}, not {makes}")
 
     def quit(self, main):
         close = find(main, "push button", "关闭")
@@ -429,11 +447,9 @@ def main():
     args = parser.parse_args()
     for tool in ("xdotool", "import", "cmake"):
         if shutil.which(tool) is None:
-            print(f"walk-through: skipped, {tool} is missing", file=sys.stderr)
-            return SKIP
+            return cannot_run(f"{tool} is missing")
     if not os.environ.get("DISPLAY"):
-        print("walk-through: skipped, no X server (DISPLAY is unset)", file=sys.stderr)
-        return SKIP
+        return cannot_run("no X server (DISPLAY is unset)")
 
     walk = Walk(args)
     try:

@@ -8,7 +8,59 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <map>
+
 using namespace qinglan::net;
+
+namespace {
+
+// A loopback HTTP server that answers every request alike: a redirect to `location`, or, with no
+// location, a page naming the server. It counts the requests it got.
+class RedirectServer : public QTcpServer
+{
+public:
+    explicit RedirectServer(const QHostAddress& address = QHostAddress(QStringLiteral("127.0.0.1")))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+        if (!listen(address))
+            qFatal("cannot listen on %s", qPrintable(address.toString()));
+    }
+
+    QString origin() const { return QStringLiteral("http://%1:%2").arg(serverAddress().toString()).arg(serverPort()); }
+    void redirectTo(const QString& location) { m_location = location; }
+    int requests() const { return m_requests; }
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        buffer.clear();
+        ++m_requests;
+        QByteArray head = "HTTP/1.1 200 OK\r\n";
+        QByteArray body = "served by " + origin().toLatin1();
+        if (!m_location.isEmpty()) {
+            head = "HTTP/1.1 302 Found\r\nLocation: " + m_location.toLatin1() + "\r\n";
+            body = "moved";
+        }
+        socket->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                      body);
+        socket->disconnectFromHost();
+    }
+
+    QString m_location;
+    int m_requests = 0;
+    std::map<QTcpSocket*, QByteArray> m_buffers;
+};
+
+} // namespace
 
 class TestHttpClient : public QObject
 {
@@ -66,9 +118,101 @@ private slots:
         clock.start();
         http.get(server.url(), {}, [&](const NetReply& r) { reply = r; done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        const qint64 took = clock.elapsed();
         QVERIFY(!reply.ok);
         QVERIFY2(reply.error.contains("超时"), qPrintable(reply.error));
         QVERIFY(server.bytesSent() > 0);
+        // The failure comes at the deadline, not at some later safety net.
+        QVERIFY2(took >= 900 && took < 2500, qPrintable(QString("ended after %1 ms").arg(took)));
+    }
+
+    // A redirect may move a request within the server asked, never to another scheme, host or port.
+    void redirectsStayWithTheServerAsked_data()
+    {
+        QTest::addColumn<QString>("target"); // where the first server sends the request
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("another port") << "other:/elsewhere" << false << "另一个地址";
+        QTest::newRow("another host") << "otherhost:/elsewhere" << false << "另一个地址";
+        QTest::newRow("another scheme") << "https:/page" << false << "另一个地址";
+        QTest::newRow("same server, relative") << "/moved" << true << "";
+        QTest::newRow("same server, absolute") << "same:/moved" << true << "";
+    }
+
+    void redirectsStayWithTheServerAsked()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        RedirectServer first;
+        RedirectServer other;
+        // The whole 127/8 block is loopback: a server of its own on another address is another host.
+        RedirectServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+        const QString firstHostPort = QStringLiteral("127.0.0.1:%1").arg(first.serverPort());
+        QString location = target;
+        location.replace("otherhost:", otherHost.origin()).replace("other:", other.origin());
+        location.replace("https:", "https://" + firstHostPort).replace("same:", first.origin());
+        // Every redirect of the first server leads on; the page it serves itself ends the chain.
+        first.redirectTo(location);
+        if (location.startsWith('/') || location.startsWith(first.origin())) {
+            // The second request reaches the first server again and is served.
+            connect(&first, &QTcpServer::newConnection, &first, [&first] {
+                if (first.requests() >= 1)
+                    first.redirectTo(QString());
+            });
+        }
+
+        HttpClient http(5000);
+        NetReply reply;
+        bool done = false;
+        http.get(QUrl(first.origin() + "/page"), {}, [&](const NetReply& r) { reply = r; done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QCOMPARE(reply.ok, ok);
+        QCOMPARE(other.requests() + otherHost.requests(), 0);
+        if (ok) {
+            QCOMPARE(reply.body, "served by " + first.origin().toLatin1());
+        } else {
+            QVERIFY2(reply.error.contains(error), qPrintable(reply.error));
+            QVERIFY2(reply.error.contains(first.origin() + "/page"), qPrintable(reply.error));
+            QVERIFY(reply.body.isEmpty());
+        }
+    }
+
+    void aRedirectLoopEndsAfterAFewHops()
+    {
+        RedirectServer server;
+        server.redirectTo(server.origin() + "/again");
+        HttpClient http(5000);
+        NetReply reply;
+        bool done = false;
+        http.get(QUrl(server.origin() + "/page"), {}, [&](const NetReply& r) { reply = r; done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(!reply.ok);
+        QVERIFY2(reply.error.contains("次数过多"), qPrintable(reply.error));
+        QCOMPARE(server.requests(), HttpClient::kMaxRedirects + 1);
+    }
+
+    // What the plan list shows comes from the plan server, whatever its reply points at.
+    void aPlanListIsNotTakenFromAnotherHost()
+    {
+        RedirectServer planServer;
+        RedirectServer elsewhere;
+        planServer.redirectTo(elsewhere.origin() + "/list");
+        PlanServiceConfig config;
+        config.planServer = QUrl(planServer.origin());
+        config.timeoutMs = 5000;
+        PlanServiceClient client(config);
+        NetReply reply;
+        bool done = false;
+        client.fetchPlanList(qinglan::PlanSource::Ranked1, 1, QStringLiteral("demo"), [&](const NetReply& r) {
+            reply = r;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(!reply.ok);
+        QVERIFY2(reply.error.contains("另一个地址"), qPrintable(reply.error));
+        QCOMPARE(planServer.requests(), 1);
+        QCOMPARE(elsewhere.requests(), 0);
     }
 
     void oversizedRepliesFailClearly_data()

@@ -1,6 +1,8 @@
 #include "ConfigDb.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -245,6 +247,89 @@ private slots:
     void unopenableFileIsAnError()
     {
         QVERIFY_THROWS_EXCEPTION(StoreError, ConfigDb(path("no/such/folder/Config.db")));
+    }
+
+    // A write that fails tells the user which file and why, in Chinese; never SQLite's English.
+    void failedWritesNameTheFileAndTheReason_data()
+    {
+        QTest::addColumn<QString>("pragma"); // makes the store fail as the case says
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only") << "PRAGMA query_only = ON" << "只读";
+        QTest::newRow("disk full") << "PRAGMA max_page_count = 1" << "磁盘空间已满";
+    }
+    void failedWritesNameTheFileAndTheReason()
+    {
+        QFETCH(QString, pragma);
+        QFETCH(QString, reason);
+        const std::string file = path(("fails-" + std::string(QTest::currentDataTag()) + ".db").c_str());
+        ConfigDb db(file);
+        db.db().exec(s(pragma));
+        // Whole days until the store refuses one; a full disk may take a day or two first.
+        bool refused = false;
+        for (int d = 1; d <= 30 && !refused; ++d) {
+            const QString date = QString("2016-12-%1").arg(d, 2, 10, QChar('0'));
+            std::vector<DrawRecord> day;
+            for (int serial = 1; serial <= 120; ++serial) {
+                const QString period = QString("1612%1%2").arg(d, 2, 10, QChar('0')).arg(serial, 3, 10, QChar('0'));
+                day.push_back(DrawRecord{s(date), s(period), "12345", serial});
+            }
+            try {
+                db.replaceDay(s(date), day);
+            } catch (const StoreError& e) {
+                refused = true;
+                const QString message = QString::fromUtf8(e.what());
+                const QString lead = "无法写入数据库文件 " + q(file) + "：";
+                QVERIFY2(message.startsWith(lead), qPrintable(message));
+                const QString why = message.mid(lead.size());
+                QVERIFY2(why.contains(reason), qPrintable(message));
+                QVERIFY2(!why.contains(QRegularExpression("[A-Za-z]{3,}")), qPrintable(message));
+                QVERIFY(!e.damaged());
+                QCOMPARE(db.drawCountOn(s(date)), std::size_t(0));
+            }
+        }
+        QVERIFY(refused);
+    }
+
+    // A damaged file is found: by the quick check where the file still opens, by the first
+    // statement where it is no database at all.
+    void damagedFilesAreFound()
+    {
+        const std::string file = path("damaged.db");
+        {
+            ConfigDb db(file);
+            std::vector<DrawRecord> day;
+            for (int serial = 1; serial <= 120; ++serial)
+                day.push_back(Draw("2016-12-01", qPrintable(QString("161201%1").arg(serial, 3, 10, QChar('0'))), "12345"));
+            for (const char* date : {"2016-12-01", "2016-12-02", "2016-12-03"})
+                db.replaceDay(date, day);
+            QCOMPARE(db.integrityProblem(), std::string());
+        }
+        // Scribble over the pages after the first, where the tables and indexes live.
+        QFile raw(q(file));
+        QVERIFY(raw.open(QIODevice::ReadWrite));
+        QVERIFY(raw.size() > 4 * 4096);
+        raw.seek(2 * 4096);
+        raw.write(QByteArray(2 * 4096, '\x5a'));
+        raw.close();
+        try {
+            ConfigDb db(file);
+            QVERIFY(!db.integrityProblem().empty());
+        } catch (const StoreError& e) {
+            QVERIFY2(e.damaged(), e.what());
+        }
+
+        QFile text(m_dir.filePath("text.db"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray(8192, 'x'));
+        text.close();
+        try {
+            ConfigDb db(s(text.fileName()));
+            QFAIL("a text file opened as a database");
+        } catch (const StoreError& e) {
+            QVERIFY(e.damaged());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(text.fileName()), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains("损坏"), e.what());
+        }
     }
 };
 

@@ -78,6 +78,7 @@ void FrmDownJiangHao::startDownload()
     connect(m_run, &HistoryDownloadRun::dayAnswered, m_day, &QLabel::setText);
     connect(m_run, &HistoryDownloadRun::countChanged, m_count, &QLabel::setText);
     connect(m_run, &HistoryDownloadRun::finished, this, &FrmDownJiangHao::finishDownload);
+    connect(m_run, &HistoryDownloadRun::failed, this, &FrmDownJiangHao::stopDownload);
     m_run->start();
 }
 
@@ -87,6 +88,17 @@ void FrmDownJiangHao::finishDownload()
     hide();
     m_services.messages.show(parentWidget(), Q(kHistoryDoneTitle), Q(kHistoryDoneMessage), MessageIcon::Information);
     close();
+}
+
+void FrmDownJiangHao::stopDownload(const QString& message)
+{
+    // The window stays, so that the user can try again once the store is writable.
+    m_services.messages.show(this, QStringLiteral("错误"), message, MessageIcon::Error);
+    if (m_run)
+        m_run->deleteLater();
+    m_run = nullptr;
+    m_start->setEnabled(true);
+    m_periods->setEnabled(true);
 }
 
 void FrmDownJiangHao::closeEvent(QCloseEvent* event)

@@ -33,6 +33,7 @@ protected:
 private:
     void startDownload();
     void finishDownload();
+    void stopDownload(const QString& message);
 
     AppServices& m_services;
     QComboBox* m_periods;

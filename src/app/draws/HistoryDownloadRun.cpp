@@ -114,17 +114,22 @@ void HistoryDownloadRun::onParsed()
     m_parsing = nullptr;
     if (!m_running)
         return;
-    if (page.replacesDay() && m_db) {
-        std::vector<DrawRecord> rows;
-        rows.reserve(page.draws.size());
-        for (const auto& draw : page.draws)
-            rows.push_back(DrawRecord{draw.date, draw.period, draw.number, draw.serial()});
+    if (page.complete() && m_db) {
+        const std::string date = FormatDate(m_plan.days[m_index]);
         try {
-            m_db->replaceDay(FormatDate(m_plan.days[m_index]), rows);
-            ++m_daysStored;
-        } catch (const std::exception&) {
-            // A day that cannot be written stays as it was (the transaction rolls back); the run
-            // goes on with the next day.
+            if (page.replacesDay(m_db->drawCountOn(date))) {
+                std::vector<DrawRecord> rows;
+                rows.reserve(page.draws.size());
+                for (const auto& draw : page.draws)
+                    rows.push_back(DrawRecord{draw.date, draw.period, draw.number, draw.serial()});
+                m_db->replaceDay(date, rows);
+                ++m_daysStored;
+            }
+        } catch (const std::exception& e) {
+            // The day stays as it was (the transaction rolls back).
+            cancel();
+            emit failed(QStringLiteral("%1 的开奖号无法保存，下载已停止。\n%2").arg(Q(date), QString::fromUtf8(e.what())));
+            return;
         }
     }
     if (page.periodsListed > 0) {

@@ -21,8 +21,9 @@ class PlanServiceClient;
 namespace qinglan::app {
 
 // One history download: reads the award page of every day of the plan, oldest first, parses each
-// page on the thread pool and replaces the stored draws of a day that has results in one
-// transaction. Days are handled strictly in order, but a few pages are asked for ahead so that the
+// page on the thread pool and replaces the stored draws of a day whose page reads complete, and
+// no shorter than what is stored, in one transaction. A day that cannot be written stops the run:
+// the next days would fail alike (a full disk, a read-only file). Days are handled strictly in order, but a few pages are asked for ahead so that the
 // run does not wait a whole round trip per day. Cancelling (or destroying the run) abandons the
 // requests and any page still being parsed, so only whole days are ever written.
 class HistoryDownloadRun : public QObject
@@ -52,6 +53,8 @@ signals:
     // The running count of periods read: "(" + n + "/" + N + ")".
     void countChanged(const QString& countText);
     void finished();
+    // A day could not be written: the run has stopped there, and the text says which day and why.
+    void failed(const QString& message);
 
 private:
     void requestAhead();

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -34,7 +35,7 @@ FrmCheckHaoMa::FrmCheckHaoMa(AppServices& services, QWidget* parent)
     : FramelessWindow(QStringLiteral(" 奖号验证"), Options{.minimise = false}, parent), m_services(services),
       m_periods(new QComboBox), m_bets(new QPlainTextEdit), m_betsCount(new QLabel(QStringLiteral("待验证号码：0 注"))),
       m_verify(new QPushButton(QStringLiteral("开始验证"))), m_cancel(new QPushButton(QStringLiteral("取消验证"))),
-      m_progress(new QProgressBar), m_result(new QPlainTextEdit)
+      m_progress(new QProgressBar), m_result(new QPlainTextEdit), m_pool(QThreadPool::globalInstance())
 {
     setObjectName(QStringLiteral("FrmCheckHaoMa"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -169,7 +170,7 @@ void FrmCheckHaoMa::verify()
             m_progress->show();
     });
     m_watcher.setFuture(QtConcurrent::run(
-        [positions, bets = std::move(bets), draws = std::move(draws)](QPromise<VerificationOutcome>& promise) {
+        m_pool, [positions, bets = std::move(bets), draws = std::move(draws)](QPromise<VerificationOutcome>& promise) {
             promise.setProgressRange(0, static_cast<int>(draws.size()));
             const auto report = VerifyBets(positions, bets, draws, [&promise](std::size_t done, std::size_t) {
                 promise.setProgressValue(static_cast<int>(done));

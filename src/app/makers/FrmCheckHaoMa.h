@@ -11,6 +11,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QThreadPool;
 
 namespace qinglan::app {
 
@@ -35,6 +36,9 @@ public:
     ~FrmCheckHaoMa() override;
 
     bool isVerifying() const { return m_watcher.isRunning(); }
+    // Where the check runs: the shared pool, or one a test holds so that a check lasts as long as
+    // it needs.
+    void useThreadPool(QThreadPool* pool) { m_pool = pool; }
 
 signals:
     // The result box holds the finished report, a failure's text, or the cancel note.
@@ -56,6 +60,7 @@ private:
     QProgressBar* m_progress;
     QPlainTextEdit* m_result;
     QFutureWatcher<VerificationOutcome> m_watcher;
+    QThreadPool* m_pool;
 };
 
 } // namespace qinglan::app

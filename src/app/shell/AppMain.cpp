@@ -59,12 +59,9 @@ int Main(int argc, char** argv)
         return 1;
 
     // One instance per data folder; a stale lock of a crashed run is taken over.
-    QLockFile lock(QDir(dataDir).filePath(QStringLiteral("qinglan.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        messages.show(nullptr, QApplication::applicationName(), QStringLiteral("程序已经在运行！"), MessageIcon::Warning);
+    const std::unique_ptr<QLockFile> lock = LockDataDir(dataDir, messages);
+    if (!lock)
         return 0;
-    }
 
     Settings settings(QDir(dataDir).filePath(QStringLiteral("settings.ini")));
     SystemClock clock;
@@ -73,12 +70,14 @@ int Main(int argc, char** argv)
     services.dataDir = dataDir;
     services.programDir = programDir;
     services.planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(settings));
-    try {
-        services.configDb = std::make_unique<ConfigDb>(QDir(dataDir).filePath(QStringLiteral("Config.db")).toStdString());
-        services.configDb->completeFirstRun();
-        services.configDb->recordInstalledVersion(QINGLAN_VERSION);
-    } catch (const std::exception& e) {
-        messages.show(nullptr, QStringLiteral("提示"), QString::fromStdString(e.what()), MessageIcon::Error);
+    services.configDb = OpenConfigDb(dataDir, messages, clock.now().date());
+    if (services.configDb) {
+        try {
+            services.configDb->completeFirstRun();
+            services.configDb->recordInstalledVersion(QINGLAN_VERSION);
+        } catch (const std::exception& e) {
+            messages.show(nullptr, QStringLiteral("提示"), QString::fromUtf8(e.what()), MessageIcon::Error);
+        }
     }
 
     auto* login = new FrmLogin(services);

@@ -2,10 +2,16 @@
 
 #include "MessageSink.h"
 
+#include "ConfigDb.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -36,6 +42,103 @@ bool EnsureDataDir(const QString& dataDir, MessageSink& messages)
                   QStringLiteral("无法创建数据文件夹：%1\n原因：%2").arg(QDir::toNativeSeparators(dataDir), reason),
                   MessageIcon::Error);
     return false;
+}
+
+std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages)
+{
+    auto lock = std::make_unique<QLockFile>(QDir(dataDir).filePath(QStringLiteral("qinglan.lock")));
+    // Only a lock whose process is gone is stale, however long a run has held it.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    // Said on the terminal too, where a second start from a shell or a script is seen at once.
+    std::fputs("qinglan: 程序已经在运行！\n", stderr);
+    std::fflush(stderr);
+    messages.show(nullptr, QCoreApplication::applicationName(), QStringLiteral("程序已经在运行！"), MessageIcon::Warning);
+    return nullptr;
+}
+
+QString DamagedDbName(const QString& dataDir, const QDate& today)
+{
+    const QString stem = QStringLiteral("Config.damaged-") + today.toString(QStringLiteral("yyyy-MM-dd"));
+    QString name = stem + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(QDir(dataDir).filePath(name)); ++n)
+        name = stem + QStringLiteral("-%1.db").arg(n);
+    return name;
+}
+
+namespace {
+
+// Moves the database and its write-ahead log aside; the shared-memory index is rebuilt by SQLite.
+bool MoveAside(const QString& dataDir, const QString& asideName, QString& reason)
+{
+    const QDir dir(dataDir);
+    const QString path = dir.filePath(QStringLiteral("Config.db"));
+    QFile file(path);
+    if (!file.rename(dir.filePath(asideName))) {
+        reason = file.errorString();
+        return false;
+    }
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+        QFile::rename(path + QStringLiteral("-wal"), dir.filePath(asideName) + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    return true;
+}
+
+// What a check found, short enough for a message box.
+QString Shortened(const std::string& text)
+{
+    constexpr qsizetype kMaxShown = 300;
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (shown.size() > kMaxShown)
+        shown = shown.left(kMaxShown) + QStringLiteral("…");
+    return shown;
+}
+
+} // namespace
+
+std::unique_ptr<ConfigDb> OpenConfigDb(const QString& dataDir, MessageSink& messages, const QDate& today)
+{
+    const QString path = QDir(dataDir).filePath(QStringLiteral("Config.db"));
+    const std::string file = path.toStdString();
+    std::unique_ptr<ConfigDb> db;
+    QString problem;
+    try {
+        db = std::make_unique<ConfigDb>(file);
+        if (const std::string found = db->integrityProblem(); !found.empty())
+            problem = Shortened(found);
+    } catch (const StoreError& e) {
+        if (!e.damaged()) {
+            messages.show(nullptr, QStringLiteral("提示"), QString::fromUtf8(e.what()), MessageIcon::Error);
+            return db;
+        }
+        db.reset();
+        problem = QString::fromUtf8(e.what());
+    }
+    if (problem.isEmpty())
+        return db;
+
+    const QString native = QDir::toNativeSeparators(path);
+    const QString aside = DamagedDbName(dataDir, today);
+    const QString question =
+        QStringLiteral("数据库文件 %1 已损坏：\n%2\n\n是否把它改名为 %3 保留在原文件夹中，并新建一个数据库？\n"
+                       "新数据库中没有以前的开奖号和方案。")
+            .arg(native, problem, aside);
+    if (!messages.ask(nullptr, QStringLiteral("数据库已损坏"), question, MessageIcon::Warning))
+        return db;
+    db.reset();
+    QString reason;
+    if (!MoveAside(dataDir, aside, reason)) {
+        messages.show(nullptr, QStringLiteral("错误"),
+                      QStringLiteral("无法把数据库文件 %1 改名为 %2：%3").arg(native, aside, reason), MessageIcon::Error);
+        return db;
+    }
+    try {
+        db = std::make_unique<ConfigDb>(file);
+    } catch (const StoreError& e) {
+        messages.show(nullptr, QStringLiteral("错误"), QString::fromUtf8(e.what()), MessageIcon::Error);
+    }
+    return db;
 }
 
 QString FindFiveStarDb(const QString& dataDir, const QString& programDir)

@@ -3,6 +3,7 @@
 #include "PeriodCode.h"
 #include "model/DrawNumber.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -110,6 +111,7 @@ AwardPage ParseAwardPage(std::string_view page, Date day)
         const auto serial = PeriodSerial(page.substr(code, kCodeLength));
         if (!serial || *serial < 1 || *serial > kDrawsPerDay)
             continue;
+        result.lastSerialShown = std::max(result.lastSerialShown, *serial);
         auto& first = firstMarker[static_cast<std::size_t>(*serial)];
         if (first == std::string_view::npos)
             first = at;

@@ -55,11 +55,24 @@ struct AwardPage
     // Serials from 001 on that have their period marker, up to the first missing one: what the
     // count label counts.
     int periodsListed = 0;
+    // The highest serial whose marker the page shows, whether or not the serials before it are
+    // all there.
+    int lastSerialShown = 0;
     // Those of them whose text is five digits, by serial; the rows that replace the day.
     std::vector<ReportedDraw> draws;
-    // Whether the stored rows of the day are to be replaced by `draws`. A page that has the
-    // results block but lists no period at all is broken and leaves the day as it is stored.
-    bool replacesDay() const { return hasResults && periodsListed > 0; }
+    // The page was read whole: it lists at least one period, every serial up to the last one it
+    // shows, and every one of them reads as five digits. A page with a gap in its serials or a row
+    // that does not read is not a day's results, only part of them.
+    bool complete() const
+    {
+        return hasResults && periodsListed > 0 && periodsListed == lastSerialShown &&
+               draws.size() == static_cast<std::size_t>(periodsListed);
+    }
+    // Whether the stored rows of the day are to be replaced by `draws`, given how many rows are
+    // stored for it. Only a complete page replaces a day, and never with fewer draws than are
+    // stored: a page cut cleanly between two entries looks complete, and a site that lags behind
+    // the latest-draw retrieval lists fewer of today's draws than are already stored.
+    bool replacesDay(std::size_t storedRows) const { return complete() && draws.size() >= storedRows; }
 };
 
 // Reads a day's award page. A period's marker is data-period="yyMMddNNN">; its number is the
