@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -28,9 +29,9 @@ void TallyEightFiveStarPlans(benchmark::State& state)
     std::size_t numbers = 0;
     for (auto _ : state) {
         const auto tally = qinglan::TallySchemeReply(reply, {0, 1, 2, 3, 4});
-        if (tally.plansFound != 8 || !tally.notes.empty())
+        if (!tally || tally->plansFound != 8 || !tally->notes.empty())
             std::abort();
-        numbers = tally.result.size() / 6;
+        numbers = tally->result.size() / 6;
         benchmark::DoNotOptimize(tally);
     }
     state.counters["plans_found"] = 8;
@@ -38,5 +39,39 @@ void TallyEightFiveStarPlans(benchmark::State& state)
 }
 
 BENCHMARK(TallyEightFiveStarPlans)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory so far, in kilobytes.
+long PeakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    long kb = 0;
+    while (status >> word) {
+        if (word == "VmHWM:")
+            status >> kb;
+    }
+    return kb;
+}
+
+// A hostile reply far under the size cap: thousands of five-star plan lines, each of which would
+// expand to 40951 bets. Refused after one pass over the text; the counter shows the peak memory
+// of the whole run (the eight-plan tally above included), which the reply must not raise.
+void RefuseThousandsOfFiveStarPlans(benchmark::State& state)
+{
+    std::string reply = "<html><body>";
+    for (int i = 0; i < state.range(0); ++i)
+        reply += "\r\n计划" + std::to_string(i) + "（五星_五星_五星1胆_3期_1）第161201034期 [7]";
+    reply += "</body></html>";
+    for (auto _ : state) {
+        const auto tally = qinglan::TallySchemeReply(reply, {0, 1});
+        if (tally)
+            std::abort();
+        benchmark::DoNotOptimize(tally);
+    }
+    state.counters["reply_kb"] = static_cast<double>(reply.size()) / 1024;
+    state.counters["peak_rss_mb"] = static_cast<double>(PeakKb()) / 1024;
+}
+
+BENCHMARK(RefuseThousandsOfFiveStarPlans)->Arg(5000)->Arg(14000)->Unit(benchmark::kMillisecond);
 
 } // namespace

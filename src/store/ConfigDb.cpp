@@ -233,11 +233,27 @@ bool ConfigDb::updateSchemePlans(const std::string& name, const std::vector<Sche
 
 std::optional<std::int64_t> ConfigDb::schemeId(const std::string& name)
 {
-    auto statement = m_db.prepare("SELECT id FROM 方案名称 WHERE 方案名称 = ? ORDER BY id LIMIT 1");
+    // Stores written before names were compared without case may hold "a" beside "A": each
+    // still opens as itself.
+    auto statement = m_db.prepare("SELECT id FROM 方案名称 WHERE 方案名称 = ?1 COLLATE NOCASE "
+                                  "ORDER BY 方案名称 = ?1 DESC, id LIMIT 1");
     statement.bind(1, name);
     if (!statement.step())
         return std::nullopt;
     return statement.integer(0);
+}
+
+std::optional<SchemeRecord> ConfigDb::schemeNamed(const std::string& name)
+{
+    const auto id = schemeId(name);
+    if (!id)
+        return std::nullopt;
+    auto statement = m_db.prepare("SELECT id, 方案名称, 玩法, 位数, 方式, 计划数量, 容错 FROM 方案名称 WHERE id = ?");
+    statement.bind(1, *id);
+    if (!statement.step())
+        return std::nullopt;
+    return SchemeRecord{statement.integer(0), statement.text(1), statement.text(2), statement.text(3),
+                        statement.text(4), static_cast<int>(statement.integer(5)), statement.text(6)};
 }
 
 std::optional<std::string> ConfigDb::schemeTolerance(std::int64_t id)

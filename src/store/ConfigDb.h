@@ -97,7 +97,11 @@ public:
     std::optional<std::int64_t> createScheme(const SchemeRecord& scheme, const std::vector<SchemePlanRecord>& plans);
     // 21, 22, 19, 20: replaces the plans of the named scheme; false when there is no such scheme.
     bool updateSchemePlans(const std::string& name, const std::vector<SchemePlanRecord>& plans);
-    std::optional<std::int64_t> schemeId(const std::string& name);       // 23
+    // 21: the named scheme's row, found as schemeId finds it.
+    std::optional<SchemeRecord> schemeNamed(const std::string& name);
+    // 23. Names are one in any case of their letters ("a" finds "A"), so that no two schemes differ
+    // by case alone; a name stored in exactly this form is found first.
+    std::optional<std::int64_t> schemeId(const std::string& name);
     std::optional<std::string> schemeTolerance(std::int64_t id);         // 24
     std::vector<SchemePlanRecord> schemePlans(std::int64_t id);          // 25
     void deleteScheme(std::int64_t id, const std::string& name);         // 26

@@ -1,11 +1,9 @@
 #include "ToolCommands.h"
+#include "ToolFiles.h"
 #include "plans/PlanConversion.h"
+#include "text/BoundedFile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <system_error>
 
 namespace qinglan::tool {
 
@@ -16,14 +14,10 @@ int RunConvert(const Args& args, std::ostream& out, std::ostream& err)
     if (!args.empty() && args[0] == "--pane") {
         if (args.size() != 3)
             return BadUsage(err, "convert --pane takes two arguments: FILE PLAY_NAME");
-        std::error_code error;
-        std::ifstream file;
-        if (!std::filesystem::is_directory(args[1], error))
-            file.open(args[1], std::ios::binary);
-        const std::string paneText{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        if (!file.is_open() || file.bad())
-            return BadUsage(err, "cannot read the plan text file '" + args[1] + "'");
-        const auto waiting = ExtractWaitingNumbers(paneText);
+        const auto paneText = ReadFileBounded(args[1], kMaxListFileBytes);
+        if (!paneText)
+            return BadUsage(err, paneText.error().message);
+        const auto waiting = ExtractWaitingNumbers(*paneText);
         if (!waiting) {
             err << "qinglan-tool: " << waiting.error().message << '\n';
             return kExitFailed;

@@ -1,8 +1,10 @@
 #include "ToolCommands.h"
 #include "ToolFiles.h"
 #include "makers/Intersection.h"
+#include "text/BoundedFile.h"
 
 #include <charconv>
+#include <optional>
 #include <ostream>
 
 namespace qinglan::tool {
@@ -53,10 +55,10 @@ int RunIntersect(const Args& args, std::ostream& out, std::ostream& err)
     IntersectionSettings settings;
     settings.tolerances = *tolerances;
     for (const auto& file : files) {
-        auto text = ReadWholeFile(file);
+        auto text = ReadFileBounded(file, kMaxListFileBytes);
         if (!text)
-            return BadUsage(err, "cannot read the set file '" + file + "'");
-        settings.sets.push_back(std::move(*text));
+            return BadUsage(err, text.error().message);
+        settings.sets.push_back(std::move(text).value());
     }
     const auto result = Intersect(settings);
     if (!result) {

@@ -6,33 +6,17 @@
 #include "makers/MakerSettingsJson.h"
 #include "makers/ThreeStarMaker.h"
 #include "makers/TwoStarMaker.h"
+#include "text/BoundedFile.h"
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace qinglan::tool {
 
 namespace {
 
-// A settings file is small; anything far larger is not one.
-constexpr std::streamoff kMaxSettingsBytes = 16 * 1024 * 1024;
-
 Result<std::string> ReadSettingsFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Error{"cannot open " + path};
-    file.seekg(0, std::ios::end);
-    if (file.tellg() > kMaxSettingsBytes)
-        return Error{path + " is too large for a settings file"};
-    file.seekg(0);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad())
-        return Error{"cannot read " + path};
-    return text.str();
+    return ReadFileBounded(path, makers::kMaxSettingsFileBytes);
 }
 
 int Report(const Result<makers::MakerOutcome>& outcome, bool explain, std::ostream& out, std::ostream& err)
@@ -105,7 +89,7 @@ int RunMakeGroupSelect(const Args& args, std::ostream& out, std::ostream& err)
     if (!settingsPath.empty()) {
         const auto text = ReadSettingsFile(settingsPath);
         if (!text.ok()) {
-            err << text.error().message << '\n';
+            err << "qinglan-tool: " << text.error().message << '\n';
             return kExitFailed;
         }
         auto loaded = makers::GroupSelectSettingsFromJson(*text);
@@ -178,7 +162,7 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
 
     const auto text = ReadSettingsFile(settingsPath);
     if (!text.ok()) {
-        err << text.error().message << '\n';
+        err << "qinglan-tool: " << text.error().message << '\n';
         return kExitFailed;
     }
     if (width == 5)

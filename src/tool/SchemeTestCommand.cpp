@@ -1,14 +1,11 @@
 #include "ToolCommands.h"
 #include "schemes/SchemeRules.h"
 #include "schemes/SchemeTally.h"
+#include "text/BoundedFile.h"
 #include "text/TextUtil.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <set>
-#include <system_error>
 
 namespace qinglan::tool {
 namespace {
@@ -45,18 +42,19 @@ int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err)
     if (path.empty())
         return BadUsage(err, "scheme-test takes [--tolerance 0,1] REPLY_FILE");
 
-    std::error_code error;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(path, error))
-        file.open(path, std::ios::binary);
-    const std::string reply{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file.is_open() || file.bad())
-        return BadUsage(err, "cannot read the reply file '" + path + "'");
+    // The window reads no more of a reply than this; neither does the tool.
+    const auto reply = ReadFileBounded(path, kMaxSchemeReplyBytes);
+    if (!reply)
+        return BadUsage(err, reply.error().message);
 
-    const auto tally = TallySchemeReply(reply, tolerances);
-    for (const auto& note : tally.notes)
+    const auto tally = TallySchemeReply(*reply, tolerances);
+    if (!tally) {
+        err << "qinglan-tool: " << tally.error().message << '\n';
+        return kExitFailed;
+    }
+    for (const auto& note : tally->notes)
         err << "qinglan-tool: " << note << '\n';
-    out << tally.result << '\n';
+    out << tally->result << '\n';
     return kExitOk;
 }
 

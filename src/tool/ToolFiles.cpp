@@ -1,29 +1,13 @@
 #include "ToolFiles.h"
 
-#include <vector>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+#include <vector>
 
 namespace qinglan::tool {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
-    std::error_code error;
-    if (fs::is_directory(path, error))
-        return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
-        return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        return std::nullopt;
-    return text;
-}
 
 std::string ResolveToolDataDir(const std::string& optionValue)
 {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 
 namespace qinglan::tool {
 
-// The whole file as bytes; nothing when it cannot be read (missing, a folder, unreadable).
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The most a command reads of a bet list or a plan text: far beyond any list of the game
+// (every five-star number is 600 KB), and a bound for a file that never ends (/dev/zero, a pipe).
+inline constexpr std::size_t kMaxListFileBytes = 16 * 1024 * 1024;
 
 // The program's data folder as the desktop program finds it, first match wins: the given option
 // value; the environment variable QINGLAN_DATA_DIR; a folder Data beside this executable; the

@@ -2,8 +2,10 @@
 #include "ToolFiles.h"
 #include "ConfigDb.h"
 #include "makers/Verification.h"
+#include "text/BoundedFile.h"
 
 #include <charconv>
+#include <optional>
 #include <filesystem>
 #include <ostream>
 
@@ -63,9 +65,9 @@ int RunVerify(const Args& args, std::ostream& out, std::ostream& err)
             return BadUsage(err, "--positions takes ascending positions 1-5 such as 345, got '" + *positionsText + "'");
         positions = parsed.value();
     }
-    const auto bets = ReadWholeFile(*betsFile);
+    const auto bets = ReadFileBounded(*betsFile, kMaxListFileBytes);
     if (!bets)
-        return BadUsage(err, "cannot read the bets file '" + *betsFile + "'");
+        return BadUsage(err, bets.error().message);
     if (const auto problem = CheckVerificationInput(positions, *bets)) {
         err << problem->message << '\n';
         return kExitFailed;

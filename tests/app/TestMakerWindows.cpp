@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "EndlessInput.h"
 #include "ToolRun.h"
 #include "makers/Frm2Xing.h"
 #include "makers/Frm3Xing.h"
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <memory>
 
 using namespace qinglan;
 using namespace qinglan::app;
@@ -155,6 +158,37 @@ private slots:
         QCOMPARE(app.messages.last().title, QString("错误"));
         QVERIFY(app.messages.last().text.contains("\"shapes\""));
         QVERIFY(IsOn(&window, "shapes", "shangjieti"));
+    }
+
+    // "载入设置…" on a file that reports no size and never ends: refused at the limit, with a
+    // message naming the file; the window keeps its settings.
+    void loadPresetStopsAtTheLimit_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("/dev/zero") << false;
+        QTest::newRow("a FIFO whose writer never stops") << true;
+    }
+    void loadPresetStopsAtTheLimit()
+    {
+        QFETCH(bool, fifo);
+        AppFixture app;
+        std::unique_ptr<EndlessFifo> pipe;
+        QString path = QStringLiteral("/dev/zero");
+        if (fifo) {
+            pipe = std::make_unique<EndlessFifo>(app.dir);
+            path = pipe->path();
+        }
+        Frm2Xing window(*app.services);
+        window.show();
+        FixedFileChooser chooser(path);
+        window.resultPanel()->setFileChooser(&chooser);
+        Click(&window, "quickBig");
+        const long growth = PeakGrowthMb([&] { Click(&window, "loadPresetButton"); });
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QCOMPARE(app.messages.last().text, "无法载入设置：文件 " + path + " 大于 16 MB，已停止读取。");
+        QCOMPARE(app.messages.last().icon, MessageIcon::Error);
+        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY(IsOn(&window, "baseRow0", "5"));
     }
 
     void twoStarRecentNumbersAndGrid()

@@ -1,4 +1,6 @@
 #include "AppFixture.h"
+#include "EndlessInput.h"
+#include "FakeHttpServer.h"
 #include "ToolRun.h"
 #include "plans/FrmMain.h"
 #include "schemes/FrmZhiDingYi.h"
@@ -108,6 +110,15 @@ void TickFirstPlan(QWidget* window)
     ClickTick(PlanList(window), PlanList(window)->topLevelItem(0)->child(0), 0);
 }
 
+// From now on the window's scheme tests are answered by this server's reply.
+void AnswerTestsWith(AppFixture& app, FakeHttpServer& server, const QByteArray& body)
+{
+    server.add({"getcustomcontent.asp", 200, body, 0});
+    net::PlanServiceConfig fake = app.services->planService->config();
+    fake.secondPlanServer = QUrl(server.url());
+    app.services->planService = std::make_unique<net::PlanServiceClient>(fake);
+}
+
 } // namespace
 
 class TestSchemesWindow : public QObject
@@ -199,8 +210,9 @@ private slots:
         QCOMPARE(Find<QLineEdit>(window.get(), "nameEdit")->text(), QString());
         QVERIFY(!Ticked(first->child(0), 0) && !Ticked(second->child(1), 1));
 
-        // The saved list shows the new scheme after "刷新".
-        QCOMPARE(Find<QTableWidget>(window.get(), "savedList")->rowCount(), 0);
+        // The message sends the user to the saved list: the new scheme is there without "刷新".
+        QCOMPARE(Find<QTableWidget>(window.get(), "savedList")->rowCount(), 1);
+        QCOMPARE(Cell(window.get(), 0, 1), QString("稳中求胜"));
         Click(window.get(), "refreshSavedButton");
         QCOMPARE(Find<QTableWidget>(window.get(), "savedList")->rowCount(), 1);
         const QStringList row = {Cell(window.get(), 0, 0), Cell(window.get(), 0, 1), Cell(window.get(), 0, 2),
@@ -315,18 +327,120 @@ private slots:
         QCOMPARE(Find<QLineEdit>(window.get(), "nameEdit")->text(), name);
     }
 
+    // Names are one in any case of their letters.
+    void nameTakenIsRefused_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("the same name") << "甲" << "甲";
+        QTest::newRow("upper case next to lower") << "a" << "A";
+        QTest::newRow("mixed case") << "Ab乙" << "aB乙";
+    }
     void nameTakenIsRefused()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        AppFixture app;
+        auto window = OpenedWindow(app);
+        TickFirstPlan(window.get());
+        TypeName(window.get(), first);
+        Click(window.get(), "saveButton");
+        TickFirstPlan(window.get());
+        TypeName(window.get(), second);
+        Click(window.get(), "saveButton");
+        QCOMPARE(app.messages.last().text, "当前方案[" + second + "]已经存在，请重新填写。");
+        QCOMPARE(app.messages.last().title, QString("提示"));
+        QCOMPARE(app.services->configDb->schemesFor("三星", "前三").size(), std::size_t(1));
+        QCOMPARE(Cell(window.get(), 0, 1), first);
+    }
+
+    // "保存修改" of a scheme from another position group would store plans its own list never
+    // shows, so that opening it ticks nothing: refused, and the scheme stays as it was.
+    void changesFromAnotherGroupAreRefused()
     {
         AppFixture app;
         auto window = OpenedWindow(app);
         TickFirstPlan(window.get());
         TypeName(window.get(), QStringLiteral("甲"));
         Click(window.get(), "saveButton");
+        const auto id = app.services->configDb->schemeId("甲");
+        QVERIFY(id);
+        const auto stored = app.services->configDb->schemePlans(*id);
+
+        Find<QComboBox>(window.get(), "positionBox")->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 30000);
+        QVERIFY(PlanList(window.get())->topLevelItem(0)->text(0).startsWith("后三"));
         TickFirstPlan(window.get());
         TypeName(window.get(), QStringLiteral("甲"));
-        Click(window.get(), "saveButton");
-        QCOMPARE(app.messages.last().text, QString("当前方案[甲]已经存在，请重新填写。"));
-        QCOMPARE(app.services->configDb->schemesFor("三星", "前三").size(), std::size_t(1));
+        Click(window.get(), "saveChangesButton");
+        QCOMPARE(app.messages.last().text, QString("当前方案[甲]是三星前三的方案，不能保存三星后三的计划。请先选择三星前三。"));
+        QCOMPARE(app.messages.last().title, QString("提示"));
+        QCOMPARE(app.messages.last().icon, MessageIcon::Information);
+        QCOMPARE(app.services->configDb->schemePlans(*id), stored);
+        QCOMPARE(Find<QLineEdit>(window.get(), "nameEdit")->text(), QString("甲"));
+        QVERIFY(Ticked(PlanList(window.get())->topLevelItem(0)->child(0), 0));
+
+        // Back in its own group the change goes through, under a name typed in another case.
+        Find<QComboBox>(window.get(), "positionBox")->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 30000);
+        ClickTick(PlanList(window.get()), PlanList(window.get())->topLevelItem(0)->child(1), 1);
+        Click(window.get(), "saveChangesButton");
+        QCOMPARE(app.messages.last().text, QString("保存完毕，在方案列表中双击可查看明细。"));
+        QCOMPARE(app.services->configDb->schemePlans(*id).size(), std::size_t(1));
+        QCOMPARE(app.services->configDb->schemePlans(*id)[0].mode, 1);
+    }
+
+    // A reply far under the size cap that names thousands of five-star plans: refused with a
+    // status line, within bounded memory; the result keeps its text.
+    void replyOfThousandsOfPlansIsRefused()
+    {
+        AppFixture app;
+        auto window = OpenedWindow(app);
+        FakeHttpServer server;
+        QByteArray body = "<html><body>\r\n";
+        for (int i = 0; i < 5000; ++i)
+            body += QStringLiteral("计划%1（五星_五星_五星1胆_3期_1）第161201034期 [7]\r\n").arg(i).toUtf8();
+        AnswerTestsWith(app, server, body + "</body></html>");
+        Find<QPlainTextEdit>(window.get(), "resultBox")->setPlainText(QStringLiteral("12 34 56"));
+        TickFirstPlan(window.get());
+        const long growth = PeakGrowthMb([&] {
+            Click(window.get(), "testButton");
+            QTest::qWaitFor([&] { return !window->isBusy(); }, 120000);
+        });
+        QVERIFY(!window->isBusy());
+        QCOMPARE(Status(window.get()),
+                 QString("测试失败：服务器的回复中有 5000 个计划，多于所选的 1 个计划，回复不可用，未计算。"));
+        QCOMPARE(ResultText(window.get()), QString("12 34 56"));
+        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    // A note that quotes a reply line of 100000 characters is cut for the status line, and so is
+    // the line above the result; the result itself is whole.
+    void longReplyLinesAreCutForDisplay()
+    {
+        AppFixture app;
+        auto window = OpenedWindow(app);
+        FakeHttpServer server;
+        const QByteArray longNumber(100000, '1');
+        AnswerTestsWith(app, server,
+                        "<html><body>\r\n" + QStringLiteral("甲（二星_后二_单式6x6_1期_1）[").toUtf8() + longNumber +
+                            "]\r\n" + QStringLiteral("乙（二星_后二_复式6码_1期_1）[12]").toUtf8() + "</body></html>");
+        ClickTick(PlanList(window.get()), PlanList(window.get())->topLevelItem(0)->child(0), 0);
+        ClickTick(PlanList(window.get()), PlanList(window.get())->topLevelItem(0)->child(1), 0);
+        Click(window.get(), "tol1");
+        Click(window.get(), "testButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 15000);
+        const QString status = Status(window.get());
+        QVERIFY2(status.startsWith("第1行的号码无法转换："), qPrintable(status));
+        QVERIFY2(status.size() <= 161 && status.endsWith(QStringLiteral("…")), qPrintable(QString::number(status.size())));
+        const QStringList lines = ResultText(window.get()).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0].size(), 2001);
+        QVERIFY(lines[0].endsWith(QStringLiteral("…")));
+        QCOMPARE(lines[1], QString("乙（二星_后二_复式6码_1期_1）[12]"));
+        QCOMPARE(lines[2], QString("生成结果："));
+        QCOMPARE(lines[3], QString("11 12 21 22"));
     }
 
     // A store that fails half-way reports it under "错误" and keeps the schemes as they were.

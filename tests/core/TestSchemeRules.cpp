@@ -167,6 +167,28 @@ private slots:
         QCOMPARE(notice ? q(notice->text) : QString(), message);
     }
 
+    void changesFitTheScheme_data()
+    {
+        QTest::addColumn<QString>("play");
+        QTest::addColumn<QString>("positions");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("its own group") << "三星" << "前三" << "";
+        QTest::newRow("another group") << "三星" << "后三"
+                                       << "当前方案[甲]是三星前三的方案，不能保存三星后三的计划。请先选择三星前三。";
+        QTest::newRow("another play") << "五星" << "五星"
+                                      << "当前方案[甲]是三星前三的方案，不能保存五星的计划。请先选择三星前三。";
+    }
+    void changesFitTheScheme()
+    {
+        QFETCH(QString, play);
+        QFETCH(QString, positions);
+        QFETCH(QString, message);
+        const auto notice = CheckChangesFitScheme("甲", "三星", "前三", s(play), s(positions));
+        QCOMPARE(notice ? q(notice->text) : QString(), message);
+        if (notice)
+            QCOMPARE(notice->icon, SchemeNotice::Icon::Information);
+    }
+
     void namedNotices()
     {
         QCOMPARE(q(SchemeExistsNotice("甲").text), QString("当前方案[甲]已经存在，请重新填写。"));

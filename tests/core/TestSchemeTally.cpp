@@ -1,6 +1,9 @@
+#include "EndlessInput.h"
 #include "TestSupport.h"
 
 #include "schemes/SchemeTally.h"
+
+#include <optional>
 
 using namespace qinglan;
 
@@ -18,6 +21,15 @@ std::set<int> Tolerances(const QString& text)
 std::string Reply(const std::string& lines)
 {
     return "<html>\r\n<head></head>\r\n<body>\r\n" + lines + "</body>\r\n</html>\r\n";
+}
+
+// Five-star plans whose proposal holds one digit: 40951 bets each.
+std::string FiveStarLines(int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "计划" + std::to_string(i) + "（五星_五星_五星1胆_3期_1）第161201034期 [7]\r\n";
+    return lines;
 }
 
 // Three two-star plans: 13*24 → 12 14 32 34, 1*2 → 12, 复式 12 → 11 12 21 22.
@@ -111,7 +123,9 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, plans);
         QFETCH(QString, result);
-        const auto tally = TallySchemeReply(s(reply), Tolerances(tolerances));
+        const auto outcome = TallySchemeReply(s(reply), Tolerances(tolerances));
+        QVERIFY(outcome.ok());
+        const SchemeTally& tally = *outcome;
         QCOMPARE(tally.width, width);
         QCOMPARE(tally.plansFound, plans);
         QCOMPARE(q(tally.result), result);
@@ -122,25 +136,90 @@ private slots:
 
     void shownTextDropsTheOpeningBreak()
     {
-        const auto tally = TallySchemeReply(Reply(kTwoStarLines), {0});
+        const auto tally = TallySchemeReply(Reply(kTwoStarLines), {0}).value();
         QVERIFY(tally.shownText.starts_with("甲（"));
         QCOMPARE(q(tally.boxText()), q(kTwoStarLines + "\r\n生成结果：\r\n12"));
         QVERIFY(tally.notes.empty());
 
-        const auto closed = TallySchemeReply(Reply("甲（二星_后二_单式6x6_1期_1）[1*2]\r\n"), {0});
+        const auto closed = TallySchemeReply(Reply("甲（二星_后二_单式6x6_1期_1）[1*2]\r\n"), {0}).value();
         QCOMPARE(q(closed.boxText()), QString("甲（二星_后二_单式6x6_1期_1）[1*2]\r\n生成结果：\r\n12"));
 
-        const auto empty = TallySchemeReply(Reply(""), {0});
+        const auto empty = TallySchemeReply(Reply(""), {0}).value();
         QCOMPARE(q(empty.boxText()), QString("生成结果：\r\n"));
     }
 
     void skippedLinesAreNoted()
     {
-        const auto tally = TallySchemeReply(Reply(kTwoStarLines + "\r\n本期暂停\r\n\r\n乙（二星_后二_单式6x6_1期_1）[12]"), {0});
+        const auto tally =
+            TallySchemeReply(Reply(kTwoStarLines + "\r\n本期暂停\r\n\r\n乙（二星_后二_单式6x6_1期_1）[12]"), {0}).value();
         QCOMPARE(tally.notes.size(), std::size_t(2));
         QVERIFY(tally.notes[0].starts_with("第4行"));
         QVERIFY(tally.notes[1].starts_with("第6行"));
         QCOMPARE(tally.plansFound, 4);
+    }
+
+    // A reply names one line per chosen plan: one naming more is refused before any conversion.
+    void morePlansThanChosenAreRefused_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("as many as chosen") << 3 << 3 << false;
+        QTest::newRow("fewer than chosen") << 2 << 3 << false;
+        QTest::newRow("one more") << 3 << 2 << true;
+        QTest::newRow("eight, the most a scheme has") << 8 << 8 << false;
+        QTest::newRow("nine without a count") << 9 << -1 << true;
+        QTest::newRow("any with nothing chosen") << 1 << 0 << true;
+    }
+    void morePlansThanChosenAreRefused()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, chosen);
+        QFETCH(bool, refused);
+        const std::string reply = Reply(FiveStarLines(lines) + "本期暂停\r\n");
+        const auto tally = chosen < 0 ? TallySchemeReply(reply, {0}) : TallySchemeReply(reply, {0}, chosen);
+        QCOMPARE(!tally.ok(), refused);
+        if (refused) {
+            const int named = chosen < 0 ? 8 : chosen;
+            QCOMPARE(q(tally.error().message), QStringLiteral("服务器的回复中有 %1 个计划，多于所选的 %2 个计划，回复不可用，未计算。")
+                                                   .arg(lines)
+                                                   .arg(named));
+        } else {
+            QCOMPARE(tally->plansFound, lines);
+            QCOMPARE(Entries(tally->result).size(), 40951);
+        }
+    }
+
+    // A reply far under the size cap that names thousands of five-star plans: refused at the cost
+    // of reading it, not of converting and keeping every plan's bets (over a gigabyte).
+    void bigReplyStaysSmall()
+    {
+        const std::string reply = Reply(FiveStarLines(5000));
+        QVERIFY(reply.size() < kMaxSchemeReplyBytes);
+        std::optional<Result<SchemeTally>> tally;
+        const long growth = PeakGrowthMb([&] { tally.emplace(TallySchemeReply(reply, {0, 1})); });
+        QVERIFY(!tally->ok());
+        QVERIFY(q(tally->error().message).contains("5000 个计划"));
+        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+
+        // The most a scheme holds, each plan counted as it is converted.
+        const std::string eight = Reply(FiveStarLines(8));
+        const long eightGrowth = PeakGrowthMb([&] { tally.emplace(TallySchemeReply(eight, {0})); });
+        QCOMPARE((*tally)->plansFound, 8);
+        QVERIFY2(eightGrowth < 50, qPrintable(QStringLiteral("%1 MB").arg(eightGrowth)));
+    }
+
+    // A reply of nothing but lines that name no plan: a few notes and one that sums up the rest.
+    void skippedLinesAreNotedWithinBounds()
+    {
+        std::string lines;
+        for (int i = 0; i < 100000; ++i)
+            lines += "x\r\n";
+        const auto tally = TallySchemeReply(Reply(lines), {0}).value();
+        QCOMPARE(tally.notes.size(), std::size_t(kMaxSchemePlans + 1));
+        QCOMPARE(q(tally.notes.front()), QString("第1行没有（玩法）和[号码]，已跳过。"));
+        QCOMPARE(q(tally.notes.back()), QStringLiteral("另有 %1 行没有（玩法）和[号码]，已跳过。").arg(100000 - kMaxSchemePlans));
+        QCOMPARE(tally.plansFound, 0);
     }
 
     void message()

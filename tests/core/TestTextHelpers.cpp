@@ -1,7 +1,13 @@
+#include "EndlessInput.h"
 #include "TestSupport.h"
 #include "model/BetText.h"
+#include "text/BoundedFile.h"
 #include "text/PercentEncode.h"
 #include "text/StringBulider.h"
+#include "text/TextUtil.h"
+
+#include <memory>
+#include <optional>
 
 using namespace qinglan;
 
@@ -145,6 +151,77 @@ private slots:
         QCOMPARE(q(PercentEncodeUtf8("\xe0\x80\xaf")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD"));
         QCOMPARE(q(PercentEncodeUtf8("\xed\xa0\x80")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD")); // a surrogate
         QCOMPARE(q(PercentEncodeUtf8("\xf4\x90\x80\x80")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD%EF%BF%BD"));
+    }
+
+    void elideForDisplay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short stays whole") << "12 34" << 5 << "12 34";
+        QTest::newRow("cut with an ellipsis") << "12 34 56" << 5 << "12 34…";
+        QTest::newRow("characters, not bytes") << "前二单式计划" << 4 << "前二单式…";
+        QTest::newRow("exactly the length") << "前二单式" << 4 << "前二单式";
+        QTest::newRow("mixed widths") << "a前b二c" << 3 << "a前b…";
+        QTest::newRow("nothing kept") << "abc" << 0 << "…";
+        QTest::newRow("empty") << "" << 3 << "";
+    }
+    void elideForDisplay()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, shown);
+        QCOMPARE(q(ElideForDisplay(s(text), static_cast<std::size_t>(maxChars))), shown);
+    }
+
+    // A cut never splits a character, whatever the text holds.
+    void elideKeepsWholeCodePoints()
+    {
+        const std::string cut = ElideForDisplay(std::string(1 << 20, 'x') + "前", (1 << 20) + 1);
+        QCOMPARE(cut.size(), std::size_t((1 << 20) + 3));
+        const std::string chinese = ElideForDisplay("\xe5\x89\x8d\xe4\xba\x8c\xe5\x8d", 1);
+        QCOMPARE(q(chinese), QString("前…"));
+        // A malformed byte is kept as the one character it reads as.
+        QCOMPARE(ElideForDisplay("\xff\xfe" "ab", 1), std::string("\xff…"));
+    }
+
+    void readFileBounded()
+    {
+        QTemporaryDir dir;
+        const QString small = WriteFile(dir, "small.txt", "12 34");
+        QCOMPARE(q(ReadFileBounded(s(small), 5).value()), QString("12 34"));
+        const auto tooLarge = ReadFileBounded(s(small), 4);
+        QVERIFY(!tooLarge);
+        QCOMPARE(q(tooLarge.error().message), "文件 " + small + " 大于 4 字节，已停止读取。");
+
+        const auto missing = ReadFileBounded(s(dir.filePath("none.txt")), 100);
+        QCOMPARE(q(missing.error().message), "无法读取文件 " + dir.filePath("none.txt") + "：文件不存在。");
+        const auto folder = ReadFileBounded(s(dir.path()), 100);
+        QCOMPARE(q(folder.error().message), "无法读取文件 " + dir.path() + "：这是一个文件夹，不是文件。");
+    }
+
+    // Files that report no size and never end: the limit holds while reading.
+    void readFileBoundedStopsEndlessFiles_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("/dev/zero") << false;
+        QTest::newRow("a FIFO whose writer never stops") << true;
+    }
+    void readFileBoundedStopsEndlessFiles()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        std::unique_ptr<EndlessFifo> pipe;
+        QString path = QStringLiteral("/dev/zero");
+        if (fifo) {
+            pipe = std::make_unique<EndlessFifo>(dir);
+            path = pipe->path();
+        }
+        std::optional<Result<std::string>> read;
+        const long growth = PeakGrowthMb([&] { read.emplace(ReadFileBounded(s(path), 16 * 1024 * 1024)); });
+        QVERIFY(!*read);
+        QCOMPARE(q(read->error().message), "文件 " + path + " 大于 16 MB，已停止读取。");
+        QVERIFY2(growth < 50, qPrintable(QString::number(growth)));
     }
 };
 

@@ -198,6 +198,33 @@ private slots:
         QVERIFY(db.schemePlans(*id).empty());
     }
 
+    // Scheme names are one in any case of their letters: "A" is taken by "a".
+    void schemeNamesIgnoreCase()
+    {
+        ConfigDb db(path("case.db"));
+        const auto id = db.createScheme(SchemeRecord{0, "ab", "三星", "后三", "", 0, "0"}, {{"后三直选", "1", 1}});
+        QVERIFY(id);
+        QVERIFY(!db.createScheme(SchemeRecord{0, "AB", "二星", "前二", "", 0, "0"}, {}).has_value());
+        QCOMPARE(db.schemeId("Ab"), id);
+        QCOMPARE(db.openScheme("aB")->id, *id);
+        const auto named = db.schemeNamed("AB");
+        QVERIFY(named);
+        QCOMPARE(q(named->name), QString("ab"));
+        QCOMPARE(q(named->play), QString("三星"));
+        QCOMPARE(q(named->positions), QString("后三"));
+        QVERIFY(db.updateSchemePlans("AB", {{"后三直选", "稳赢", 0}}));
+        QCOMPARE(db.schemePlans(*id), (std::vector<SchemePlanRecord>{{"后三直选", "稳赢", 0}}));
+        QVERIFY(!db.schemeNamed("abc"));
+
+        // A store written before may hold both; each name still finds its own scheme.
+        db.db().exec("INSERT INTO 方案名称 (方案名称, 玩法, 位数, 方式, 计划数量, 容错) "
+                     "VALUES ('AB', '三星', '后三', '名称', 0, '0')");
+        const auto upper = db.schemeId("AB");
+        QVERIFY(upper && *upper != *id);
+        QCOMPARE(db.schemeId("ab"), id);
+        QCOMPARE(db.schemeId("Ab"), id);
+    }
+
     void openSchemeReadsItWhole()
     {
         ConfigDb db(path("open.db"));

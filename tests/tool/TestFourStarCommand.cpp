@@ -44,7 +44,7 @@ private slots:
     {
         const auto missing = RunToolWith({"make", "4x", "--settings", "/nonexistent/four.json"});
         QCOMPARE(missing.exitCode, kExitFailed);
-        QVERIFY(missing.err.contains("cannot open"));
+        QVERIFY(missing.err.contains("无法读取文件 /nonexistent/four.json：文件不存在。"));
         const auto complement = RunToolWith({"make", "4x", "--complement", "0000 0001"});
         QCOMPARE(complement.exitCode, kExitOk);
         QCOMPARE(complement.out.trimmed().split(' ').size(), 9998);

@@ -118,7 +118,7 @@ private slots:
     {
         const auto run = RunToolWith({"make", "2x", "--settings", Fixture("no-such-file.json")});
         QCOMPARE(run.exitCode, kExitFailed);
-        QVERIFY(run.err.contains("cannot open"));
+        QVERIFY(run.err.contains("无法读取文件 " + Fixture("no-such-file.json") + "：文件不存在。"));
     }
 };
 

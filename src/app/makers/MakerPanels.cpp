@@ -2,10 +2,12 @@
 
 #include "draws/FrmDownJiangHao.h"
 #include "makers/FourStarMaker.h"
+#include "makers/MakerSettingsJson.h"
 #include "makers/ThreeStarMaker.h"
 #include "model/DigitClass.h"
 #include "shell/AppServices.h"
 #include "shell/WindowChrome.h"
+#include "text/BoundedFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,9 +28,6 @@
 namespace qinglan::app {
 
 namespace {
-
-// A settings file is small; a far larger file is not one of ours.
-constexpr qint64 kMaxPresetBytes = 16 * 1024 * 1024;
 
 const char* const kQuickNames[] = {"Big", "Small", "Odd", "Even", "Edge", "Middle", "Road0", "Road12"};
 
@@ -371,22 +370,17 @@ void ResultPanel::loadPreset()
                                                  QStringLiteral("设置文件 (*.json)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    QString problem;
-    QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly))
-        problem = file.errorString();
-    else if (file.size() > kMaxPresetBytes)
-        problem = QStringLiteral("文件太大，不是设置文件。");
-    else
-        bytes = file.readAll();
-    if (problem.isEmpty()) {
-        if (const auto error = m_hooks.applyJson(bytes.toStdString()))
-            problem = Q(*error);
+    // The size a file reports is no bound (a device or a pipe reports none): the read is bounded.
+    const auto text = ReadFileBounded(QFile::encodeName(path).toStdString(), makers::kMaxSettingsFileBytes);
+    if (!text) {
+        // The reading's own message names the file.
+        m_messages.show(window(), QStringLiteral("错误"), QStringLiteral("无法载入设置：") + Q(text.error().message),
+                        MessageIcon::Error);
+        return;
     }
-    if (!problem.isEmpty())
+    if (const auto error = m_hooks.applyJson(*text))
         m_messages.show(window(), QStringLiteral("错误"),
-                        QStringLiteral("无法载入设置 %1：%2").arg(QDir::toNativeSeparators(path), problem),
+                        QStringLiteral("无法载入设置 %1：%2").arg(QDir::toNativeSeparators(path), Q(*error)),
                         MessageIcon::Error);
 }
 

@@ -3,6 +3,7 @@
 #include "schemes/SchemePlanList.h"
 #include "shell/LinkLabel.h"
 #include "shell/ToggleButton.h"
+#include "text/TextUtil.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,8 +33,11 @@ constexpr int Px(int twips)
     return twips / 15;
 }
 
-// Replies of the second plan server are a few kilobytes; anything far beyond is not one.
-constexpr qsizetype kMaxReplyBytes = 1 << 20;
+constexpr qsizetype kMaxReplyBytes = static_cast<qsizetype>(kMaxSchemeReplyBytes);
+// The status line is one line under the window: notes that quote a plan's number text are cut.
+constexpr std::size_t kStatusChars = 160;
+// Reply lines above the result are there to be read; a longer one is a hostile one.
+constexpr std::size_t kReplyLineChars = 2000;
 
 const QColor kGroupBackground(255, 251, 237);
 const QString kTitle = QStringLiteral("提示");
@@ -279,7 +283,7 @@ void FrmZhiDingYi::fillPositions()
 
 void FrmZhiDingYi::setStatus(const QString& text)
 {
-    m_status->setText(text);
+    m_status->setText(Q(ElideForDisplay(text.toStdString(), kStatusChars)));
 }
 
 ConfigDb* FrmZhiDingYi::store()
@@ -469,7 +473,18 @@ void FrmZhiDingYi::saveChanges()
     if (!db)
         return;
     try {
-        if (!db->updateSchemePlans(name, ToRecords(chosen))) {
+        const auto scheme = db->schemeNamed(name);
+        if (!scheme) {
+            showNotice(NoSuchSchemeNotice(name));
+            return;
+        }
+        if (const auto notice = CheckChangesFitScheme(name, scheme->play, scheme->positions,
+                                                      m_play->currentText().toStdString(),
+                                                      m_positions->currentText().toStdString())) {
+            showNotice(*notice);
+            return;
+        }
+        if (!db->updateSchemePlans(scheme->name, ToRecords(chosen))) {
             showNotice(NoSuchSchemeNotice(name));
             return;
         }
@@ -485,6 +500,8 @@ void FrmZhiDingYi::afterSave()
     m_name->clear();
     // Both ticks go: the list is ready for the next scheme.
     clearTicks(true, true);
+    // The message sends the user to the saved list: the scheme is there already.
+    loadSavedList();
     showNotice(SchemeSavedNotice());
 }
 
@@ -550,14 +567,17 @@ void FrmZhiDingYi::runTest()
 {
     if (!m_services.planService)
         return;
-    const std::string message = SchemeMessage(m_play->currentText().toStdString(),
-                                              m_positions->currentText().toStdString(), CollectChosenPlans(readPlanRows()));
+    const auto chosen = CollectChosenPlans(readPlanRows());
+    const int chosenPlans = static_cast<int>(chosen.size());
+    const std::string message =
+        SchemeMessage(m_play->currentText().toStdString(), m_positions->currentText().toStdString(), chosen);
     const auto tolerances = selectedTolerances();
     const int generation = ++m_testGeneration;
     m_testPending = true;
     setStatus(QStringLiteral("正在读取计划的当前号码..."));
     QPointer<FrmZhiDingYi> self(this);
-    m_services.planService->fetchSchemeProposals(Q(message), [self, generation, tolerances](const net::NetReply& reply) {
+    m_services.planService->fetchSchemeProposals(Q(message), [self, generation, tolerances,
+                                                              chosenPlans](const net::NetReply& reply) {
         if (!self || generation != self->m_testGeneration)
             return;
         if (!reply.ok || reply.body.size() > kMaxReplyBytes) {
@@ -569,8 +589,9 @@ void FrmZhiDingYi::runTest()
         }
         self->setStatus(QStringLiteral("正在计算..."));
         // Five-star proposals expand to tens of thousands of bets each: counted off the window's thread.
-        QThreadPool::globalInstance()->start([self, generation, tolerances, body = reply.body.toStdString()] {
-            auto tally = std::make_shared<const SchemeTally>(TallySchemeReply(body, tolerances));
+        QThreadPool::globalInstance()->start([self, generation, tolerances, chosenPlans,
+                                              body = reply.body.toStdString()] {
+            auto tally = std::make_shared<const Result<SchemeTally>>(TallySchemeReply(body, tolerances, chosenPlans));
             QMetaObject::invokeMethod(qApp, [self, generation, tally] {
                 if (self && generation == self->m_testGeneration)
                     self->showTally(*tally);
@@ -579,12 +600,18 @@ void FrmZhiDingYi::runTest()
     });
 }
 
-void FrmZhiDingYi::showTally(const SchemeTally& tally)
+void FrmZhiDingYi::showTally(const Result<SchemeTally>& outcome)
 {
     m_testPending = false;
+    if (!outcome) {
+        // Like a failed request: the result keeps its text.
+        setStatus(QStringLiteral("测试失败：") + Q(outcome.error().message));
+        return;
+    }
+    const SchemeTally& tally = *outcome;
     if (tally.switchedZeroOn)
         m_tolerances[0]->setChecked(true);
-    m_result->setPlainText(ForDisplay(tally.boxText()));
+    m_result->setPlainText(ForDisplay(tally.displayText(kReplyLineChars)));
     QStringList notes;
     for (const auto& note : tally.notes)
         notes << Q(note);

@@ -61,7 +61,7 @@ private:
     void clearTicks(bool byName, bool byRank);
     std::set<int> selectedTolerances() const;
     void afterSave();
-    void showTally(const SchemeTally& tally);
+    void showTally(const Result<SchemeTally>& outcome);
     void updateCount();
 
     void showNotice(const SchemeNotice& notice);

@@ -7,10 +7,14 @@
 #include "TwoStarMaker.h"
 #include "model/Result.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace qinglan::makers {
+
+// A settings file is a few kilobytes; anything past this is not one and is not read further.
+inline constexpr std::size_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
 
 // The settings file of a maker, shared by the windows' presets and qinglan-tool. An absent key
 // keeps the window's initial state; an unknown key, a value of the wrong type or out of range is

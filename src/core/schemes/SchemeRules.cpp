@@ -33,6 +33,12 @@ std::string WithoutBlanks(std::string_view text)
     return out;
 }
 
+// "三星后三"; a position group that is the play itself ("五星") is named once.
+std::string PlayAndPositions(std::string_view play, std::string_view positions)
+{
+    return play == positions ? std::string(play) : std::string(play) + std::string(positions);
+}
+
 } // namespace
 
 std::vector<ChosenPlan> CollectChosenPlans(const std::vector<SchemeListRow>& rows)
@@ -94,6 +100,18 @@ std::optional<SchemeNotice> CheckSchemeChanges(std::string_view name, int chosen
     if (HasQuote(name))
         return SchemeNotice{"方案名称请用中英文或数字。", SchemeNotice::Icon::Information};
     return CheckPlanCount(chosenPlans);
+}
+
+std::optional<SchemeNotice> CheckChangesFitScheme(std::string_view name, std::string_view schemePlay,
+                                                  std::string_view schemePositions, std::string_view play,
+                                                  std::string_view positions)
+{
+    if (schemePlay == play && schemePositions == positions)
+        return std::nullopt;
+    return SchemeNotice{"当前方案[" + std::string(name) + "]是" + PlayAndPositions(schemePlay, schemePositions) +
+                            "的方案，不能保存" + PlayAndPositions(play, positions) + "的计划。请先选择" +
+                            PlayAndPositions(schemePlay, schemePositions) + "。",
+                        SchemeNotice::Icon::Information};
 }
 
 SchemeNotice SchemeExistsNotice(std::string_view name)

@@ -57,6 +57,13 @@ std::optional<SchemeNotice> CheckNewScheme(std::string_view name, int chosenPlan
 // The tolerance plays no part: changes keep the stored one.
 std::optional<SchemeNotice> CheckSchemeChanges(std::string_view name, int chosenPlans);
 
+// "保存修改" writes the ticked plans into the named scheme. Plans of another play or position
+// group would never be ticked when the scheme is opened again (its list is that of its own play),
+// so the change is refused unless the play and position group are the scheme's own.
+std::optional<SchemeNotice> CheckChangesFitScheme(std::string_view name, std::string_view schemePlay,
+                                                  std::string_view schemePositions, std::string_view play,
+                                                  std::string_view positions);
+
 SchemeNotice SchemeExistsNotice(std::string_view name);
 SchemeNotice NoSuchSchemeNotice(std::string_view name);
 SchemeNotice SchemeSavedNotice();

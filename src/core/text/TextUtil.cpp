@@ -1,5 +1,7 @@
 #include "TextUtil.h"
 
+#include "Utf8.h"
+
 namespace qinglan {
 
 std::string_view TrimBlanks(std::string_view text)
@@ -55,6 +57,16 @@ int HexDigitValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+std::string ElideForDisplay(std::string_view utf8, std::size_t maxChars)
+{
+    std::size_t pos = 0;
+    for (std::size_t kept = 0; kept < maxChars && pos < utf8.size(); ++kept)
+        NextCodePoint(utf8, pos);
+    if (pos >= utf8.size())
+        return std::string(utf8);
+    return std::string(utf8.substr(0, pos)) + "…";
 }
 
 } // namespace qinglan
