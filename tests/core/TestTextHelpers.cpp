@@ -2,6 +2,7 @@
 #include "model/BetText.h"
 #include "text/PercentEncode.h"
 #include "text/StringBulider.h"
+#include "text/TextUtil.h"
 
 using namespace qinglan;
 
@@ -114,6 +115,36 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, label);
         QCOMPARE(q(CountBets(s(list))), label);
+    }
+
+    void elideForDisplay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("shorter") << "12345" << 6 << "12345";
+        QTest::newRow("exactly as long") << "123456" << 6 << "123456";
+        QTest::newRow("one too many") << "1234567" << 6 << "123456…";
+        QTest::newRow("empty") << "" << 3 << "";
+        QTest::newRow("nothing kept") << "12" << 0 << "…";
+        QTest::newRow("Chinese counted as characters") << "等待中开奖" << 3 << "等待中…";
+        QTest::newRow("four-byte characters") << "𝟘𝟙𝟚𝟛" << 2 << "𝟘𝟙…";
+        QTest::newRow("mixed") << "第1期【01234】" << 6 << "第1期【01…";
+    }
+
+    void elideForDisplay()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, shown);
+        QCOMPARE(q(ElideForDisplay(s(text), std::size_t(maxChars))), shown);
+    }
+
+    void elideForDisplayCutsAMalformedTextAtTheBytesItReads()
+    {
+        // A stray continuation byte is one character; the cut never splits the valid ones.
+        const std::string text = "\x80\xe7\xad\x89\xe5\xbe\x85"; // 0x80, then "等待"
+        QCOMPARE(ElideForDisplay(text, 2), std::string("\x80\xe7\xad\x89…"));
     }
 
     void percentEncode_data()

@@ -1,5 +1,7 @@
 #include "TextUtil.h"
 
+#include "text/Utf8.h"
+
 namespace qinglan {
 
 std::string_view TrimBlanks(std::string_view text)
@@ -44,6 +46,18 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string ElideForDisplay(std::string_view utf8, size_t maxChars)
+{
+    std::size_t pos = 0;
+    for (std::size_t kept = 0; kept < maxChars && pos < utf8.size(); ++kept)
+        NextCodePoint(utf8, pos);
+    if (pos >= utf8.size())
+        return std::string(utf8);
+    std::string shown(utf8.substr(0, pos));
+    shown += "…";
+    return shown;
 }
 
 int HexDigitValue(char c)

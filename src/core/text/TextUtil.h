@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,11 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 std::vector<std::string_view> Split(std::string_view text, std::string_view separator);
 
 bool StartsWith(std::string_view text, std::string_view prefix);
+
+// A text as it may be shown in a window: whole when it has at most maxChars characters (code
+// points), else its first maxChars characters followed by "…". Cut between code points, never
+// inside one; reads no further into the text than it keeps.
+std::string ElideForDisplay(std::string_view utf8, size_t maxChars);
 
 // The value of a hexadecimal digit (either case), -1 for any other character.
 int HexDigitValue(char c);
