@@ -454,27 +454,31 @@ void PlanBrowser::onPlanReply(const ContentRequest& request, const net::NetReply
     auto* watcher = new QFutureWatcher<PlanReplyView>(this);
     connect(watcher, &QFutureWatcher<PlanReplyView>::finished, this, [this, watcher, request] {
         watcher->deleteLater();
-        showPlanReply(request, watcher->result());
+        showPlanReply(request, watcher->future().takeResult());
     });
     watcher->setFuture(QtConcurrent::run(ReadPlanReply, request.route, reply.status, reply.body));
 }
 
-void PlanBrowser::showPlanReply(const ContentRequest& request, const PlanReplyView& view)
+void PlanBrowser::showPlanReply(const ContentRequest& request, PlanReplyView view)
 {
     if (request.serial != m_contentSerial)
         return;
     if (!view.error.isEmpty())
         return failContent(request, view.error);
+    bool newContent = false;
     if (view.kind == ContentOutcome::Kind::Text) {
-        m_controls.pane->showPlanText(view.text, view.shown);
+        newContent = m_refresh.contentShown(view.text);
+        m_controls.pane->showPlanText(std::move(view.text), view.shown);
         m_shownPlay = request.play;
         // The link follows the plan shown, also when a list was chosen while it was on its way.
         setConversionEnabled(request.convertible);
-    } else if (view.kind == ContentOutcome::Kind::Updating) {
-        m_controls.pane->showPlainText(view.shown);
+    } else {
+        if (view.kind == ContentOutcome::Kind::Updating)
+            m_controls.pane->showPlainText(view.shown);
+        newContent = m_refresh.contentShown(m_controls.pane->planText());
     }
 
-    if (m_refresh.contentShown(m_controls.pane->planText())) {
+    if (newContent) {
         m_refreshTimer.stop();
         if (source() == PlanSource::Ranked1 && m_listMode == ListMode::PlayRanking)
             redrawChart(request.asker == Asker::User ? ChartRedraw::AfterPlan : ChartRedraw::AfterRefresh);

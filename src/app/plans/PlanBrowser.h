@@ -102,7 +102,7 @@ private:
     };
     void requestCell(GridCell cell, Asker asker);
     void onPlanReply(const ContentRequest& request, const net::NetReply& reply);
-    void showPlanReply(const ContentRequest& request, const PlanReplyView& view);
+    void showPlanReply(const ContentRequest& request, PlanReplyView view);
     void failContent(const ContentRequest& request, const QString& description);
     void failContent(const QString& description);
     void setConversionEnabled(bool enabled);

@@ -201,7 +201,11 @@ std::string PaneCountLabel(std::string_view paneText)
 
 bool PlanRefresh::contentShown(std::string_view paneText)
 {
-    if (CodePointCount(paneText) <= kNewContentMinChars || paneText == m_lastContent)
+    // Only whether the text is longer than the minimum counts: a megabyte is not counted through.
+    std::size_t pos = 0;
+    for (std::size_t chars = 0; chars < kNewContentMinChars && pos < paneText.size(); ++chars)
+        NextCodePoint(paneText, pos);
+    if (pos >= paneText.size() || paneText == m_lastContent)
         return false;
     m_lastContent = std::string(paneText);
     m_ticks = 0;

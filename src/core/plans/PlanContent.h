@@ -56,9 +56,9 @@ Result<ContentOutcome> PlanTextFromReply(ContentRoute route, int status, std::st
 // bounded: every line cut after kPaneLineChars characters, and the text after kPaneMaxLines lines
 // or kPaneMaxChars characters (line breaks included), each cut marked with "…". The text itself is
 // kept whole for the conversion.
-inline constexpr std::size_t kPaneLineChars = 4000;
-inline constexpr std::size_t kPaneMaxLines = 5000;
-inline constexpr std::size_t kPaneMaxChars = 200000;
+inline constexpr std::size_t kPaneLineChars = 2000;
+inline constexpr std::size_t kPaneMaxLines = 1000;
+inline constexpr std::size_t kPaneMaxChars = 16000;
 std::string PaneDisplayText(std::string_view text);
 
 // The plan page's address from GetContent's reply: one http or https address, nothing else.
