@@ -208,20 +208,20 @@ void PlanServiceClient::fetchPlayRanking(PlanSource source, const QString& accou
 void PlanServiceClient::fetchOwnPlanPage(const QString& path, ReplyHandler done)
 {
     m_http.get(At(m_config.planServer, path + "?tt=pc&t=" + Enc(TickCacheBuster())), browserHeaders(),
-               std::move(done), &m_sharedChannel);
+               std::move(done), &m_contentChannel);
 }
 
 void PlanServiceClient::fetchContentAddress(const QString& account, const QString& planName, ReplyHandler done)
 {
     const QString query = "/QingLanPC/GetContent.asp?username=" + Enc(account) + "&tt=pc&getclass=0&jhname=" +
                           Enc(planName) + "&t=" + Enc(TickCacheBuster());
-    m_http.get(At(m_config.planServer, query), browserHeaders(), std::move(done), &m_sharedChannel);
+    m_http.get(At(m_config.planServer, query), browserHeaders(), std::move(done), &m_contentChannel);
 }
 
 void PlanServiceClient::fetchPlanPageAt(const QUrl& address, ReplyHandler done)
 {
     m_http.get(QUrl(address.toString() + "?tt=pc&t=" + Enc(TickCacheBuster()), QUrl::TolerantMode), browserHeaders(),
-               std::move(done), &m_sharedChannel);
+               std::move(done), &m_contentChannel);
 }
 
 void PlanServiceClient::fetchSecondPlan(const QString& account, ListMode mode, const QString& planName,
@@ -234,14 +234,14 @@ void PlanServiceClient::fetchSecondPlan(const QString& account, ListMode mode, c
     else
         query = "/GetContent.asp?username=" + Enc(account) + "&tt=pc&QingLanClass=" + Enc(static_cast<int>(mode)) +
                 "&jhname=" + Enc(planName) + "&t=" + Enc(TickCacheBuster());
-    m_http.get(At(m_config.secondPlanServer, query), browserHeaders(), std::move(done), &m_sharedChannel);
+    m_http.get(At(m_config.secondPlanServer, query), browserHeaders(), std::move(done), &m_contentChannel);
 }
 
 void PlanServiceClient::fetchGiftPlan(int line, const QString& path, const QString& account, ReplyHandler done)
 {
     const QUrl server = line >= 0 && line < m_config.lineServers.size() ? m_config.lineServers[line] : QUrl();
     m_http.get(At(server, path + "?username=" + Enc(account) + "&t=" + Enc(TickCacheBuster())), browserHeaders(),
-               std::move(done), &m_sharedChannel);
+               std::move(done), &m_contentChannel);
 }
 
 void PlanServiceClient::fetchRankChart(int periods, const QString& playClass, const QString& places,

@@ -36,9 +36,13 @@ public:
     explicit PlanServiceClient(PlanServiceConfig config, QObject* parent = nullptr);
 
     const PlanServiceConfig& config() const { return m_config; }
-    // The request shared by the login, the plan lists, rankings and contents: a newer request on
-    // it abandons the older.
+    // The request shared by the login, the plan lists and rankings: a newer request on it abandons
+    // the older.
     RequestChannel& sharedChannel() { return m_sharedChannel; }
+    // The request of the plan contents: a newer plan abandons the older. Apart from the lists, so
+    // that a list click never leaves a plan waiting for good and a plan click never leaves the page
+    // moved without its list.
+    RequestChannel& contentChannel() { return m_contentChannel; }
 
     void downloadReadme(ProgressHandler progress, ReplyHandler done);
     void checkVersion(ReplyHandler done);
@@ -66,7 +70,7 @@ public:
     void fetchPlayRanking(PlanSource source, const QString& account, const QString& playName, ReplyHandler done,
                           RequestChannel* channel);
 
-    // A plan's text, on the shared request. Source 1 names its plan pages by path (play ranking) or
+    // A plan's text, on the content request. Source 1 names its plan pages by path (play ranking) or
     // gives the page's address through GetContent first.
     void fetchOwnPlanPage(const QString& path, ReplyHandler done);
     void fetchContentAddress(const QString& account, const QString& planName, ReplyHandler done);
@@ -104,6 +108,7 @@ private:
     PlanServiceConfig m_config;
     HttpClient m_http;
     RequestChannel m_sharedChannel;
+    RequestChannel m_contentChannel;
 };
 
 } // namespace qinglan::net

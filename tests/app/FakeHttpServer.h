@@ -34,6 +34,8 @@ public:
     void add(Route route) { m_routes.append(std::move(route)); }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     const QList<QByteArray>& targets() const { return m_targets; }
+    // The targets whose answer has been sent, in the order sent.
+    const QList<QByteArray>& answered() const { return m_answered; }
 
 private:
     void read(QTcpSocket* socket)
@@ -54,14 +56,16 @@ private:
         const QByteArray reply = "HTTP/1.1 " + QByteArray::number(found.status) +
                                  " X\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                  QByteArray::number(found.body.size()) + "\r\nConnection: close\r\n\r\n" + found.body;
-        QTimer::singleShot(found.delayMs, socket, [socket, reply] {
+        QTimer::singleShot(found.delayMs, socket, [this, socket, reply, target] {
             socket->write(reply);
             socket->disconnectFromHost();
+            m_answered.append(target);
         });
     }
 
     QTcpServer m_server;
     QList<Route> m_routes;
     QList<QByteArray> m_targets;
+    QList<QByteArray> m_answered;
     std::map<QTcpSocket*, QByteArray> m_buffers;
 };

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "EventLoopPause.h"
 #include "StubSite.h"
 #include "DrawSource.h"
 #include "plans/FrmLogin.h"
@@ -67,7 +68,8 @@ private slots:
         window->tickDrawClock();
         QCOMPARE(Text(window.get(), "countdownLabel"), QString("正在获取第024期开奖号..."));
         QCOMPARE(window->drawClockTimer().interval(), 3000);
-        QTest::qWait(200);
+        QVERIFY(window->latestDrawPending());
+        QTRY_VERIFY(!window->latestDrawPending()); // answered with the draw shown already
         QCOMPARE(Text(window.get(), "numberLabel"), previous);
         QCOMPARE(window->drawClockTimer().interval(), 3000);
 
@@ -152,7 +154,7 @@ private slots:
         window->tickDrawClock(); // the clock asks for draw 024, which the service has now
         QTest::mouseClick(Find<QLabel>(window.get(), "numberLabel"), Qt::LeftButton); // and the user too
         QTRY_COMPARE(Text(window.get(), "periodLabel"), QString("第161201024期："));
-        QTest::qWait(100);
+        QTRY_VERIFY(!window->latestDrawPending());
         QCOMPARE(window->tray().lastBalloon(), QString());
     }
 
@@ -193,12 +195,15 @@ private slots:
         app.settings->set(SettingKeys::ResultsSite, site.url());
         app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
         app.setClocks(At(2016, 12, 1, 10, 3, 0));
-        int ticks = 0;
-        QTimer beat;
-        connect(&beat, &QTimer::timeout, [&] { ++ticks; });
-        beat.start(10);
-        auto window = OpenMainWindow(app, true);
-        QVERIFY(ticks > 0);
+        auto window = OpenMainWindow(app);
+        // From the first request to the end of the third read: the reads themselves, not the
+        // showing of the window.
+        EventLoopPause pause;
+        pause.start();
+        window->startBackgroundWork();
+        QTRY_VERIFY_WITH_TIMEOUT(window->trendLoadFinished(), 15000);
+        QVERIFY(pause.finish());
+        QVERIFY2(pause.longestMs() <= 200, qPrintable(QString::number(pause.longestMs())));
         QCOMPARE(site.requests(), 3);
         QVERIFY(app.messages.messages().isEmpty());
     }
@@ -270,7 +275,10 @@ private slots:
         QTest::qWait(30);
         second->write(split.mid(13));
         QTRY_COMPARE(app.messages.messages().size(), 4);
-        QTest::qWait(400);
+        // Nothing more comes of it by the next poll.
+        second->readAll();
+        QTRY_VERIFY(second->bytesAvailable() > 0);
+        QVERIFY(second->readAll().contains("Poll|||demo"));
         QCOMPARE(app.messages.messages().size(), 4);
         QCOMPARE(app.messages.last().text, QString("来自青岚官方的通知：\r\n今晚十点维护"));
     }

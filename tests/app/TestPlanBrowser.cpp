@@ -1,9 +1,11 @@
 #include "AppFixture.h"
+#include "EventLoopPause.h"
 #include "FakeHttpServer.h"
 #include "ToolRun.h"
 #include "makers/FrmJiaoJi.h"
 #include "plans/FrmMain.h"
 #include "plans/PlanBrowser.h"
+#include "plans/PlanContent.h"
 #include "plans/PlanConversion.h"
 #include "plans/RankChart.h"
 #include "shell/TextContextMenu.h"
@@ -17,9 +19,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
+
+#include <algorithm>
 
 using namespace qinglan;
 using namespace qinglan::app;
@@ -89,6 +94,23 @@ QString ChoosePlay(FrmMain* window, const QString& prefix)
     return plays->currentText();
 }
 
+// Points the program's second plan server at a fake one.
+void UseSecondServer(AppFixture& app, const FakeHttpServer& second)
+{
+    app.settings->set(SettingKeys::SecondPlanServer, second.url());
+    app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+}
+
+// A second plan server with two plays whose ranking lists the plans "cut" and "huge".
+void AddTwoPlays(FakeHttpServer& second, const QByteArray& cutPlan, const QByteArray& hugePlan)
+{
+    second.add({"orders=0", 200, "<html><body>cut,huge</body></html>", 0});
+    second.add({"orders=2", 200, "<html><body>二星_后二_杀1码_3期_1,三星_后三_单式7x7x7_3期_1</body></html>", 0});
+    second.add({"orders=3", 200, "<html><body>cut|/a,huge|/b</body></html>", 0});
+    second.add({"jhname=cut", 200, "<html><body>" + cutPlan + "</body></html>", 0});
+    second.add({"jhname=huge", 200, "<html><body>" + hugePlan + "</body></html>", 0});
+}
+
 } // namespace
 
 class TestPlanBrowser : public QObject
@@ -125,12 +147,11 @@ private slots:
         QVERIFY(!Cell(window.get(), 0, 0).contains('|'));
         QCOMPARE(browser.giftPlanPaths().size(), std::size_t(FilledCells(window.get())));
 
-        // The page is kept across a source change: source 1 has no third page.
+        // The page is kept across a source change, but source 1 has no third page: its last one.
         ChooseSource(window.get(), 0);
-        QCOMPARE(browser.page(), 3);
-        QTRY_COMPARE(FilledCells(window.get()), 0);
-        ActivateLink(Find<QLabel>(window.get(), "firstPageLink"));
+        QCOMPARE(browser.page(), 2);
         QTRY_COMPARE(FilledCells(window.get()), 65);
+        QVERIFY(Cell(window.get(), 0, 0) != firstPage);
         QVERIFY(app.messages.messages().isEmpty());
     }
 
@@ -145,7 +166,7 @@ private slots:
         QCOMPARE(browser.playPlanPaths().size(), std::size_t(FilledCells(window.get())));
         const QString first = Cell(window.get(), 0, 0);
         ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
-        QTest::qWait(100);
+        QVERIFY(!app.services->planService->sharedChannel().busy()); // no list asked for
         QCOMPARE(browser.page(), 1);
         QCOMPARE(browser.listMode(), ListMode::PlayRanking);
         QCOMPARE(Cell(window.get(), 0, 0), first);
@@ -252,8 +273,8 @@ private slots:
         app.setClocks(At(10, 13, 0)); // the 10:10 draw is out and its plans recomputed
         for (int tick = 1; tick <= 7; ++tick)
             browser.tickRefresh();
-        QTest::qWait(100);
-        QCOMPARE(Pane(window.get()), before); // quiet for the first forty seconds
+        QVERIFY(!app.services->planService->contentChannel().busy()); // quiet for the first forty seconds
+        QCOMPARE(Pane(window.get()), before);
         browser.tickRefresh();
         QVERIFY(Pane(window.get()).contains("正在获取"));
         QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
@@ -265,8 +286,7 @@ private slots:
         for (int tick = 1; tick <= 8; ++tick)
             browser.tickRefresh();
         QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
-        QTest::qWait(200);
-        QVERIFY(browser.refreshTimer().isActive());
+        QVERIFY(browser.refreshTimer().isActive()); // the text and the decision come together
     }
 
     void failedAndAbandonedRequests()
@@ -292,13 +312,18 @@ private slots:
         ClickCell(window.get(), 0, 0);
         ClickCell(window.get(), 0, 1);
         QTRY_COMPARE(Pane(window.get()), QString("fast plan\ntext"));
-        QTest::qWait(600);
+        const auto slowAnswered = [&] {
+            return std::any_of(second.answered().begin(), second.answered().end(),
+                               [](const QByteArray& target) { return target.contains("jhname=slow"); });
+        };
+        QTRY_VERIFY(slowAnswered());
         QCOMPARE(Pane(window.get()), QString("fast plan\ntext"));
         QVERIFY(app.messages.messages().isEmpty());
 
         // Another status than 200 or 404 keeps the waiting text.
+        QSignalSpy read(&window->planBrowser(), &PlanBrowser::planReplyRead);
         ClickCell(window.get(), 0, 3);
-        QTest::qWait(300);
+        QTRY_COMPARE(read.count(), 1);
         QVERIFY(Pane(window.get()).startsWith("正在获取［gone］"));
         QVERIFY(app.messages.messages().isEmpty());
 
@@ -317,6 +342,208 @@ private slots:
         QCOMPARE(app.messages.last().title, QString("错误"));
         QCOMPARE(FilledCells(window.get()), 65);
         QCOMPARE(Cell(window.get(), 12, 4), QString("64"));
+    }
+
+    void hostilePlanTextKeepsTheWindowAnswering_data()
+    {
+        // Replies under the 8 MB cap that the pane cannot lay out whole in time.
+        const int cap = 8 * 1024 * 1024 - 4096;
+        QTest::addColumn<QByteArray>("plan");
+        QTest::newRow("one 1 MB line") << "161201-047期 等待中...(1/3)【" + QByteArray(1024 * 1024, '3') + "】";
+        QByteArray longLines;
+        while (longLines.size() < cap - 70000)
+            longLines += QByteArray(64 * 1024, '7') + "<br>";
+        QTest::newRow("8 MB of 64 KB lines") << longLines;
+        QByteArray shortLines;
+        while (shortLines.size() < cap - 100)
+            shortLines += "161201-046期 【5】 开:80317 中<br>";
+        QTest::newRow("8 MB of short lines") << shortLines;
+    }
+
+    void hostilePlanTextKeepsTheWindowAnswering()
+    {
+        QFETCH(QByteArray, plan);
+        FakeHttpServer second;
+        AddTwoPlays(second, plan, "");
+        AppFixture app;
+        UseSecondServer(app, second);
+        auto window = OpenMainWindow(app);
+        ChooseSource(window.get(), 1);
+        QTRY_COMPARE(Cell(window.get(), 0, 0), QString("cut"));
+
+        EventLoopPause pause;
+        pause.start();
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Pane(window.get()).startsWith("正在获取"), 30000);
+        QVERIFY(pause.finish());
+        qInfo("longest pause while a %lld KB plan was read and shown: %lld ms", qlonglong(plan.size() / 1024),
+              qlonglong(pause.longestMs()));
+        QVERIFY2(pause.longestMs() <= 200, qPrintable(QString::number(pause.longestMs())));
+
+        // Shown cut, each cut marked; nothing reported.
+        const QString shown = Pane(window.get());
+        QVERIFY(shown.size() <= qsizetype(kPaneMaxChars + 2));
+        QVERIFY(shown.endsWith(QString("…")));
+        for (const QString& line : shown.split('\n'))
+            QVERIFY(line.size() <= qsizetype(kPaneLineChars + 1));
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void conversionReadsTheWholePlanAndQuotesItShort()
+    {
+        // The waiting numbers stand after the pane's cut; a megabyte of numbers is no grid.
+        const QByteArray cut = "161201-047期 等待中...(1/3)" + QByteArray(kPaneLineChars, '.') +
+                               "【3】<br>161201-046期 【5】 开:80317 中";
+        const QByteArray huge = "161201-047期 等待中...(1/3)【" + QByteArray(1024 * 1024, '3') + "】";
+        FakeHttpServer second;
+        AddTwoPlays(second, cut, huge);
+        AppFixture app;
+        UseSecondServer(app, second);
+        auto window = OpenMainWindow(app);
+        ChooseSource(window.get(), 1);
+        QTRY_COMPARE(Cell(window.get(), 0, 0), QString("cut"));
+        QLabel* convert = Find<QLabel>(window.get(), "convertLink");
+
+        ChoosePlay(window.get(), "二星_");
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        QVERIFY(!Pane(window.get()).contains("【3】"));
+        ActivateLink(convert);
+        const ToolRun tool = RunToolWith({"convert", "二星_后二_杀1码_3期_1", "3"});
+        QCOMPARE(Pane(window.get()), tool.out.trimmed());
+        QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:81 注"));
+        QVERIFY(app.messages.messages().isEmpty());
+
+        ChoosePlay(window.get(), "三星_");
+        ClickCell(window.get(), 0, 1);
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        const QString shown = Pane(window.get());
+        EventLoopPause pause;
+        pause.start();
+        ActivateLink(convert);
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        QVERIFY(pause.finish());
+        qInfo("longest pause while a 1 MB number text was refused: %lld ms", qlonglong(pause.longestMs()));
+        QVERIFY(pause.longestMs() <= 200);
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QVERIFY2(app.messages.last().text.size() < 200, qPrintable(app.messages.last().text.left(300)));
+        QVERIFY(app.messages.last().text.contains("333…"));
+        QCOMPARE(Pane(window.get()), shown);
+    }
+
+    void conversionUsesThePlayOfThePlanShown()
+    {
+        AppFixture app;
+        app.setClocks(At(10, 3, 0));
+        auto window = OpenMainWindow(app);
+        const QString play = ChoosePlay(window.get(), "三星_后三_杀1码");
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        const QString numbers = q(ExtractWaitingNumbers(s(Pane(window.get()))).value());
+
+        // Another play chosen, its ranking shown, the plan of the first one still in the pane.
+        ChoosePlay(window.get(), "二星_后二_杀1码");
+        QVERIFY(Find<QComboBox>(window.get(), "playBox")->currentText() != play);
+        ActivateLink(Find<QLabel>(window.get(), "convertLink"));
+        const ToolRun tool = RunToolWith({"convert", play, numbers});
+        QCOMPARE(tool.exitCode, 0);
+        QCOMPARE(Pane(window.get()), tool.out.trimmed());
+        QCOMPARE(Pane(window.get()).split(' ').first().size(), 3);
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    void conversionRefusesATextWithoutAWaitingPlan()
+    {
+        AppFixture app;
+        app.setClocks(At(10, 0, 35)); // plans answer 404 for a while after the 10:00 draw
+        auto window = OpenMainWindow(app);
+        QLabel* convert = Find<QLabel>(window.get(), "convertLink");
+        ChoosePlay(window.get(), "二星_");
+        ClickCell(window.get(), 0, 0);
+        QTRY_COMPARE(Pane(window.get()), QString("计划正在更新,请稍候重试..."));
+        QVERIFY(convert->isEnabled());
+        ActivateLink(convert);
+        QCOMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().title, QString("提示"));
+        QCOMPARE(app.messages.last().icon, MessageIcon::Information);
+        QCOMPARE(app.messages.last().text, q(kNoWaitingPlanMessage));
+        QCOMPARE(Pane(window.get()), QString("计划正在更新,请稍候重试..."));
+
+        // Converted once, the bets are not converted again.
+        app.setClocks(At(10, 3, 0));
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        ActivateLink(convert);
+        const QString bets = Pane(window.get());
+        const QString count = Label(window.get(), "betCountLabel");
+        QVERIFY(count != "共:0 注");
+        QCOMPARE(app.messages.messages().size(), 1);
+        ActivateLink(convert);
+        QCOMPARE(app.messages.messages().size(), 2);
+        QCOMPARE(app.messages.last().text, q(kNoWaitingPlanMessage));
+        QCOMPARE(Pane(window.get()), bets);
+        QCOMPARE(Label(window.get(), "betCountLabel"), count);
+    }
+
+    void refreshFailsQuietlyWhileTheServerIsDown()
+    {
+        AppFixture app;
+        app.setClocks(At(10, 3, 0));
+        auto window = OpenMainWindow(app);
+        PlanBrowser& browser = window->planBrowser();
+        ChoosePlay(window.get(), "二星_");
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+
+        // The plan service goes away after the draw.
+        app.service->stop();
+        emit window->newDrawAccepted(QStringLiteral("161201025"), QStringLiteral("12345"));
+        for (int tick = 1; tick <= 7; ++tick)
+            browser.tickRefresh();
+        for (int round = 0; round < 3; ++round) {
+            browser.tickRefresh();
+            QTRY_VERIFY(Pane(window.get()).startsWith("刷新计划未成功："));
+        }
+        QVERIFY(app.messages.messages().isEmpty());
+        QVERIFY(browser.refreshTimer().isActive());
+
+        // The user's own click still says what went wrong.
+        ClickCell(window.get(), 0, 0);
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QCOMPARE(Pane(window.get()), QString());
+    }
+
+    void aPlanAndAPageOnTheirWayBothArrive()
+    {
+        FakeHttpServer second;
+        second.add({"orders=0&page=1", 200, "<html><body>slow,other</body></html>", 300});
+        second.add({"orders=0&page=2", 200, "<html><body>second page</body></html>", 300});
+        second.add({"jhname=slow", 200, "<html><body>slow plan text</body></html>", 300});
+        AppFixture app;
+        UseSecondServer(app, second);
+        auto window = OpenMainWindow(app);
+        PlanBrowser& browser = window->planBrowser();
+        ChooseSource(window.get(), 1);
+        QTRY_COMPARE(Cell(window.get(), 0, 0), QString("slow"));
+
+        // A page asked for while a plan is on its way: both arrive.
+        ClickCell(window.get(), 0, 0);
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QTRY_COMPARE(Pane(window.get()), QString("slow plan text"));
+        QTRY_COMPARE(Cell(window.get(), 0, 0), QString("second page"));
+        QCOMPARE(browser.page(), 2);
+
+        // The refresh after a draw does not abandon a page on its way.
+        emit window->newDrawAccepted(QStringLiteral("161201025"), QStringLiteral("12345"));
+        for (int tick = 1; tick <= 7; ++tick)
+            browser.tickRefresh();
+        ActivateLink(Find<QLabel>(window.get(), "firstPageLink"));
+        browser.tickRefresh();
+        QTRY_COMPARE(Cell(window.get(), 0, 0), QString("slow"));
+        QCOMPARE(browser.page(), 1);
+        QCOMPARE(Cell(window.get(), 0, 1), QString("other"));
+        QVERIFY(app.messages.messages().isEmpty());
     }
 
     void extractionFillsTheIntersectionWindowsEmptySets()

@@ -122,6 +122,36 @@ private slots:
         QCOMPARE(q(CountBets(s(list))), label);
     }
 
+    void elideForDisplay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("shorter") << "12345" << 6 << "12345";
+        QTest::newRow("exactly as long") << "123456" << 6 << "123456";
+        QTest::newRow("one too many") << "1234567" << 6 << "123456…";
+        QTest::newRow("empty") << "" << 3 << "";
+        QTest::newRow("nothing kept") << "12" << 0 << "…";
+        QTest::newRow("Chinese counted as characters") << "等待中开奖" << 3 << "等待中…";
+        QTest::newRow("four-byte characters") << "𝟘𝟙𝟚𝟛" << 2 << "𝟘𝟙…";
+        QTest::newRow("mixed") << "第1期【01234】" << 6 << "第1期【01…";
+    }
+
+    void elideForDisplay()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, shown);
+        QCOMPARE(q(ElideForDisplay(s(text), std::size_t(maxChars))), shown);
+    }
+
+    void elideForDisplayCutsAMalformedTextAtTheBytesItReads()
+    {
+        // A stray continuation byte is one character; the cut never splits the valid ones.
+        const std::string text = "\x80\xe7\xad\x89\xe5\xbe\x85"; // 0x80, then "等待"
+        QCOMPARE(ElideForDisplay(text, 2), std::string("\x80\xe7\xad\x89…"));
+    }
+
     void percentEncode_data()
     {
         QTest::addColumn<QString>("input");
@@ -151,27 +181,6 @@ private slots:
         QCOMPARE(q(PercentEncodeUtf8("\xe0\x80\xaf")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD"));
         QCOMPARE(q(PercentEncodeUtf8("\xed\xa0\x80")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD")); // a surrogate
         QCOMPARE(q(PercentEncodeUtf8("\xf4\x90\x80\x80")), QString("%EF%BF%BD%EF%BF%BD%EF%BF%BD%EF%BF%BD"));
-    }
-
-    void elideForDisplay_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("maxChars");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("short stays whole") << "12 34" << 5 << "12 34";
-        QTest::newRow("cut with an ellipsis") << "12 34 56" << 5 << "12 34…";
-        QTest::newRow("characters, not bytes") << "前二单式计划" << 4 << "前二单式…";
-        QTest::newRow("exactly the length") << "前二单式" << 4 << "前二单式";
-        QTest::newRow("mixed widths") << "a前b二c" << 3 << "a前b…";
-        QTest::newRow("nothing kept") << "abc" << 0 << "…";
-        QTest::newRow("empty") << "" << 3 << "";
-    }
-    void elideForDisplay()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, maxChars);
-        QFETCH(QString, shown);
-        QCOMPARE(q(ElideForDisplay(s(text), static_cast<std::size_t>(maxChars))), shown);
     }
 
     // A cut never splits a character, whatever the text holds.

@@ -210,6 +210,50 @@ private slots:
         QVERIFY(!PlanPageAddress("http://a/b\r\nhttp://c").ok());
     }
 
+    void paneDisplayText_data()
+    {
+        const QString longLine(kPaneLineChars + 1, QChar(u'中'));
+        const QString fullLine(kPaneLineChars, QChar(u'中'));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a plan as it is") << "161201-047期 等待中...(1/3)【3】\r\n161201-046期 【5】 开:80317 中\r\n"
+                                         << "161201-047期 等待中...(1/3)【3】\r\n161201-046期 【5】 开:80317 中\r\n";
+        QTest::newRow("a line exactly at the limit") << fullLine + "\nnext" << fullLine + "\nnext";
+        QTest::newRow("a long line cut, the next kept") << longLine + "\r\nnext" << fullLine + "…\nnext";
+        QTest::newRow("the last line cut") << "first\n" + longLine << "first\n" + fullLine + "…";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void paneDisplayText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(q(PaneDisplayText(s(text))), shown);
+    }
+
+    void paneDisplayTextIsBoundedWhateverTheShape()
+    {
+        // A reply at the size cap, as one line, as many short lines, as empty lines and as lines
+        // just over the line limit: the view stays within its bounds and ends in "…".
+        const std::size_t cap = 8 * 1024 * 1024;
+        const std::string longLine(kPaneLineChars + 10, '7');
+        std::string manyLongLines;
+        while (manyLongLines.size() < cap)
+            manyLongLines += longLine + "\r\n";
+        std::string shortLines;
+        while (shortLines.size() < cap)
+            shortLines += "161201-047期 【3】\r\n";
+        for (const std::string& text : {std::string(cap, '7'), std::string(cap, '\n'), shortLines, manyLongLines}) {
+            const std::string shown = PaneDisplayText(text);
+            const QString view = q(shown);
+            QVERIFY(view.size() <= qsizetype(kPaneMaxChars + 2));
+            QVERIFY(view.count('\n') <= qsizetype(kPaneMaxLines));
+            QVERIFY(view.endsWith(QString("…")));
+            for (const QString& line : view.split('\n'))
+                QVERIFY(line.size() <= qsizetype(kPaneLineChars + 1));
+        }
+    }
+
     void countLabel_data()
     {
         QTest::addColumn<QString>("pane");

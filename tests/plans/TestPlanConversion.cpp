@@ -375,10 +375,6 @@ private slots:
                                                      << "12,34";
         QTest::newRow("empty brackets") << "等待中...(1)【】"
                                         << "";
-        QTest::newRow("no waiting line") << "161201-046期 【3】 开:80317 中\r\n等待中 【5】\r\n"
-                                         << "";
-        QTest::newRow("empty pane") << ""
-                                    << "";
     }
 
     void extraction()
@@ -396,6 +392,9 @@ private slots:
         QTest::newRow("】 missing") << "161201-047期 等待中...(1/3)【3\r\n161201-048期 【4】\r\n";
         QTest::newRow("】 only before the last 【") << "等待中...(1/3)【3】【4";
         QTest::newRow("no 【 in the waiting line") << "161201-047期 等待中...(1/3) 3\n";
+        QTest::newRow("no waiting line") << "161201-046期 【3】 开:80317 中\r\n等待中 【5】\r\n";
+        QTest::newRow("empty pane") << "";
+        QTest::newRow("converted bets") << "00 01 02 04";
     }
 
     void extractionFailures()
@@ -404,6 +403,23 @@ private slots:
         const auto extracted = ExtractWaitingNumbers(s(paneText));
         QVERIFY(!extracted.ok());
         QVERIFY(!extracted.error().message.empty());
+        const bool waits = paneText.contains("等待中...(");
+        QCOMPARE(extracted.error().message == kNoWaitingPlanMessage, !waits);
+    }
+
+    void failuresQuoteTheNumberTextShort()
+    {
+        // A megabyte of number text or play name from a hostile server: the message stays short
+        // enough for a box, and still shows how the text begins.
+        const std::string huge(1024 * 1024, '7');
+        for (const auto& [playName, numbers] : {std::pair<std::string, std::string>{"三星_后三_单式7x7x7_3期_1", huge},
+                                                {"四星_后四_杀二码组合_3期_1", huge},
+                                                {"三星_" + huge, "1"}}) {
+            const auto converted = ConvertPlanToBets(playName, numbers);
+            QVERIFY(!converted.ok());
+            QVERIFY(converted.error().message.find("777…") != std::string::npos);
+            QVERIFY2(converted.error().message.size() < 400, converted.error().message.substr(0, 400).c_str());
+        }
     }
 };
 

@@ -23,6 +23,28 @@ QString ContentPane::text() const
 
 void ContentPane::showPlainText(const QString& text)
 {
+    m_planText.reset();
+    setFormatted(text);
+}
+
+void ContentPane::showPlanText(std::string planText, const QString& shown)
+{
+    setFormatted(shown);
+    m_planText = PlanView{std::move(planText), text()};
+}
+
+std::string ContentPane::planText() const
+{
+    // Kept only while the pane still shows its view: anything else put into the pane since is
+    // read as it stands.
+    const QString shown = text();
+    if (m_planText && m_planText->shown == shown)
+        return m_planText->whole;
+    return shown.toStdString();
+}
+
+void ContentPane::setFormatted(const QString& text)
+{
     {
         // One count for the new text, not one per formatting step.
         const QSignalBlocker quiet(m_pane);
@@ -43,6 +65,7 @@ void ContentPane::showPlainText(const QString& text)
 
 void ContentPane::clear()
 {
+    m_planText.reset();
     m_pane->clear();
 }
 

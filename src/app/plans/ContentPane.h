@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+#include <string>
+
 class QLabel;
 class QTextEdit;
 
@@ -24,13 +27,25 @@ public:
     // Replaces the text (CR LF read as one break), formats it red, 9 points, not bold, and puts
     // the caret at the start with nothing selected.
     void showPlainText(const QString& text);
+    // A plan text from the network, formatted as above: the pane shows the bounded view, and the
+    // whole text stays at hand for planText() while the pane shows that view.
+    void showPlanText(std::string planText, const QString& shown);
+    // The text a conversion reads: the whole plan text behind a bounded view, else the pane's text.
+    std::string planText() const;
     void clear();
 
 private:
     void updateCount();
+    void setFormatted(const QString& text);
 
     QTextEdit* m_pane;
     QLabel* m_countLabel;
+    struct PlanView
+    {
+        std::string whole;
+        QString shown;
+    };
+    std::optional<PlanView> m_planText;
 };
 
 } // namespace qinglan::app

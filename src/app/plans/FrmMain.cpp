@@ -7,6 +7,7 @@
 #include "ToolWindows.h"
 #include "PresenceChannel.h"
 #include "draws/PeriodCode.h"
+#include "plans/PlanContent.h"
 #include "plans/PlanReplies.h"
 #include "text/TextUtil.h"
 #include "shell/LinkLabel.h"
@@ -225,7 +226,8 @@ void FrmMain::loadNoticeOrWelcome()
     m_services.planService->fetchWelcome([self](const net::NetReply& reply) {
         if (!self || !reply.ok)
             return;
-        self->m_contentPane->setPlainText(Q(ReplaceAll(reply.text().toStdString(), "<br>", "\r\n")));
+        // Shown bounded, as plan texts are: a hostile welcome text must not freeze the window.
+        self->m_contentPane->setPlainText(Q(PaneDisplayText(ReplaceAll(reply.text().toStdString(), "<br>", "\r\n"))));
     });
 }
 

@@ -70,6 +70,8 @@ public:
     QTimer& drawClockTimer() { return m_clockTimer; }
     TrayNotifier& tray() { return *m_tray; }
     bool trendLoadFinished() const { return m_trendLoadFinished; }
+    // A latest-draw request is out and not yet answered.
+    bool latestDrawPending() const { return m_latestDrawPending; }
 
 signals:
     // A new draw has been shown and stored: plan refreshes and history readers start again.

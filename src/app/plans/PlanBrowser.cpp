@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace qinglan::app {
 namespace {
@@ -36,6 +38,38 @@ QString CssColor(Rgb rgb)
 
 // Rows at least 500 twips high.
 constexpr int kMinimumRowHeightPx = 33;
+
+} // namespace
+
+// A plan reply read for the pane: what to show and the whole text behind it, or why it failed.
+struct PlanReplyView
+{
+    QString error;
+    ContentOutcome::Kind kind = ContentOutcome::Kind::KeepWaiting;
+    std::string text;
+    QString shown;
+};
+
+namespace {
+
+// Reads a plan reply. Called off the window's thread: a reply may be megabytes of hostile text,
+// and decoding, cutting and bounding it takes time the window must not lose.
+PlanReplyView ReadPlanReply(ContentRoute route, int status, const QByteArray& body)
+{
+    // Line servers answer in gb2312, read as its superset GB18030.
+    const QString decoded = route == ContentRoute::GiftPage ? QStringDecoder("GB18030").decode(body)
+                                                            : QString::fromUtf8(body);
+    auto outcome = PlanTextFromReply(route, status, decoded.toStdString());
+    PlanReplyView view;
+    if (!outcome) {
+        view.error = Q(outcome.error().message);
+        return view;
+    }
+    view.kind = outcome->kind;
+    view.shown = Q(PaneDisplayText(outcome->text));
+    view.text = std::move(outcome).value().text;
+    return view;
+}
 
 } // namespace
 
@@ -150,7 +184,7 @@ PlanBrowser::PlanBrowser(AppServices& services, PaneControls controls, LatestSer
     });
     connect(m_chart->periodBox(), &QComboBox::currentIndexChanged, this, [this] {
         if (!m_playBox->currentText().isEmpty())
-            redrawChart(false);
+            redrawChart(ChartRedraw::AfterPlay);
     });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { openCell({row, column}); });
     if (m_controls.convertLink)
@@ -183,6 +217,8 @@ void PlanBrowser::changeSource()
     }
     if (own)
         m_listMode = ListMode::PlanList;
+    // The page is kept across sources, but never past the last page of the one chosen now.
+    m_page = std::min(m_page, PageCountOf(source()));
     requestSourceList();
 }
 
@@ -284,7 +320,7 @@ void PlanBrowser::showPlayRanking()
             const GridList list = ParseGridList(payload.valueOr({}), true);
             self->fillGrid(list);
             self->m_playPaths = list.paths;
-            self->redrawChart(false);
+            self->redrawChart(ChartRedraw::AfterPlay);
         },
         &m_playChannel);
 }
@@ -342,6 +378,11 @@ void PlanBrowser::paintCell(GridCell cell, bool chosen)
 
 void PlanBrowser::openCell(GridCell cell)
 {
+    requestCell(cell, Asker::User);
+}
+
+void PlanBrowser::requestCell(GridCell cell, Asker asker)
+{
     QTableWidgetItem* item = m_grid->item(cell.row, cell.column);
     if (!item || item->text().isEmpty())
         return;
@@ -354,37 +395,38 @@ void PlanBrowser::openCell(GridCell cell)
 
     const PlanSource from = source();
     const QString play = m_playBox->currentText();
-    setConversionEnabled(ConversionAllowed(from, m_listMode));
+    const ContentRequest request{++m_contentSerial, asker, ContentRouteOf(from, m_listMode),
+                                 ConversionAllowed(from, m_listMode), play};
+    setConversionEnabled(request.convertible);
     if (m_controls.currentPlanLabel)
         m_controls.currentPlanLabel->setText(Q(CurrentPlanLabel(from, m_sourceBox->currentText().toStdString(), m_listMode,
                                                                 play.toStdString(), cellText.toStdString())));
 
-    const ContentRoute route = ContentRouteOf(from, m_listMode);
     const QString planName = Q(PlanNameOfCell(cellText.toStdString()));
     const QString& user = m_services.currentUser;
     net::PlanServiceClient& service = *m_services.planService;
     QPointer<PlanBrowser> self(this);
-    const auto handle = [self, route](const net::NetReply& reply) {
+    const auto handle = [self, request](const net::NetReply& reply) {
         if (self)
-            self->onPlanReply(route, reply);
+            self->onPlanReply(request, reply);
     };
-    switch (route) {
+    switch (request.route) {
     case ContentRoute::OwnPlanPage: {
         const auto path = PathOfCell(m_playPaths, cell);
         if (!path)
-            return failContent(Q(path.error().message));
+            return failContent(request, Q(path.error().message));
         service.fetchOwnPlanPage(Q(path.value()), handle);
         break;
     }
     case ContentRoute::OwnContentAddress:
-        service.fetchContentAddress(user, planName, [self, handle](const net::NetReply& reply) {
-            if (!self)
+        service.fetchContentAddress(user, planName, [self, request, handle](const net::NetReply& reply) {
+            if (!self || request.serial != self->m_contentSerial)
                 return;
             if (!reply.ok)
-                return self->failContent(reply.error);
+                return self->failContent(request, reply.error);
             const auto address = PlanPageAddress(reply.body.toStdString());
             if (!address)
-                return self->failContent(Q(address.error().message));
+                return self->failContent(request, Q(address.error().message));
             self->m_services.planService->fetchPlanPageAt(QUrl(Q(address.value())), handle);
         });
         break;
@@ -395,37 +437,62 @@ void PlanBrowser::openCell(GridCell cell)
     case ContentRoute::GiftPage: {
         const auto path = PathOfCell(m_giftPaths, cell);
         if (!path)
-            return failContent(Q(path.error().message));
+            return failContent(request, Q(path.error().message));
         service.fetchGiftPlan(m_lineBox->currentIndex(), Q(path.value()), user, handle);
         break;
     }
     }
 }
 
-void PlanBrowser::onPlanReply(ContentRoute route, const net::NetReply& reply)
+void PlanBrowser::onPlanReply(const ContentRequest& request, const net::NetReply& reply)
 {
+    if (request.serial != m_contentSerial)
+        return; // a newer plan was asked for meanwhile
     // No HTTP answer at all (or one cut short): a failure; an HTTP status is read below.
     if (reply.status == 0 || (reply.status == 200 && !reply.ok))
-        return failContent(reply.error);
-    QString text;
-    if (route == ContentRoute::GiftPage) {
-        // Line servers answer in gb2312, read as its superset GB18030.
-        QStringDecoder decoder("GB18030");
-        text = decoder.decode(reply.body);
-    } else {
-        text = reply.text();
-    }
-    const auto outcome = PlanTextFromReply(route, reply.status, text.toStdString());
-    if (!outcome)
-        return failContent(Q(outcome.error().message));
-    if (outcome->kind != ContentOutcome::Kind::KeepWaiting)
-        m_controls.pane->showPlainText(Q(outcome->text));
+        return failContent(request, reply.error);
+    auto* watcher = new QFutureWatcher<PlanReplyView>(this);
+    connect(watcher, &QFutureWatcher<PlanReplyView>::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        showPlanReply(request, watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run(ReadPlanReply, request.route, reply.status, reply.body));
+}
 
-    if (m_refresh.contentShown(m_controls.pane->text().toStdString())) {
+void PlanBrowser::showPlanReply(const ContentRequest& request, PlanReplyView view)
+{
+    if (request.serial != m_contentSerial)
+        return;
+    if (!view.error.isEmpty())
+        return failContent(request, view.error);
+    bool newContent = false;
+    if (view.kind == ContentOutcome::Kind::Text) {
+        newContent = m_refresh.contentShown(view.text);
+        m_controls.pane->showPlanText(std::move(view.text), view.shown);
+        m_shownPlay = request.play;
+        // The link follows the plan shown, also when a list was chosen while it was on its way.
+        setConversionEnabled(request.convertible);
+    } else {
+        if (view.kind == ContentOutcome::Kind::Updating)
+            m_controls.pane->showPlainText(view.shown);
+        newContent = m_refresh.contentShown(m_controls.pane->planText());
+    }
+
+    if (newContent) {
         m_refreshTimer.stop();
         if (source() == PlanSource::Ranked1 && m_listMode == ListMode::PlayRanking)
-            redrawChart(true);
+            redrawChart(request.asker == Asker::User ? ChartRedraw::AfterPlan : ChartRedraw::AfterRefresh);
     }
+    emit planReplyRead();
+}
+
+void PlanBrowser::failContent(const ContentRequest& request, const QString& description)
+{
+    if (request.asker == Asker::User)
+        return failContent(description);
+    // The refresh tries again on its next tick; until then the pane says why it waits.
+    if (m_controls.pane->text().contains(Q(kWaitingMark)))
+        m_controls.pane->showPlainText(Q(RefreshFailureNote(description.toStdString())));
 }
 
 void PlanBrowser::failContent(const QString& description)
@@ -456,12 +523,17 @@ void PlanBrowser::convertWaitingPlan()
 {
     if (!conversionEnabled())
         return;
-    const auto numbers = ExtractWaitingNumbers(m_controls.pane->text().toStdString());
+    // The whole plan text, not its bounded view; the pane is left as it is when nothing waits.
+    const auto numbers = ExtractWaitingNumbers(m_controls.pane->planText());
     if (!numbers) {
-        m_services.messages.show(window(), QStringLiteral("错误"), Q(numbers.error().message), MessageIcon::Error);
+        if (numbers.error().message == kNoWaitingPlanMessage)
+            m_services.messages.show(window(), QStringLiteral("提示"), Q(kNoWaitingPlanMessage), MessageIcon::Information);
+        else
+            m_services.messages.show(window(), QStringLiteral("错误"), Q(numbers.error().message), MessageIcon::Error);
         return;
     }
-    const auto bets = ConvertPlanToBets(m_playBox->currentText().toStdString(), numbers.value());
+    // The play of the plan shown, which the play box may have left since.
+    const auto bets = ConvertPlanToBets(m_shownPlay.toStdString(), numbers.value());
     if (!bets) {
         m_services.messages.show(window(), QStringLiteral("错误"), Q(bets.error().message), MessageIcon::Error);
         return;
@@ -469,21 +541,21 @@ void PlanBrowser::convertWaitingPlan()
     m_controls.pane->showPlainText(Q(bets.value()));
 }
 
-void PlanBrowser::redrawChart(bool reportInBox)
+void PlanBrowser::redrawChart(ChartRedraw when)
 {
     const QString play = m_playBox->currentText();
     if (play.isEmpty())
         return;
     QPointer<PlanBrowser> self(this);
-    m_chart->draw(play, m_latestSerial ? m_latestSerial() : 0, [self, reportInBox](const QString& failure) {
+    m_chart->draw(play, m_latestSerial ? m_latestSerial() : 0, [self, when](const QString& failure) {
         if (!self)
             return;
         if (failure.isEmpty()) {
-            if (!reportInBox && self->m_chart->isVisible())
+            if (when == ChartRedraw::AfterPlay && self->m_chart->isVisible())
                 self->m_chart->findChild<QWidget*>(QStringLiteral("rankChart"))->setFocus();
             return;
         }
-        if (reportInBox)
+        if (when == ChartRedraw::AfterPlan)
             self->failContent(failure);
         else
             self->m_chart->showStatus(QStringLiteral("走势图未能更新：") + failure);
@@ -498,8 +570,12 @@ void PlanBrowser::startRefresh()
 
 void PlanBrowser::tickRefresh()
 {
-    if (m_refresh.tick() && m_planChosen)
-        openCell(m_selected);
+    if (!m_refresh.tick() || !m_planChosen)
+        return;
+    // A plan still on its way, the user's or the last tick's, is left to arrive.
+    if (m_services.planService->contentChannel().busy())
+        return;
+    requestCell(m_selected, Asker::Refresh);
 }
 
 void PlanBrowser::placeChart()

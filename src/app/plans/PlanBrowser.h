@@ -21,6 +21,7 @@ namespace qinglan::app {
 
 class ContentPane;
 class RankChart;
+struct PlanReplyView;
 
 // The plan browser of the main window: the source, play and line selectors, the three list
 // buttons, the 13 × 5 grid with its paging links, the rank chart over the grid, and what a click
@@ -75,6 +76,11 @@ public:
     // Puts the chart panel over the grid, or over the window's width when widened.
     void placeChart();
 
+signals:
+    // A plan's reply has been read and the pane shows what it says (the plan, the note that it is
+    // being updated, or still the waiting text).
+    void planReplyRead();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -83,10 +89,27 @@ private:
     void fillGrid(const GridList& list);
     void clearGrid();
     void paintCell(GridCell cell, bool chosen);
-    void onPlanReply(ContentRoute route, const net::NetReply& reply);
+    // Who asked for a plan: a failure of the user's click shows a box, one of the refresh after a
+    // draw only a note in the pane (a box a tick while the server is down would pile up).
+    enum class Asker { User, Refresh };
+    struct ContentRequest
+    {
+        quint64 serial = 0; // only the newest request shows its answer
+        Asker asker = Asker::User;
+        ContentRoute route = ContentRoute::OwnPlanPage;
+        bool convertible = false;
+        QString play; // the play whose ranking the plan was chosen from
+    };
+    void requestCell(GridCell cell, Asker asker);
+    void onPlanReply(const ContentRequest& request, const net::NetReply& reply);
+    void showPlanReply(const ContentRequest& request, PlanReplyView view);
+    void failContent(const ContentRequest& request, const QString& description);
     void failContent(const QString& description);
     void setConversionEnabled(bool enabled);
-    void redrawChart(bool reportInBox);
+    // After choosing a play the chart takes the focus; after a plan the user opened a failure is a
+    // box; after the refresh's plan it is a note on the chart, as after choosing a play.
+    enum class ChartRedraw { AfterPlay, AfterPlan, AfterRefresh };
+    void redrawChart(ChartRedraw when);
     void showChartIfTicked();
     void reportListFailure(const QString& description);
 
@@ -99,6 +122,8 @@ private:
     std::vector<std::string> m_playPaths;
     std::vector<std::string> m_giftPaths;
     GridCell m_selected;
+    quint64 m_contentSerial = 0;
+    QString m_shownPlay; // the play of the plan in the pane, which its conversion reads
     bool m_planChosen = false; // the refresh has a plan to fetch again only once one was opened
     PlanRefresh m_refresh;
     QTimer m_refreshTimer;

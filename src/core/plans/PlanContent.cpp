@@ -79,6 +79,11 @@ std::string WaitingText(std::string_view cellText)
     return "正在获取［" + std::string(cellText) + "］计划，请稍候...";
 }
 
+std::string RefreshFailureNote(std::string_view description)
+{
+    return "刷新计划未成功：" + std::string(description) + "\r\n稍后将自动重试。";
+}
+
 std::string CurrentPlanLabel(PlanSource source, std::string_view sourceText, ListMode mode,
                              std::string_view playName, std::string_view cellText)
 {
@@ -119,6 +124,39 @@ Result<ContentOutcome> PlanTextFromReply(ContentRoute route, int status, std::st
     case ContentRoute::GiftPage: break;
     }
     return ContentOutcome{ContentOutcome::Kind::Text, std::string(reply)};
+}
+
+std::string PaneDisplayText(std::string_view text)
+{
+    std::string shown;
+    std::size_t budget = kPaneMaxChars; // characters still to show, line breaks included
+    std::size_t lines = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const auto newline = text.find('\n', start);
+        const auto end = newline == std::string_view::npos ? text.size() : newline;
+        const std::string_view line = text.substr(start, end - start);
+        const std::size_t room = std::min(kPaneLineChars, budget);
+        std::size_t pos = 0;
+        for (std::size_t kept = 0; kept < room && pos < line.size(); ++kept, --budget)
+            NextCodePoint(line, pos);
+        shown.append(line.substr(0, pos));
+        if (pos < line.size()) {
+            shown += "…";
+            budget -= budget > 0 ? 1 : 0;
+        }
+        if (newline == std::string_view::npos)
+            return shown;
+        if (budget <= 1 || ++lines == kPaneMaxLines) {
+            // What follows is left out; a line cut short says so already.
+            if (pos == line.size() && newline + 1 < text.size())
+                shown += "\n…";
+            return shown;
+        }
+        shown += '\n';
+        --budget;
+        start = newline + 1;
+    }
 }
 
 Result<std::string> PlanPageAddress(std::string_view reply)
@@ -163,7 +201,11 @@ std::string PaneCountLabel(std::string_view paneText)
 
 bool PlanRefresh::contentShown(std::string_view paneText)
 {
-    if (CodePointCount(paneText) <= kNewContentMinChars || paneText == m_lastContent)
+    // Only whether the text is longer than the minimum counts: a megabyte is not counted through.
+    std::size_t pos = 0;
+    for (std::size_t chars = 0; chars < kNewContentMinChars && pos < paneText.size(); ++chars)
+        NextCodePoint(paneText, pos);
+    if (pos >= paneText.size() || paneText == m_lastContent)
         return false;
     m_lastContent = std::string(paneText);
     m_ticks = 0;

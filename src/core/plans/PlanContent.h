@@ -29,6 +29,9 @@ inline constexpr std::string_view kRetryHint = "请点击计划玩法排名按�
 // The pane's text while a plan is on its way.
 std::string WaitingText(std::string_view cellText);
 
+// The pane's note when the refresh after a draw could not fetch the plan; it tries again.
+std::string RefreshFailureNote(std::string_view description);
+
 // "当前所选计划：" + source + " -> " + (plan kind of the play -> ) plan name, or the cell's whole
 // text for the complimentary source.
 std::string CurrentPlanLabel(PlanSource source, std::string_view sourceText, ListMode mode,
@@ -47,6 +50,16 @@ struct ContentOutcome
 // recomputed; any other status but 200 leaves the waiting text. A reply whose plan text cannot be
 // found is an error.
 Result<ContentOutcome> PlanTextFromReply(ContentRoute route, int status, std::string_view reply);
+
+// What the content pane shows of a text from the network. A line costs the pane's layout time that
+// grows with the square of its length, and a megabyte of lines costs seconds, so the view is
+// bounded: every line cut after kPaneLineChars characters, and the text after kPaneMaxLines lines
+// or kPaneMaxChars characters (line breaks included), each cut marked with "…". The text itself is
+// kept whole for the conversion.
+inline constexpr std::size_t kPaneLineChars = 2000;
+inline constexpr std::size_t kPaneMaxLines = 1000;
+inline constexpr std::size_t kPaneMaxChars = 16000;
+std::string PaneDisplayText(std::string_view text);
 
 // The plan page's address from GetContent's reply: one http or https address, nothing else.
 Result<std::string> PlanPageAddress(std::string_view reply);

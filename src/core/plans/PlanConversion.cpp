@@ -125,9 +125,13 @@ constexpr int Pow10(int n)
     return value;
 }
 
+// A message quotes what it complains about, cut short: a box that quotes a whole megabyte takes
+// longer to show than to read.
+constexpr std::size_t kQuotedChars = 40;
+
 std::string Quoted(std::string_view text)
 {
-    return "“" + std::string(text) + "”";
+    return "“" + ElideForDisplay(text, kQuotedChars) + "”";
 }
 
 // Bit d set when the digit character d occurs in the text. Bytes of multi-byte UTF-8 characters
@@ -514,7 +518,7 @@ Result<std::string> ExtractWaitingNumbers(std::string_view paneText)
             return Error{"等待开奖的一行在最后一个“【”之后没有“】”，号码不完整"};
         return std::string(line.substr(start, close - start));
     }
-    return std::string();
+    return Error{std::string(kNoWaitingPlanMessage)};
 }
 
 Result<std::string> ConvertPlanToBets(std::string_view playName, std::string_view numberText)

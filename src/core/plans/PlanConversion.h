@@ -18,9 +18,13 @@ struct PlanKind
 // Every class and kind the conversion handles, class by class in the order 二星, 三星, 四星, 五星.
 const std::vector<PlanKind>& KnownPlanKinds();
 
+// Why a text without a waiting period is not converted: converting nothing would give every
+// number, and a converted list converted again means nothing.
+inline constexpr std::string_view kNoWaitingPlanMessage = "当前内容中没有等待开奖的计划号码，无法转换为单式号码。";
+
 // The number text T of the period still waiting for its draw: in the first line of the pane text
-// that holds "等待中...(", the text after its last "【" up to the next "】". Empty when no line
-// waits; an error when the "】" is missing.
+// that holds "等待中...(", the text after its last "【" up to the next "】". An error when no line
+// waits (kNoWaitingPlanMessage) or the "】" is missing.
 Result<std::string> ExtractWaitingNumbers(std::string_view paneText);
 
 // Turns a plan's number text into the explicit single bets it stands for: bets of the play's

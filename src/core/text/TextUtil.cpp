@@ -48,6 +48,18 @@ bool StartsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+std::string ElideForDisplay(std::string_view utf8, size_t maxChars)
+{
+    std::size_t pos = 0;
+    for (std::size_t kept = 0; kept < maxChars && pos < utf8.size(); ++kept)
+        NextCodePoint(utf8, pos);
+    if (pos >= utf8.size())
+        return std::string(utf8);
+    std::string shown(utf8.substr(0, pos));
+    shown += "…";
+    return shown;
+}
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -57,16 +69,6 @@ int HexDigitValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-std::string ElideForDisplay(std::string_view utf8, std::size_t maxChars)
-{
-    std::size_t pos = 0;
-    for (std::size_t kept = 0; kept < maxChars && pos < utf8.size(); ++kept)
-        NextCodePoint(utf8, pos);
-    if (pos >= utf8.size())
-        return std::string(utf8);
-    return std::string(utf8.substr(0, pos)) + "…";
 }
 
 } // namespace qinglan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,12 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 
 bool StartsWith(std::string_view text, std::string_view prefix);
 
+// A text as it may be shown in a window: whole when it has at most maxChars characters (code
+// points), else its first maxChars characters followed by "…". Cut between code points, never
+// inside one; reads no further into the text than it keeps.
+std::string ElideForDisplay(std::string_view utf8, size_t maxChars);
+
 // The value of a hexadecimal digit (either case), -1 for any other character.
 int HexDigitValue(char c);
-
-// A text as a label or a message may show it: whole when it has at most maxChars characters,
-// otherwise its first maxChars characters followed by "…". The cut falls between UTF-8 code
-// points, and only the kept part of the text is walked, so any length costs the same.
-std::string ElideForDisplay(std::string_view utf8, std::size_t maxChars);
 
 } // namespace qinglan
