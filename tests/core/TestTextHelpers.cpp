@@ -2,6 +2,7 @@
 #include "model/BetText.h"
 #include "text/PercentEncode.h"
 #include "text/StringBulider.h"
+#include "text/TextUtil.h"
 
 using namespace qinglan;
 
@@ -114,6 +115,34 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, label);
         QCOMPARE(q(CountBets(s(list))), label);
+    }
+
+    void elideForDisplay_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("short stays") << QByteArray("前二单式") << 4 << QByteArray("前二单式");
+        QTest::newRow("cut between characters") << QByteArray("前二单式计划") << 4 << QByteArray("前二单式…");
+        QTest::newRow("ASCII") << QByteArray("abcdef") << 3 << QByteArray("abc…");
+        QTest::newRow("outside the BMP is one character") << QByteArray("\xf0\x9f\x98\x80\xf0\x9f\x98\x80") << 1
+                                                          << QByteArray("\xf0\x9f\x98\x80…");
+        QTest::newRow("nothing allowed") << QByteArray("ab") << 0 << QByteArray("…");
+        QTest::newRow("empty") << QByteArray() << 0 << QByteArray();
+    }
+    void elideForDisplay()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, maxChars);
+        QFETCH(QByteArray, shown);
+        const std::string elided = ElideForDisplay(text.toStdString(), static_cast<std::size_t>(maxChars));
+        QCOMPARE(QByteArray::fromStdString(elided), shown);
+    }
+
+    void elideForDisplayOfAHugeTextIsShort()
+    {
+        const std::string huge(8 * 1000 * 1000, 'x');
+        QCOMPARE(ElideForDisplay(huge, 40).size(), std::size_t(40 + std::string_view("…").size()));
     }
 
     void percentEncode_data()

@@ -1,5 +1,7 @@
 #include "TextUtil.h"
 
+#include "text/Utf8.h"
+
 namespace qinglan {
 
 std::string_view TrimBlanks(std::string_view text)
@@ -44,6 +46,18 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string ElideForDisplay(std::string_view utf8, std::size_t maxChars)
+{
+    std::size_t end = 0;
+    for (std::size_t chars = 0; chars < maxChars && end < utf8.size(); ++chars)
+        NextCodePoint(utf8, end);
+    if (end >= utf8.size())
+        return std::string(utf8);
+    std::string shown(utf8.substr(0, end));
+    shown += "…";
+    return shown;
 }
 
 int HexDigitValue(char c)
