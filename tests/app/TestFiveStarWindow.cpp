@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 
 using namespace qinglan;
@@ -140,6 +142,42 @@ private slots:
         }
         QVERIFY(picker);
         QCOMPARE(picker->windowTitle(), QStringLiteral("选择奇偶"));
+        picker->close();
+    }
+
+    // The picker's 32 patterns stand in three columns, every one in sight without scrolling.
+    void pickerShowsThreeWholeColumns()
+    {
+        FiveStarApp fixture({"12345"});
+        Frm5Xing window(*fixture.app.services);
+        window.show();
+        Click(&window, "sizePick");
+        QWidget* picker = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("FrmSelect") && top->isVisible())
+                picker = top;
+        }
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        auto* list = Find<QListWidget>(picker, "patternList");
+        QCOMPARE(list->count(), 32);
+        QSet<int> columns;
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect place = list->visualItemRect(list->item(i));
+            QVERIFY2(list->viewport()->rect().contains(place),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4×%5 outside %6×%7")
+                                    .arg(list->item(i)->text())
+                                    .arg(place.x())
+                                    .arg(place.y())
+                                    .arg(place.width())
+                                    .arg(place.height())
+                                    .arg(list->viewport()->width())
+                                    .arg(list->viewport()->height())));
+            columns.insert(place.x());
+        }
+        QCOMPARE(columns.size(), 3);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QVERIFY(!list->verticalScrollBar()->isVisible());
         picker->close();
     }
 

@@ -7,6 +7,7 @@
 #include "shell/AppIcon.h"
 #include "shell/TrayNotifier.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -86,6 +87,38 @@ private slots:
         QCOMPARE(QString::fromStdString(stored.number), drawn);
         QCOMPARE(QString::fromStdString(stored.date), QString("2016-12-01"));
         QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    // The countdown changes its text every second and its kind of text around each draw; the
+    // buttons beside it stay where they are.
+    void headerButtonsStayPutWhileTheCountdownChanges()
+    {
+        AppFixture app;
+        app.setClocks(At(2016, 12, 1, 9, 59, 50));
+        auto window = OpenMainWindow(app, true);
+        auto* countdown = Find<QLabel>(window.get(), "countdownLabel");
+        QWidget* firstButton = Find<QWidget>(window.get(), "btn2x");
+        window->tickDrawClock();
+        QCOMPARE(countdown->text(), QString("第161201024期:00:00:10"));
+        QTest::qWait(0);
+        const int place = firstButton->mapTo(window.get(), QPoint(0, 0)).x();
+        const auto showsAt = [&] {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return firstButton->mapTo(window.get(), QPoint(0, 0)).x();
+        };
+        app.clock.set(At(2016, 12, 1, 10, 0, 0));
+        window->tickDrawClock();
+        QCOMPARE(countdown->text(), QString("开奖倒计时:00:00:45"));
+        QCOMPARE(showsAt(), place);
+        app.clock.set(At(2016, 12, 1, 10, 0, 45));
+        window->tickDrawClock();
+        QCOMPARE(countdown->text(), QString("正在获取第024期开奖号..."));
+        QCOMPARE(showsAt(), place);
+        QTest::mouseClick(Find<QLabel>(window.get(), "numberLabel"), Qt::LeftButton);
+        QCOMPARE(countdown->text(), QString("正在刷新最新开奖号..."));
+        QCOMPARE(showsAt(), place);
+        // Every text is whole in the label.
+        QVERIFY(countdown->fontMetrics().horizontalAdvance(countdown->text()) <= countdown->contentsRect().width());
     }
 
     void serial120RollsTheScheduleToTheNextDay()

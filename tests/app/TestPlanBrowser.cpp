@@ -13,16 +13,27 @@
 #include <QAbstractAxis>
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QGraphicsTextItem>
 #include <QLabel>
+#include <QLegend>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
+#include <QXYSeries>
 
 #include <algorithm>
 
@@ -109,6 +120,88 @@ void AddTwoPlays(FakeHttpServer& second, const QByteArray& cutPlan, const QByteA
     second.add({"orders=3", 200, "<html><body>cut|/a,huge|/b</body></html>", 0});
     second.add({"jhname=cut", 200, "<html><body>" + cutPlan + "</body></html>", 0});
     second.add({"jhname=huge", 200, "<html><body>" + hugePlan + "</body></html>", 0});
+// Tool tips show over the active window only.
+void Activate(QWidget* window)
+{
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qFatal("the window did not become active");
+}
+
+// The text of the tool tip on show, as plain text; empty when none is shown.
+QString ShownToolTip()
+{
+    if (!QToolTip::isVisible())
+        return {};
+    QTextDocument document;
+    document.setHtml(QToolTip::text());
+    return document.toPlainText();
+}
+
+// How many lines a cell lays its text out in, as the grid's own delegate measures it.
+int CellLines(QTableWidget* grid, int row, int column)
+{
+    struct Peek : QTableWidget
+    {
+        using QTableWidget::initViewItemOption;
+    };
+    QStyleOptionViewItem option;
+    (grid->*&Peek::initViewItemOption)(&option);
+    const QModelIndex index = grid->model()->index(row, column);
+    option.rect = grid->visualRect(index);
+    const int height = grid->itemDelegate()->sizeHint(option, index).height();
+    return height / QFontMetrics(grid->item(row, column)->font()).lineSpacing();
+}
+
+// Counts the tool tip requests a widget receives.
+class ToolTipRequests : public QObject
+{
+public:
+    explicit ToolTipRequests(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            ++count;
+        return false;
+    }
+};
+
+// Where a chart view shows the point of a series at a row with a value.
+QPoint PointOnView(QChartView* view, int series, qreal row, qreal value)
+{
+    QChart* chart = view->chart();
+    return view->mapFromScene(chart->mapToScene(chart->mapToPosition(QPointF(row, value), chart->series().at(series))));
+}
+
+QStringList RowLabels(RankChart* chart)
+{
+    QStringList labels;
+    for (const auto& label : chart->data().rowLabels)
+        labels << q(label);
+    return labels;
+}
+
+// The period labels the chart shows under its plot, left to right.
+QStringList ShownRowLabels(QChart* chart)
+{
+    std::vector<std::pair<qreal, QString>> found;
+    const qreal below = chart->mapToScene(chart->plotArea().bottomLeft()).y();
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty() || chart->legend()->isAncestorOf(text))
+            continue;
+        const QRectF place = text->sceneBoundingRect();
+        if (place.top() >= below - 1)
+            found.emplace_back(place.center().x(), text->toPlainText());
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList labels;
+    for (const auto& [x, label] : found)
+        labels << label;
+    return labels;
 }
 
 } // namespace
@@ -621,6 +714,147 @@ private slots:
         QCOMPARE(menu.fontSize(), TextContextMenu::kMinimumFontSize);
     }
 
+    // A plan list entry of megabytes is shown cut, kept whole, and never stops the window.
+    void hugeListEntryKeepsTheWindowAnswering()
+    {
+        QByteArray huge = "前二单式";
+        huge += QByteArray(8 * 1000 * 1000, 'x');
+        FakeHttpServer server;
+        server.add({"orders=0&page=2", 200, "甲," + huge + ",丙", 0});
+        server.add({"getjihuaname.asp", 200, "甲,乙,丙", 0});
+        AppFixture app;
+        app.settings->set(SettingKeys::PlanServer, server.url());
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        auto window = OpenMainWindow(app);
+        QTRY_COMPARE(Cell(window.get(), 0, 1), QString("乙"));
+        QTableWidget* grid = Grid(window.get());
+        Activate(window.get());
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+        });
+        clock.start();
+        beat.start(10);
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QTRY_VERIFY_WITH_TIMEOUT(Cell(window.get(), 0, 1).startsWith("前二单式"), 20000);
+        grid->viewport()->repaint();
+        const QRect cell = grid->visualItemRect(grid->item(0, 1));
+        QTest::mouseMove(grid->viewport(), cell.center());
+        QTRY_VERIFY(ShownToolTip().startsWith("前二单式"));
+        beat.stop();
+        QVERIFY2(longestGap <= 200, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+
+        QVERIFY(Cell(window.get(), 0, 1).size() <= 40);
+        QVERIFY(ShownToolTip().size() <= 210);
+        QCOMPARE(grid->item(0, 1)->data(Qt::UserRole).toString().size(), qsizetype(4 + 8 * 1000 * 1000));
+        QCOMPARE(Cell(window.get(), 0, 2), QString("丙"));
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    // Every cell keeps to one line, and its tip tells the whole name and a ranking's rate.
+    void cellsShowOneLineAndTipTheWholeNameAndRate()
+    {
+        AppFixture app;
+        app.setClocks(At(10, 3, 0));
+        auto window = OpenMainWindow(app);
+        Activate(window.get());
+        QTest::mouseClick(Find<QPushButton>(window.get(), "planRankingButton"), Qt::LeftButton);
+        QTRY_VERIFY(Cell(window.get(), 0, 0).contains('['));
+        QTableWidget* grid = Grid(window.get());
+        for (int i = 0; i < FilledCells(window.get()); ++i)
+            QCOMPARE(CellLines(grid, i / 5, i % 5), 1);
+
+        for (const auto& [row, column] : {std::pair{0, 0}, std::pair{2, 3}}) {
+            const QString cell = Cell(window.get(), row, column);
+            const qsizetype open = cell.indexOf('[');
+            const QString tip = cell.left(open) + "\n命中率：" + cell.mid(open + 1).chopped(1);
+            QTest::mouseMove(grid->viewport(), grid->visualItemRect(grid->item(row, column)).center());
+            QTRY_COMPARE(ShownToolTip(), tip);
+        }
+    }
+
+    // Hovering a point tells plan, period and rank, and stays told; hovering a legend entry
+    // tells the plan's whole name.
+    void hoveringTheChartTellsPlanPeriodAndRank()
+    {
+        AppFixture app;
+        app.setClocks(At(10, 3, 0));
+        auto window = OpenMainWindow(app, true);
+        RankChart* chart = window->planBrowser().rankChart();
+        Activate(window.get());
+        Find<QCheckBox>(window.get(), "chartCheck")->setChecked(true);
+        ChoosePlay(window.get(), "三星_");
+        QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(20));
+        auto* view = chart->findChild<QChartView*>("rankChart");
+        QTRY_VERIFY(chart->chart()->plotArea().width() > 100);
+        ToolTipRequests requests(view->viewport());
+
+        const auto pointAt = [&](int series, int row) {
+            const auto& rank = chart->data().series[std::size_t(series)].ranks[std::size_t(row)];
+            if (!rank)
+                qFatal("no rank");
+            return std::pair{PointOnView(view, series, row, *rank), *rank};
+        };
+        const QString firstPlan = q(chart->data().series[0].label);
+        const auto [latest, latestRank] = pointAt(0, 19);
+        QTest::mouseMove(view->viewport(), latest);
+        QTRY_COMPARE(ShownToolTip(), QStringLiteral("%1\n第 24 期\n名次：%2").arg(firstPlan).arg(latestRank));
+        QTRY_VERIFY(requests.count > 0); // the view's own tip round has passed
+        QVERIFY(ShownToolTip().contains("第 24 期"));
+
+        // On to another plan's point of an earlier period.
+        const QString secondPlan = q(chart->data().series[1].label);
+        const auto [earlier, earlierRank] = pointAt(1, 10);
+        QTest::mouseMove(view->viewport(), earlier);
+        QTRY_COMPARE(ShownToolTip(), QStringLiteral("%1\n第 %2 期\n名次：%3")
+                                         .arg(secondPlan, q(chart->data().rowLabels[10]))
+                                         .arg(earlierRank));
+
+        // A legend entry.
+        QGraphicsTextItem* entry = nullptr;
+        for (QGraphicsItem* item : chart->chart()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible() && chart->chart()->legend()->isAncestorOf(text) &&
+                !text->toPlainText().isEmpty() &&
+                view->viewport()->visibleRegion().contains(view->mapFromScene(text->sceneBoundingRect().center())))
+                entry = text;
+        }
+        QVERIFY(entry);
+        QTest::mouseMove(view->viewport(), view->mapFromScene(entry->sceneBoundingRect().center()));
+        const QString shownName = entry->toPlainText().remove("...");
+        QString plan;
+        for (const auto& series : chart->data().series) {
+            if (q(series.label).startsWith(shownName))
+                plan = q(series.label);
+        }
+        QVERIFY2(!plan.isEmpty(), qPrintable(shownName));
+        QTRY_COMPARE(ShownToolTip(), plan);
+    }
+
+    void playListDropsDownScrollingAndNoTallerThan460()
+    {
+        AppFixture app;
+        auto window = OpenMainWindow(app);
+        auto* plays = Find<QComboBox>(window.get(), "playBox");
+        QTest::mouseClick(Find<QPushButton>(window.get(), "playRankingButton"), Qt::LeftButton);
+        QTRY_VERIFY(plays->count() > 0);
+        // More plays than 460 pixels hold.
+        for (int i = plays->count(); i < 80; ++i)
+            plays->addItem(QStringLiteral("三星_后三_杀%1码_1期_1").arg(i));
+        QTest::mouseClick(plays, Qt::LeftButton);
+        QWidget* list = plays->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(list->height() <= 460 && list->height() >= 400, qPrintable(QString::number(list->height())));
+        QVERIFY(plays->view()->verticalScrollBar()->maximum() > 0);
+        plays->hidePopup();
+    }
+
     void chartShowsEveryPlanOfThePlay()
     {
         AppFixture app;
@@ -636,6 +870,8 @@ private slots:
         QCOMPARE(q(chart->data().rowLabels.back()), QString("24")); // 10:00 is the day's 24th draw
         QCOMPARE(q(chart->data().rowLabels.front()), QString("5"));
         QVERIFY(chart->pointText(0, 19).contains("第 24 期"));
+        // A label for every period, none cut.
+        QTRY_COMPARE(ShownRowLabels(chart->chart()), RowLabels(chart));
 
         // Redrawing replaces the axes: the old ones are deleted, not left behind.
         QList<QPointer<QAbstractAxis>> oldAxes;
@@ -647,6 +883,12 @@ private slots:
         QCOMPARE(chart->chart()->axes().size(), 2);
         for (const auto& axis : oldAxes)
             QVERIFY(axis.isNull());
+        QTRY_COMPARE(ShownRowLabels(chart->chart()), RowLabels(chart));
+
+        // Fifty periods: every one labelled still, the chart scrolled sideways where it must.
+        chart->periodBox()->setCurrentIndex(9);
+        QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(50));
+        QTRY_COMPARE(ShownRowLabels(chart->chart()), RowLabels(chart));
 
         const QRect narrow = chart->geometry();
         QTest::mouseClick(chart->findChild<QWidget*>("chartArrow"), Qt::LeftButton);

@@ -153,6 +153,36 @@ private slots:
         QVERIFY(!ConversionAllowed(PlanSource::Ranked1, ListMode::PlanRanking));
     }
 
+    void planToolTip_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plan list name") << "前二单式7x7-天枢" << "前二单式7x7-天枢";
+        QTest::newRow("ranking with its rate") << "前二单式7x7-天枢[85%]" << "前二单式7x7-天枢\n命中率：85%";
+        QTest::newRow("only the first suffix") << "天枢[73.3%][x]" << "天枢\n命中率：73.3%";
+        QTest::newRow("unclosed suffix") << "天枢[73" << "天枢\n命中率：73";
+        QTest::newRow("empty suffix") << "天枢[]" << "天枢";
+        QTest::newRow("long name bounded")
+            << QString(300, QChar(0x5929)) + "[1%]" << QString(200, QChar(0x5929)) + "…\n命中率：1%";
+    }
+    void planToolTip()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, tip);
+        QCOMPARE(q(PlanToolTip(s(cell))), tip);
+    }
+
+    void cellTextOfAHugeEntryIsShortAndTheEntryStaysWhole()
+    {
+        const std::string huge = "前二" + std::string(8 * 1000 * 1000, 'x');
+        const GridList list = ParseGridList("a," + huge + ",b", false);
+        QCOMPARE(list.cells.size(), std::size_t(3));
+        QCOMPARE(list.cells[1].size(), huge.size());
+        QCOMPARE(q(CellDisplayText(list.cells[1])), "前二" + QString(30, 'x') + "…");
+        QCOMPARE(q(CellDisplayText("天枢[85%]")), QString("天枢[85%]"));
+    }
+
     void planText_data()
     {
         QTest::addColumn<ContentRoute>("route");

@@ -17,7 +17,10 @@ namespace qinglan::app {
 
 namespace {
 
+constexpr int kColumns = 3;
 constexpr int kRowsPerColumn = 11; // 32 patterns in three columns
+// The list lays out its last row only when it ends inside the viewport, not on its edge.
+constexpr int kSlackPx = 2;
 
 } // namespace
 
@@ -34,13 +37,19 @@ FrmSelect::FrmSelect(AppServices& services, makers::PatternKind kind, QPlainText
     m_list->setWrapping(true);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const auto& pattern : makers::PickerPatterns(kind)) {
         auto* item = new QListWidgetItem(Q(pattern), m_list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    const int rowHeight = m_list->sizeHintForRow(0);
-    m_list->setFixedSize(3 * (m_list->sizeHintForColumn(0) + 12) + 8, kRowsPerColumn * rowHeight + 8);
+    // Every pattern in a cell of one size, and the list exactly as large as three columns of
+    // them: a column more would hide behind a scroll bar.
+    const QSize cell(m_list->sizeHintForColumn(0) + 12, m_list->sizeHintForRow(0));
+    m_list->setGridSize(cell);
+    const int frame = 2 * m_list->frameWidth();
+    m_list->setFixedSize(kColumns * cell.width() + frame + kSlackPx, kRowsPerColumn * cell.height() + frame + kSlackPx);
     if (m_target)
         setTicked(makers::PatternsOccurringIn(kind, m_target->toPlainText().toStdString()));
 

@@ -124,6 +124,14 @@ QWidget* FrmMain::buildHeader()
     m_numberLabel->setCursor(Qt::PointingHandCursor);
     m_numberLabel->setToolTip(QStringLiteral("单击刷新最新开奖号"));
     m_numberLabel->installEventFilter(this);
+    // As wide as its widest text, so that the buttons beside it stay where they are while the
+    // countdown changes its text.
+    int countdownWidth = 0;
+    for (const QString& text : {m_countdownLabel->text(), QStringLiteral("第161201001期:00:00:00"),
+                                QStringLiteral("开奖倒计时:00:00:00"), QStringLiteral("正在获取第001期开奖号..."),
+                                Q(kRefreshingLabel)})
+        countdownWidth = std::max(countdownWidth, m_countdownLabel->fontMetrics().horizontalAdvance(text));
+    m_countdownLabel->setFixedWidth(countdownWidth + 4);
     draw->addWidget(m_countdownLabel);
     draw->addWidget(m_periodLabel);
     draw->addWidget(m_numberLabel);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -38,6 +39,9 @@ QString CssColor(Rgb rgb)
 
 // Rows at least 500 twips high.
 constexpr int kMinimumRowHeightPx = 33;
+
+// A cell shows a bounded text; the list entry it stands for is kept whole beside it.
+constexpr int kEntryRole = Qt::UserRole;
 
 } // namespace
 
@@ -123,6 +127,10 @@ PlanBrowser::PlanBrowser(AppServices& services, PaneControls controls, LatestSer
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_grid->verticalHeader()->setMinimumSectionSize(kMinimumRowHeightPx);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every cell one line, cut in the middle so that a ranking's rate at the end stays in sight;
+    // its tool tip tells the whole name.
+    m_grid->setWordWrap(false);
+    m_grid->setTextElideMode(Qt::ElideMiddle);
     // The chosen cell shows its own colours; a selection would paint over them.
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { background: %1; gridline-color: %2; }")
@@ -352,6 +360,8 @@ void PlanBrowser::clearGrid()
         for (int column = 0; column < kGridColumns; ++column) {
             QTableWidgetItem* item = m_grid->item(row, column);
             item->setText(QString());
+            item->setData(kEntryRole, QVariant());
+            item->setToolTip(QString());
             item->setBackground(ToColor(kGridBackground));
             item->setForeground(ToColor(kGridText));
         }
@@ -363,7 +373,12 @@ void PlanBrowser::fillGrid(const GridList& list)
     clearGrid();
     for (std::size_t i = 0; i < list.cells.size(); ++i) {
         const GridCell cell = CellOfEntry(static_cast<int>(i));
-        m_grid->item(cell.row, cell.column)->setText(Q(list.cells[i]));
+        const std::string& entry = list.cells[i];
+        QTableWidgetItem* item = m_grid->item(cell.row, cell.column);
+        item->setText(Q(CellDisplayText(entry)));
+        item->setData(kEntryRole, Q(entry));
+        // Names come from the network: the tip shows them as text, never as markup.
+        item->setToolTip(Qt::convertFromPlainText(Q(PlanToolTip(entry))));
     }
 }
 
@@ -384,9 +399,9 @@ void PlanBrowser::openCell(GridCell cell)
 void PlanBrowser::requestCell(GridCell cell, Asker asker)
 {
     QTableWidgetItem* item = m_grid->item(cell.row, cell.column);
-    if (!item || item->text().isEmpty())
+    const QString cellText = item ? item->data(kEntryRole).toString() : QString();
+    if (cellText.isEmpty())
         return;
-    const QString cellText = item->text();
     paintCell(m_selected, false);
     paintCell(cell, true);
     m_selected = cell;

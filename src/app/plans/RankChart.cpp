@@ -1,19 +1,26 @@
 #include "RankChart.h"
 
 #include "PlanServiceClient.h"
+#include "plans/PlanGrid.h"
 #include "shell/AppServices.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QCursor>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPointer>
-#include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtMath>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -21,6 +28,17 @@
 #include <algorithm>
 
 namespace qinglan::app {
+namespace {
+
+// How near a point the pointer must come for its tip, in pixels.
+constexpr int kHoverRadiusPx = 8;
+// Room beside the rows for the rank axis and the margins.
+constexpr int kAxisAllowancePx = 60;
+// What a row needs beside the height of its upright label: the axis's padding on both sides and
+// the label's own margins.
+constexpr int kLabelRoomPx = 12;
+
+} // namespace
 
 RankChart::RankChart(net::PlanServiceClient& service, QWidget* parent) : QFrame(parent), m_service(service)
 {
@@ -63,7 +81,20 @@ RankChart::RankChart(net::PlanServiceClient& service, QWidget* parent) : QFrame(
     m_view->setAccessibleName(QStringLiteral("名次走势"));
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(m_view, 1);
+    m_view->viewport()->setMouseTracking(true); // hovering without a button pressed shows the tips
+    m_view->viewport()->installEventFilter(this);
+    // Every period keeps its label: with more periods than the panel's width gives room for, the
+    // chart grows and scrolls sideways.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("rankChartScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_view);
+    // The latest periods matter most: a chart wider than the panel shows its right end.
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximum) { m_scroll->horizontalScrollBar()->setValue(maximum); });
+    layout->addWidget(m_scroll, 1);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("chartStatus"));
@@ -135,21 +166,23 @@ void RankChart::showData(RankChartData data)
         delete axis;
     }
 
-    // One period per row; with many rows only every few carry their serial, so that each label
-    // stays readable.
+    // One period per row, each with its serial, the labels upright so that neighbours never
+    // overlap.
     auto* rows = new QCategoryAxis;
     rows->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    rows->setLabelsAngle(-90);
     const int rowCount = static_cast<int>(m_data.rowLabels.size());
-    const int step = std::max(1, (rowCount + 9) / 10);
     rows->setStartValue(-0.5);
-    for (int row = 0; row < rowCount; ++row) {
-        if ((rowCount - 1 - row) % step == 0) // counted back from the latest draw, which always shows
-            rows->append(Q(m_data.rowLabels[static_cast<std::size_t>(row)]).toHtmlEscaped(), row);
-    }
+    for (int row = 0; row < rowCount; ++row)
+        rows->append(Q(m_data.rowLabels[static_cast<std::size_t>(row)]).toHtmlEscaped(), row);
     rows->setRange(-0.5, std::max(0, rowCount - 1) + 0.5);
     QFont serials = rows->labelsFont();
     serials.setPointSizeF(8);
     rows->setLabelsFont(serials);
+    // The axis gives each label the room of one row less its padding on either side, and cuts a
+    // label that does not fit down to "...".
+    const int rowPitch = qCeil(QFontMetricsF(serials).height()) + kLabelRoomPx;
+    m_view->setMinimumWidth((rowCount + 1) * rowPitch + kAxisAllowancePx);
     auto* ranks = new QValueAxis;
     ranks->setReverse(true); // the best rank at the top
     ranks->setLabelFormat(QStringLiteral("%d"));
@@ -160,8 +193,9 @@ void RankChart::showData(RankChartData data)
     for (std::size_t s = 0; s < m_data.series.size(); ++s) {
         const RankSeries& plan = m_data.series[s];
         auto* line = new QLineSeries;
-        // The legend draws its labels as HTML; a plan's name is shown as the text it is.
-        line->setName(Q(plan.label).toHtmlEscaped());
+        // The legend draws its labels as HTML; a plan's name is shown as the text it is, and
+        // only as much of it as a legend entry has room for (its tip tells the rest).
+        line->setName(Q(CellDisplayText(plan.label)).toHtmlEscaped());
         line->setPointsVisible(true);
         for (std::size_t row = 0; row < plan.ranks.size(); ++row) {
             if (!plan.ranks[row])
@@ -173,15 +207,17 @@ void RankChart::showData(RankChartData data)
         line->attachAxis(rows);
         line->attachAxis(ranks);
         const int seriesIndex = static_cast<int>(s);
-        connect(line, &QLineSeries::hovered, this, [this, seriesIndex](const QPointF& point, bool inside) {
-            if (!inside) {
-                QToolTip::hideText();
-                return;
-            }
-            QToolTip::showText(QCursor::pos(), Qt::convertFromPlainText(pointText(seriesIndex, qRound(point.x()))),
-                               m_view);
-        });
+        for (QLegendMarker* marker : chart->legend()->markers(line)) {
+            connect(marker, &QLegendMarker::hovered, this, [this, seriesIndex](bool on) {
+                if (on)
+                    m_legendSeries = seriesIndex;
+                else if (m_legendSeries == seriesIndex)
+                    m_legendSeries = -1;
+                showTipAt(m_pointer);
+            });
+        }
     }
+    m_legendSeries = -1;
     // Whole ranks only, at most about ten of them labelled.
     ranks->setRange(0.5, worst + 0.5);
     ranks->setTickType(QValueAxis::TicksDynamic);
@@ -194,10 +230,94 @@ QString RankChart::pointText(int series, int row) const
     if (series < 0 || static_cast<std::size_t>(series) >= m_data.series.size() || row < 0 ||
         static_cast<std::size_t>(row) >= m_data.rowLabels.size())
         return {};
-    const auto& rank = m_data.series[static_cast<std::size_t>(series)].ranks[static_cast<std::size_t>(row)];
+    const RankSeries& plan = m_data.series[static_cast<std::size_t>(series)];
+    const auto& rank = plan.ranks[static_cast<std::size_t>(row)];
     return QStringLiteral("%1\n第 %2 期\n名次：%3")
-        .arg(Q(m_data.series[static_cast<std::size_t>(series)].label), Q(m_data.rowLabels[static_cast<std::size_t>(row)]),
+        .arg(Q(PlanToolTip(plan.label)), Q(m_data.rowLabels[static_cast<std::size_t>(row)]),
              rank ? QString::number(*rank) : QStringLiteral("—"));
+}
+
+QString RankChart::legendText(int series) const
+{
+    if (series < 0 || static_cast<std::size_t>(series) >= m_data.series.size())
+        return {};
+    return Q(PlanToolTip(m_data.series[static_cast<std::size_t>(series)].label));
+}
+
+QString RankChart::pointTipAt(QPoint pos, QRect* area) const
+{
+    QChart* chart = m_view->chart();
+    const QList<QAbstractSeries*> lines = chart->series();
+    if (lines.isEmpty() || static_cast<std::size_t>(lines.size()) != m_data.series.size())
+        return {};
+    const QPointF at = chart->mapFromScene(m_view->mapToScene(pos));
+    if (!chart->plotArea().adjusted(-kHoverRadiusPx, -kHoverRadiusPx, kHoverRadiusPx, kHoverRadiusPx).contains(at))
+        return {};
+    // Only the points of the nearest row can lie within reach.
+    const int row = qRound(chart->mapToValue(at, lines.first()).x());
+    if (row < 0 || static_cast<std::size_t>(row) >= m_data.rowLabels.size())
+        return {};
+    int nearest = -1;
+    qreal nearestDistance = kHoverRadiusPx * kHoverRadiusPx;
+    QPointF nearestPoint;
+    for (std::size_t s = 0; s < m_data.series.size(); ++s) {
+        const auto& rank = m_data.series[s].ranks[static_cast<std::size_t>(row)];
+        if (!rank)
+            continue;
+        const QPointF point = chart->mapToPosition(QPointF(row, *rank), lines[static_cast<qsizetype>(s)]);
+        const QPointF offset = point - at;
+        const qreal distance = QPointF::dotProduct(offset, offset);
+        if (distance <= nearestDistance) {
+            nearest = static_cast<int>(s);
+            nearestDistance = distance;
+            nearestPoint = point;
+        }
+    }
+    if (nearest < 0)
+        return {};
+    const QPoint centre = m_view->mapFromScene(chart->mapToScene(nearestPoint));
+    *area = QRect(centre - QPoint(kHoverRadiusPx, kHoverRadiusPx), QSize(2 * kHoverRadiusPx, 2 * kHoverRadiusPx));
+    return pointText(nearest, row);
+}
+
+bool RankChart::showTipAt(QPoint pos)
+{
+    QWidget* viewport = m_view->viewport();
+    QRect area;
+    QString text = pointTipAt(pos, &area);
+    if (text.isEmpty())
+        text = legendText(m_legendSeries);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    // Names come from the network: the tip shows them as text, never as markup.
+    QToolTip::showText(viewport->mapToGlobal(pos), Qt::convertFromPlainText(text), viewport, area);
+    return true;
+}
+
+bool RankChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            m_pointer = static_cast<QMouseEvent*>(event)->position().toPoint();
+            showTipAt(m_pointer);
+            break;
+        case QEvent::ToolTip:
+            // The scene knows no tips of ours and would hide the one shown.
+            m_pointer = static_cast<QHelpEvent*>(event)->pos();
+            if (showTipAt(m_pointer))
+                return true;
+            break;
+        case QEvent::Leave:
+            m_legendSeries = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace qinglan::app

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 
 class QChart;
@@ -47,19 +48,31 @@ public:
     QChart* chart() const;
     // What hovering the point of a series at a row shows.
     QString pointText(int series, int row) const;
+    // What hovering a series' legend entry shows.
+    QString legendText(int series) const;
 
 signals:
     // The arrow was clicked: the window places the panel again.
     void widthToggled(bool wide);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showData(RankChartData data);
+    // The tip for the pointer at pos (in the chart view's viewport), shown or hidden; whether one
+    // is shown.
+    bool showTipAt(QPoint pos);
+    QString pointTipAt(QPoint pos, QRect* area) const;
 
     net::PlanServiceClient& m_service;
     net::RequestChannel m_channel;
     RankChartData m_data;
     bool m_wide = false;
     QChartView* m_view = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QPoint m_pointer;         // the pointer's last place over the chart
+    int m_legendSeries = -1; // the series whose legend entry the pointer is on
     QComboBox* m_periodBox = nullptr;
     QLabel* m_status = nullptr;
     QToolButton* m_arrow = nullptr;

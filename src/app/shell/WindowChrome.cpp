@@ -157,9 +157,14 @@ void FramelessWindow::fitInto(const QRect& available)
 
 void SetDropDownHeight(QComboBox* box, int heightPx)
 {
+    // Styles that open the list as a menu over the box (Fusion among them) ignore the number of
+    // visible items and grow it to the screen's height: the list drops down below the box instead.
+    box->setStyleSheet(box->styleSheet() + QStringLiteral(" QComboBox { combobox-popup: 0; }"));
     const int row = std::max(1, box->view()->sizeHintForRow(0) > 0 ? box->view()->sizeHintForRow(0)
                                                                     : box->fontMetrics().height() + 4);
     box->setMaxVisibleItems(std::max(1, heightPx / row));
+    // Rows may come out taller than guessed here: the list itself is held to the height, and scrolls.
+    box->view()->window()->setMaximumHeight(heightPx);
 }
 
 } // namespace qinglan::app

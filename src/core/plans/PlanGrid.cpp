@@ -107,6 +107,25 @@ std::string PlanNameOfCell(std::string_view cellText)
     return std::string(cellText.substr(0, cellText.find('[')));
 }
 
+std::string CellDisplayText(std::string_view cellText)
+{
+    return ElideForDisplay(cellText, kCellTextChars);
+}
+
+std::string PlanToolTip(std::string_view cellText)
+{
+    const auto open = cellText.find('[');
+    std::string tip = ElideForDisplay(cellText.substr(0, open), kToolTipNameChars);
+    if (open == std::string_view::npos)
+        return tip;
+    auto rate = cellText.substr(open + 1);
+    if (const auto close = rate.find(']'); close != std::string_view::npos)
+        rate = rate.substr(0, close);
+    if (!rate.empty())
+        tip += "\n命中率：" + ElideForDisplay(rate, kCellTextChars);
+    return tip;
+}
+
 Result<std::string> PathOfCell(const std::vector<std::string>& paths, GridCell cell)
 {
     const int index = EntryOfCell(cell);

@@ -92,6 +92,19 @@ PagingStep Paging(PlanSource source, ListMode mode, int page, PagingLink link);
 // The plan name a cell stands for: its text before the first "[" (a ranking's hit-rate suffix).
 std::string PlanNameOfCell(std::string_view cellText);
 
+// How much of a list entry a cell (or a chart legend entry) shows, and how much of the plan's
+// name its tool tip tells. Names come from the network: only what is shown is bounded, the
+// entry itself is kept whole for the requests it leads to.
+inline constexpr std::size_t kCellTextChars = 32;
+inline constexpr std::size_t kToolTipNameChars = 200;
+
+// The text a cell shows for a list entry.
+std::string CellDisplayText(std::string_view cellText);
+
+// The tool tip of a cell or a legend entry: the plan's whole name (bounded) and, for a ranking
+// entry "name[rate]", its rate on a line of its own; empty for an empty entry.
+std::string PlanToolTip(std::string_view cellText);
+
 // The entry of a comma-joined path list that belongs to a cell; an error when the list is shorter
 // or the entry is no plain path on the list's own server.
 Result<std::string> PathOfCell(const std::vector<std::string>& paths, GridCell cell);
