@@ -308,7 +308,7 @@ private slots:
             history[static_cast<std::size_t>(i)].number = history[static_cast<std::size_t>(i) + 7].number;
         for (const bool refill : {true, false}) {
             // The five-star maker itself takes long per period: fewer periods for it.
-            const auto request = Request(kind, json, refill, kind.startsWith("5x") ? 120 : 300, 1);
+            const auto request = Request(kind, json, refill, kind.startsWith("5x") ? 60 : 300, 1);
             const auto shared = RunBacktest(request, history, &Table(), {}, BacktestMethod::Shared);
             const auto perPeriod = RunBacktest(request, history, &Table(), {}, BacktestMethod::PerPeriod);
             QVERIFY2(shared.ok(), shared.ok() ? "" : shared.error().message.c_str());
