@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
 
 namespace qinglan::backtest {
 
@@ -526,152 +527,159 @@ private:
 };
 
 // The five-star filters that read the history, per period: the extracted pattern boxes, recent
-// numbers, pair lists and the repeat of the latest draw. Each number's keys are worked out once.
+// numbers, pair lists and the repeat of the latest draw. Each kills few numbers of the 100000 in a
+// period, found through lists made once (the numbers of each pattern, of each pair list), so that
+// a period touches only the numbers some extracted filter kills.
 class FiveStarDynamic
 {
 public:
     FiveStarDynamic(const FiveStarSettings& settings, const std::vector<std::string>& refilled,
-                    const std::vector<std::string>& names, const MakerContext& context)
+                    const std::vector<std::string>& names, const MakerContext& context,
+                    const std::vector<std::string>& numbers)
         : m_settings(settings)
     {
-        const auto bit = [&names](std::string_view name) -> std::uint32_t {
+        const auto on = [&refilled, &names](std::string_view name) -> std::uint32_t {
+            if (std::find(refilled.begin(), refilled.end(), name) == refilled.end())
+                return 0U;
             const auto at = std::find(names.begin(), names.end(), name);
             return at == names.end() ? 0U : 1U << (at - names.begin());
         };
-        const std::array<std::pair<PatternKind, const char*>, 4> kinds = {
-            {{PatternKind::Size, "大小"}, {PatternKind::Parity, "奇偶"}, {PatternKind::Edge, "边中"}, {PatternKind::Road, "012路"}}};
-        const auto on = [&refilled](std::string_view name) {
-            return std::find(refilled.begin(), refilled.end(), name) != refilled.end();
-        };
-        for (std::size_t k = 0; k < kinds.size(); ++k) {
-            auto& pattern = m_patterns[k];
-            pattern.kind = kinds[k].first;
-            pattern.bit = on(kinds[k].second) ? bit(kinds[k].second) : 0;
-            pattern.texts = PatternsOf(pattern.kind, 5);
-            pattern.kills.assign(pattern.texts.size(), 0);
+        const int count = CandidateCount(5);
+        const std::array<std::tuple<PatternKind, const char*, const char*>, 4> kinds = {{
+            {PatternKind::Size, "大小", "size"},
+            {PatternKind::Parity, "奇偶", "parity"},
+            {PatternKind::Edge, "边中", "edge"},
+            {PatternKind::Road, "012路", "roadText"},
+        }};
+        for (const auto& [kind, name, box] : kinds) {
+            const std::uint32_t bit = on(name);
+            if (bit == 0)
+                continue;
+            PatternFilter pattern;
+            pattern.kind = kind;
+            pattern.bit = bit;
+            pattern.periods = settings.refill.at(box).periods;
+            pattern.texts = PatternsOf(kind, 5);
             // The class of each digit, read off the patterns of one digit.
-            const auto single = PatternsOf(pattern.kind, 1);
+            const auto single = PatternsOf(kind, 1);
+            std::array<int, 10> classOf{};
             for (int d = 0; d <= 9; ++d) {
-                const std::string digit(1, static_cast<char>('0' + d));
-                const std::string text = PatternText(pattern.kind, digit);
-                pattern.classOf[static_cast<std::size_t>(d)] =
+                const std::string text = PatternText(kind, std::string(1, static_cast<char>('0' + d)));
+                classOf[static_cast<std::size_t>(d)] =
                     static_cast<int>(std::find(single.begin(), single.end(), text) - single.begin());
             }
-            pattern.radix = static_cast<int>(single.size());
-        }
-        m_recentBit = on("近期开出号") ? bit("近期开出号") : 0;
-        m_pairSumBit = on("二码和") ? bit("二码和") : 0;
-        m_pairDiffBit = on("二码差") ? bit("二码差") : 0;
-        m_repeatBit = on("重号") ? bit("重号") : 0;
-
-        const int count = CandidateCount(5);
-        m_keys.resize(static_cast<std::size_t>(count));
-        const FiveStarTable* table = context.table;
-        const auto noList = static_cast<std::uint16_t>(0xFFFF);
-        for (int n = 0; n < count; ++n) {
-            Keys& keys = m_keys[static_cast<std::size_t>(n)];
-            int rest = n;
-            for (int i = 4; i >= 0; --i, rest /= 10)
-                keys.digits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(rest % 10);
-            for (std::size_t k = 0; k < m_patterns.size(); ++k) {
+            pattern.numbers.resize(pattern.texts.size());
+            for (int n = 0; n < count; ++n) {
                 int code = 0;
-                for (int i = 0; i < 5; ++i)
-                    code = code * m_patterns[k].radix + m_patterns[k].classOf[keys.digits[static_cast<std::size_t>(i)]];
-                keys.pattern[k] = static_cast<std::uint8_t>(code);
+                for (int rest = n, i = 0; i < 5; ++i, rest /= 10)
+                    code += classOf[static_cast<std::size_t>(rest % 10)] * Power(static_cast<int>(single.size()), i);
+                pattern.numbers[static_cast<std::size_t>(code)].push_back(n);
             }
-            const auto row = table != nullptr && !context.rowOf.empty() ? context.rowOf[static_cast<std::size_t>(n)] : -1;
-            keys.pairSums = row < 0 ? noList : table->rows[static_cast<std::size_t>(row)].pairSums;
-            keys.pairDiffs = row < 0 ? noList : table->rows[static_cast<std::size_t>(row)].pairDiffs;
+            m_patterns.push_back(std::move(pattern));
         }
-        m_recent.assign(static_cast<std::size_t>(count), 0);
-        m_pairSumKills.assign(table != nullptr ? table->pairSumLists.size() + 1 : 1, 0);
-        m_pairDiffKills.assign(table != nullptr ? table->pairDiffLists.size() + 1 : 1, 0);
+        const FiveStarTable* table = context.table;
+        const auto listFilter = [&](const char* name, const char* box, bool sums) {
+            ListFilter list;
+            list.bit = table != nullptr ? on(name) : 0U;
+            if (list.bit == 0)
+                return list;
+            list.periods = settings.refill.at(box).periods;
+            list.numbers.resize((sums ? table->pairSumLists : table->pairDiffLists).size());
+            list.listOf.assign(static_cast<std::size_t>(count), -1);
+            for (const auto& row : table->rows) {
+                const int index = sums ? row.pairSums : row.pairDiffs;
+                list.numbers[static_cast<std::size_t>(index)].push_back(row.number);
+                list.listOf[static_cast<std::size_t>(row.number)] = index;
+            }
+            list.seen.assign(list.numbers.size(), 0);
+            return list;
+        };
+        m_lists[0] = listFilter("二码和", "pairSums", true);
+        m_lists[1] = listFilter("二码差", "pairDiffs", false);
+        m_recentBit = on("近期开出号");
+        if (m_recentBit != 0)
+            m_recentPeriods = settings.refill.at("recent").periods;
+        m_repeatBit = on("重号");
+
+        m_values.reserve(numbers.size());
+        for (const auto& number : numbers)
+            m_values.push_back(IsDrawNumber(number) ? std::stoi(number) : -1);
+        m_masks.assign(static_cast<std::size_t>(count), 0);
     }
 
     void prepare(const HistoryBehind& behind)
     {
-        const auto entry = [this](std::string_view box) -> const RefillEntry* {
-            const auto found = m_settings.refill.find(box);
-            return found == m_settings.refill.end() ? nullptr : &found->second;
-        };
-        static constexpr std::array<const char*, 4> kBoxes = {"size", "parity", "edge", "roadText"};
-        for (std::size_t k = 0; k < m_patterns.size(); ++k) {
-            auto& pattern = m_patterns[k];
-            if (pattern.bit == 0)
-                continue;
-            const auto* how = entry(kBoxes[k]);
-            const std::string box = RecentPatterns(pattern.kind, behind.newest(how->periods));
-            for (std::size_t code = 0; code < pattern.texts.size(); ++code)
-                pattern.kills[code] = box.find(pattern.texts[code]) != std::string::npos ? 1 : 0;
-        }
-        if (m_recentBit != 0) {
-            for (const int n : m_recentSet)
-                m_recent[static_cast<std::size_t>(n)] = 0;
-            m_recentSet.clear();
-            markDraws(behind, entry("recent")->periods, [this](int n) {
-                m_recent[static_cast<std::size_t>(n)] = 1;
-                m_recentSet.push_back(n);
-            });
-        }
-        const auto markLists = [this, &behind](std::uint32_t bit, const RefillEntry* how, bool sums,
-                                               std::vector<char>& kills) {
-            if (bit == 0)
-                return;
-            std::fill(kills.begin(), kills.end(), 0);
-            markDraws(behind, how->periods, [&](int n) {
-                const auto& keys = m_keys[static_cast<std::size_t>(n)];
-                const auto list = sums ? keys.pairSums : keys.pairDiffs;
-                if (list != 0xFFFF)
-                    kills[list] = 1;
-            });
-        };
-        markLists(m_pairSumBit, entry("pairSums"), true, m_pairSumKills);
-        markLists(m_pairDiffBit, entry("pairDiffs"), false, m_pairDiffKills);
-        m_repeatAt = 6; // no number repeats six positions: no kill
-        if (m_repeatBit != 0) {
-            const std::string latest = behind.latestNumeric();
-            if (!latest.empty() && m_settings.repeat >= 1 && m_settings.repeat <= 4) {
-                m_repeatAt = m_settings.repeat;
-                for (std::size_t i = 0; i < 5; ++i)
-                    m_latest[i] = static_cast<std::uint8_t>(latest[i] - '0');
+        for (auto& pattern : m_patterns) {
+            const std::string box = RecentPatterns(pattern.kind, behind.newest(pattern.periods));
+            for (std::size_t code = 0; code < pattern.texts.size(); ++code) {
+                if (box.find(pattern.texts[code]) == std::string::npos)
+                    continue;
+                for (const int n : pattern.numbers[code])
+                    mark(n, pattern.bit);
             }
+        }
+        if (m_recentBit != 0)
+            forDraws(behind, m_recentPeriods, [this](int n) { mark(n, m_recentBit); });
+        for (auto& list : m_lists) {
+            if (list.bit == 0)
+                continue;
+            std::vector<int> indices;
+            forDraws(behind, list.periods, [&list, &indices](int n) {
+                const int index = list.listOf[static_cast<std::size_t>(n)];
+                if (index >= 0 && !list.seen[static_cast<std::size_t>(index)]) {
+                    list.seen[static_cast<std::size_t>(index)] = 1;
+                    indices.push_back(index);
+                }
+            });
+            for (const int index : indices) {
+                list.seen[static_cast<std::size_t>(index)] = 0;
+                for (const int n : list.numbers[static_cast<std::size_t>(index)])
+                    mark(n, list.bit);
+            }
+        }
+        if (m_repeatBit != 0 && m_settings.repeat >= 1 && m_settings.repeat <= 4) {
+            const std::string latest = behind.latestNumeric();
+            if (!latest.empty())
+                markRepeats(latest, m_settings.repeat);
         }
     }
 
-    std::uint32_t mask(int number) const
+    // The numbers some extracted filter kills this period, and which filters kill each.
+    const std::vector<int>& touched() const { return m_touched; }
+    std::uint32_t mask(int number) const { return m_masks[static_cast<std::size_t>(number)]; }
+
+    void clear()
     {
-        const Keys& keys = m_keys[static_cast<std::size_t>(number)];
-        std::uint32_t m = 0;
-        for (std::size_t k = 0; k < m_patterns.size(); ++k)
-            m |= m_patterns[k].bit & (0U - static_cast<std::uint32_t>(m_patterns[k].kills[keys.pattern[k]]));
-        m |= m_recentBit & (0U - static_cast<std::uint32_t>(m_recent[static_cast<std::size_t>(number)]));
-        if (keys.pairSums != 0xFFFF)
-            m |= m_pairSumBit & (0U - static_cast<std::uint32_t>(m_pairSumKills[keys.pairSums]));
-        if (keys.pairDiffs != 0xFFFF)
-            m |= m_pairDiffBit & (0U - static_cast<std::uint32_t>(m_pairDiffKills[keys.pairDiffs]));
-        int same = 0;
-        for (std::size_t i = 0; i < 5; ++i)
-            same += keys.digits[i] == m_latest[i];
-        m |= same >= m_repeatAt ? m_repeatBit : 0;
-        return m;
+        for (const int n : m_touched)
+            m_masks[static_cast<std::size_t>(n)] = 0;
+        m_touched.clear();
     }
 
 private:
-    struct Keys
-    {
-        std::array<std::uint8_t, 5> digits{};
-        std::array<std::uint8_t, 4> pattern{}; // size, parity, edge, road codes
-        std::uint16_t pairSums = 0, pairDiffs = 0;
-    };
     struct PatternFilter
     {
         PatternKind kind = PatternKind::Size;
         std::uint32_t bit = 0;
-        int radix = 2;
-        std::array<int, 10> classOf{};
+        int periods = 0;
         std::vector<std::string> texts;
-        std::vector<char> kills;
+        std::vector<std::vector<int>> numbers; // by pattern code
     };
+    struct ListFilter
+    {
+        std::uint32_t bit = 0;
+        int periods = 0;
+        std::vector<std::vector<int>> numbers; // by list index
+        std::vector<int> listOf;               // by number
+        std::vector<char> seen;
+    };
+
+    static int Power(int base, int exponent)
+    {
+        int value = 1;
+        while (exponent-- > 0)
+            value *= base;
+        return value;
+    }
 
     static std::string PatternText(PatternKind kind, std::string_view digits)
     {
@@ -688,25 +696,58 @@ private:
         return {};
     }
 
-    template <class Mark> static void markDraws(const HistoryBehind& behind, int periods, Mark mark)
+    void mark(int n, std::uint32_t bit)
     {
-        const auto& numbers = *behind.numbers;
-        const std::size_t end = std::min(numbers.size(), behind.from + static_cast<std::size_t>(std::max(periods, 0)));
+        auto& m = m_masks[static_cast<std::size_t>(n)];
+        if (m == 0)
+            m_touched.push_back(n);
+        m |= bit;
+    }
+
+    template <class Visit> void forDraws(const HistoryBehind& behind, int periods, Visit visit) const
+    {
+        const std::size_t end = std::min(m_values.size(), behind.from + static_cast<std::size_t>(std::max(periods, 0)));
         for (std::size_t i = behind.from; i < end; ++i) {
-            if (IsDrawNumber(numbers[i]))
-                mark(std::stoi(numbers[i]));
+            if (m_values[i] >= 0)
+                visit(m_values[i]);
+        }
+    }
+
+    // Every number that repeats the latest draw's digit in at least `at` of the same positions:
+    // for each choice of exactly `at` positions, every number holding the draw's digits there.
+    void markRepeats(const std::string& latest, int at)
+    {
+        for (unsigned chosen = 0; chosen < 32; ++chosen) {
+            if (std::popcount(chosen) != at)
+                continue;
+            int fixed = 0;
+            std::array<int, 5> weight{};
+            std::vector<int> free;
+            for (int i = 0; i < 5; ++i) {
+                weight[static_cast<std::size_t>(i)] = Power(10, 4 - i);
+                if (chosen >> i & 1U)
+                    fixed += (latest[static_cast<std::size_t>(i)] - '0') * weight[static_cast<std::size_t>(i)];
+                else
+                    free.push_back(weight[static_cast<std::size_t>(i)]);
+            }
+            const int variants = Power(10, static_cast<int>(free.size()));
+            for (int v = 0; v < variants; ++v) {
+                int n = fixed;
+                for (int rest = v, j = 0; j < static_cast<int>(free.size()); ++j, rest /= 10)
+                    n += rest % 10 * free[static_cast<std::size_t>(j)];
+                mark(n, m_repeatBit);
+            }
         }
     }
 
     const FiveStarSettings& m_settings;
-    std::array<PatternFilter, 4> m_patterns;
-    std::uint32_t m_recentBit = 0, m_pairSumBit = 0, m_pairDiffBit = 0, m_repeatBit = 0;
-    std::vector<Keys> m_keys;
-    std::vector<char> m_recent;
-    std::vector<int> m_recentSet;
-    std::vector<char> m_pairSumKills, m_pairDiffKills;
-    int m_repeatAt = 6;
-    std::array<std::uint8_t, 5> m_latest{};
+    std::vector<PatternFilter> m_patterns;
+    std::array<ListFilter, 2> m_lists;
+    std::uint32_t m_recentBit = 0, m_repeatBit = 0;
+    int m_recentPeriods = 0;
+    std::vector<int> m_values; // the history's draws as numbers, -1 without a result
+    std::vector<std::uint32_t> m_masks;
+    std::vector<int> m_touched;
 };
 
 // The work that does not depend on the history, done once with the maker itself: the candidates
@@ -773,9 +814,20 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
     std::optional<SmallDynamic> small;
     std::optional<FiveStarDynamic> five;
     if constexpr (std::is_same_v<S, FiveStarSettings>)
-        five.emplace(settings, dynamicNames, names, context);
+        five.emplace(settings, dynamicNames, names, context, numbers);
     else
         small.emplace(dynamicNames, names, width);
+
+    // What the filters that read no extracted box leave, the same for every period.
+    long long staticBets = 0;
+    std::vector<long long> staticKilled(names.size(), 0);
+    for (const int n : candidates) {
+        const std::uint32_t m = staticMask[static_cast<std::size_t>(n)];
+        if (m == 0)
+            ++staticBets;
+        else
+            ++staticKilled[static_cast<std::size_t>(std::countr_zero(m))];
+    }
 
     ReportBuilder builder(request, std::move(names));
     const int count = std::min<int>(request.periods, static_cast<int>(history.size()));
@@ -807,8 +859,24 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
                 winnerMask = staticMask[static_cast<std::size_t>(winner.number)] | dynamicMask(winner.number);
         };
         if (five) {
+            // Only the numbers an extracted filter kills can change what the static filters left.
             five->prepare(behind);
-            count_([&five](int n) { return five->mask(n); });
+            bets = staticBets;
+            killed = staticKilled;
+            for (const int n : five->touched()) {
+                if (!inBase[static_cast<std::size_t>(n)])
+                    continue;
+                const std::uint32_t before = staticMask[static_cast<std::size_t>(n)];
+                const std::uint32_t after = before | five->mask(n);
+                if (before == 0)
+                    --bets;
+                else
+                    --killed[static_cast<std::size_t>(std::countr_zero(before))];
+                ++killed[static_cast<std::size_t>(std::countr_zero(after))];
+            }
+            if (winner.possible)
+                winnerMask = staticMask[static_cast<std::size_t>(winner.number)] | five->mask(winner.number);
+            five->clear();
         } else if (small->any()) {
             S refilled = settings;
             if constexpr (kHasRefill<S>)
