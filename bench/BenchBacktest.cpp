@@ -24,13 +24,13 @@ using namespace qinglan::backtest;
 
 constexpr int kPeriods = 1000;
 
-// 7000 draws, newest first, one in fifty without a result.
+// 10000 draws, newest first, one in fifty without a result.
 const std::vector<HistoryDraw>& History()
 {
     static const auto history = [] {
         std::vector<HistoryDraw> draws;
         std::mt19937 random(11);
-        for (int i = 0; i < 7000; ++i) {
+        for (int i = 0; i < 10000; ++i) {
             char number[8];
             std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(random() % 100000));
             draws.push_back({std::to_string(300000000 - i), i % 50 == 7 ? "——" : number});
@@ -193,13 +193,14 @@ long PeakKilobytes()
     return 0;
 }
 
-// How far a 1000-period five-star run raises the peak memory above what the history and the
-// table already take.
+// How far a 5000-period five-star run raises the peak memory above what the history and the table
+// already take. Run it on its own (--benchmark_filter=Memory): memory freed by earlier benchmarks
+// stays with the process and hides the growth.
 void BM_FiveStarMemory(benchmark::State& state)
 {
     Table();
     History();
-    const auto request = Request(MakerKind::FiveStar, kFiveStar);
+    const auto request = Request(MakerKind::FiveStar, kFiveStar, kMostPeriods);
     double added = 0;
     for (auto _ : state) {
         std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
