@@ -22,6 +22,12 @@ const std::vector<Command>& Commands()
         {"make", "2x|3x|4x|5x|zx --settings FILE [--explain] [--data-dir DIR] | 2x|3x|4x|zx --complement TEXT",
          "a maker's result for a settings file (kills per filter on stderr with --explain), or a complement",
          RunMake},
+        {"backtest",
+         "2x|3x|4x|5x|zx --settings FILE [--positions 345] [--periods N] [--no-refill] [--cost 2] [--multiple 1] "
+         "[--prize P (zx: 320,160)] [--csv] [--data-dir DIR]",
+         "a maker's settings run on each of the newest N stored periods: one line per period, the summary and "
+         "how often each filter killed the winning number",
+         RunBacktestCommand},
     };
     return commands;
 }

@@ -41,5 +41,6 @@ int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err);
 int RunIntersect(const Args& args, std::ostream& out, std::ostream& err);
 int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
 int RunMake(const Args& args, std::ostream& out, std::ostream& err);
+int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool

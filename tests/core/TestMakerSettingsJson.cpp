@@ -57,6 +57,36 @@ private slots:
         QVERIFY(*again == settings);
     }
 
+    // An extraction records how it filled its box; the record survives saving and loading, and a
+    // file without one is written as before.
+    void refillRoundTrip()
+    {
+        FiveStarSettings five;
+        five.size = "大大大大大";
+        five.refill["size"] = {1, ""};
+        five.refill["pairSums"] = {200, ""};
+        const std::string written = FiveStarSettingsToJson(five);
+        QVERIFY(q(written).contains("\"refill\""));
+        const auto again = FiveStarSettingsFromJson(written);
+        QVERIFY2(again.ok(), again.ok() ? "" : again.error().message.c_str());
+        QVERIFY(*again == five);
+
+        const auto four = FourStarSettingsFromJson(
+            R"({"refill": {"roadText": {"periods": 15, "positions": "1234"}, "recent": {"periods": 500}}})");
+        QVERIFY(four.ok());
+        QCOMPARE(four->refill.at("roadText").periods, 15);
+        QCOMPARE(q(four->refill.at("roadText").positions), QString("1234"));
+        QVERIFY(*FourStarSettingsFromJson(FourStarSettingsToJson(*four)) == *four);
+        QVERIFY(!FourStarSettingsFromJson(R"({"refill": {"recent": {"periods": 5, "positions": "345"}}})").ok());
+        QVERIFY(!FiveStarSettingsFromJson(R"({"refill": {"size": {"periods": 1, "positions": "12345"}}})").ok());
+        QVERIFY(!GroupSelectSettingsFromJson(R"({"refill": {}})").ok());
+
+        QVERIFY(!q(ThreeStarSettingsToJson(ThreeStarSettings())).contains("refill"));
+        ThreeStarSettings three;
+        three.refill["recent"] = {30, "345"};
+        QVERIFY(*ThreeStarSettingsFromJson(ThreeStarSettingsToJson(three)) == three);
+    }
+
     void badFilesNameTheKey_data()
     {
         QTest::addColumn<bool>("threeStar");
@@ -104,6 +134,17 @@ private slots:
                                    << "twice";
         QTest::newRow("empty file") << false << ""
                                     << "end";
+        QTest::newRow("refill of a box no button fills") << true << R"({"refill": {"sums": {"periods": 1}}})"
+                                                         << "\"sums\"";
+        QTest::newRow("refill without periods") << false << R"({"refill": {"recent": {"positions": "45"}}})"
+                                                << "periods";
+        QTest::newRow("refill periods negative") << false << R"({"refill": {"recent": {"periods": -1}}})"
+                                                 << "refill.recent.periods";
+        QTest::newRow("refill positions not ascending") << true
+                                                        << R"({"refill": {"recent": {"periods": 5, "positions": "543"}}})"
+                                                        << "refill.recent.positions";
+        QTest::newRow("refill member unknown") << true << R"({"refill": {"recent": {"periods": 5, "days": 2}}})"
+                                               << "\"days\"";
     }
     void badFilesNameTheKey()
     {

@@ -36,6 +36,7 @@ struct FiveStarSettings
     int repeat = 0;                           // 1-4: the smallest repeat toggle on; 0 none
     std::string latestDraw;                   // the draw the repeat kill compares with
     std::string pairSums, pairDiffs;          // pair lists in display form, separated by blanks
+    Refill refill; // "roadText", "size", "parity", "edge", "recent", "pairSums", "pairDiffs"
     bool operator==(const FiveStarSettings&) const = default;
 };
 

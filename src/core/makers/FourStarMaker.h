@@ -26,6 +26,7 @@ struct FourStarSettings
     std::vector<std::string> size, parity, edge; // four-character patterns that are on
     std::string roadText;                        // 杀012路 box: 012 patterns separated by blanks
     std::string recent;                          // 杀最近开出号 box
+    Refill refill; // "roadText", "recent" when extracted; positions 1234 (前四) or 2345 (后四)
     bool operator==(const FourStarSettings&) const = default;
 };
 

@@ -221,12 +221,92 @@ template <class Settings> Value::Object SharedMembers(const Settings& s)
     return object;
 }
 
+
+// Which positions a refill entry may name: none (the box reads whole draws), any ascending set,
+// or the four-star choice of 前四 / 后四.
+enum class RefillPositions
+{
+    None,
+    Any,
+    FourDigits
+};
+using RefillBoxes = std::map<std::string, RefillPositions, std::less<>>;
+
+std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Refill& out)
+{
+    constexpr std::string_view key = "refill";
+    if (!value.isObject())
+        return KeyError(key, "expected an object from a box's key to how it was filled, got " +
+                                 std::string(value.typeName()));
+    out.clear();
+    for (const auto& [box, how] : value.asObject()) {
+        const std::string where = std::string(key) + "." + box;
+        const auto allowed = boxes.find(box);
+        if (allowed == boxes.end())
+            return KeyError(key, "\"" + box + "\" is no box that an extraction fills");
+        if (!how.isObject())
+            return KeyError(where, "expected an object, got " + std::string(how.typeName()));
+        RefillEntry entry;
+        bool hasPeriods = false;
+        for (const auto& [member, v] : how.asObject()) {
+            if (member == "periods") {
+                std::set<int> one;
+                Value::Array array;
+                array.push_back(v);
+                if (!v.isNumber())
+                    return KeyError(where + ".periods", "expected a whole number, got " + std::string(v.typeName()));
+                if (auto error = ReadNumbers(Value(std::move(array)), where + ".periods", 0, kMostRefillPeriods, one))
+                    return error;
+                entry.periods = *one.begin();
+                hasPeriods = true;
+            } else if (member == "positions" && allowed->second != RefillPositions::None) {
+                if (auto error = ReadString(v, where + ".positions", entry.positions))
+                    return error;
+                const bool valid = allowed->second == RefillPositions::Any
+                                       ? entry.positions.empty() || PositionSet::parse(entry.positions).ok()
+                                       : entry.positions == "1234" || entry.positions == "2345";
+                if (!valid)
+                    return KeyError(where + ".positions", "\"" + entry.positions + "\" is not one of the choices");
+            } else {
+                return KeyError(where, "unknown member \"" + member + "\"");
+            }
+        }
+        if (!hasPeriods)
+            return KeyError(where, "needs \"periods\"");
+        out[box] = std::move(entry);
+    }
+    return std::nullopt;
+}
+
+// Written only when a box was extracted, so that other files stay as they were.
+void WriteRefill(Value::Object& object, const Refill& refill)
+{
+    if (refill.empty())
+        return;
+    Value::Object boxes;
+    for (const auto& [box, entry] : refill) {
+        Value::Object how;
+        how.emplace_back("periods", entry.periods);
+        if (!entry.positions.empty())
+            how.emplace_back("positions", entry.positions);
+        boxes.emplace_back(box, std::move(how));
+    }
+    object.emplace_back("refill", std::move(boxes));
+}
+
+template <class Settings>
+void AddRefillHandler(std::map<std::string, Handler, std::less<>>& handlers, Settings& s, RefillBoxes boxes)
+{
+    handlers["refill"] = [&s, boxes = std::move(boxes)](const Value& v) { return ReadRefill(v, boxes, s.refill); };
+}
+
 } // namespace
 
 Result<TwoStarSettings> TwoStarSettingsFromJson(std::string_view text)
 {
     TwoStarSettings settings;
-    const auto handlers = SharedHandlers(settings, 2);
+    auto handlers = SharedHandlers(settings, 2);
+    AddRefillHandler(handlers, settings, {{"recent", RefillPositions::Any}});
     if (auto error = ReadSettings(text, handlers))
         return *error;
     return settings;
@@ -236,6 +316,7 @@ Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text)
 {
     ThreeStarSettings settings;
     auto handlers = SharedHandlers(settings, 3);
+    AddRefillHandler(handlers, settings, {{"recent", RefillPositions::Any}});
     handlers["combos"] = [&settings](const Value& v) { return ReadString(v, "combos", settings.combos); };
     handlers["broken"] = [&settings](const Value& v) { return ReadString(v, "broken", settings.broken); };
     handlers["shapes"] = [&settings](const Value& v) {
@@ -250,7 +331,9 @@ Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text)
 
 std::string TwoStarSettingsToJson(const TwoStarSettings& settings)
 {
-    return json::Write(Value(SharedMembers(settings)));
+    auto object = SharedMembers(settings);
+    WriteRefill(object, settings.refill);
+    return json::Write(Value(std::move(object)));
 }
 
 std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
@@ -259,6 +342,7 @@ std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
     object.emplace_back("combos", settings.combos);
     object.emplace_back("broken", settings.broken);
     object.emplace_back("shapes", Texts(settings.shapes));
+    WriteRefill(object, settings.refill);
     return json::Write(Value(std::move(object)));
 }
 
@@ -266,6 +350,8 @@ Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text)
 {
     FourStarSettings settings;
     auto handlers = SharedHandlers(settings, 4);
+    AddRefillHandler(handlers, settings,
+                     {{"roadText", RefillPositions::FourDigits}, {"recent", RefillPositions::FourDigits}});
     handlers["combos"] = [&settings](const Value& v) { return ReadString(v, "combos", settings.combos); };
     handlers["roadText"] = [&settings](const Value& v) { return ReadString(v, "roadText", settings.roadText); };
     if (auto error = ReadSettings(text, handlers))
@@ -278,6 +364,7 @@ std::string FourStarSettingsToJson(const FourStarSettings& settings)
     auto object = SharedMembers(settings);
     object.emplace_back("combos", settings.combos);
     object.emplace_back("roadText", settings.roadText);
+    WriteRefill(object, settings.refill);
     return json::Write(Value(std::move(object)));
 }
 
@@ -337,6 +424,10 @@ Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text)
 {
     FiveStarSettings settings;
     auto handlers = SharedHandlers(settings, 5);
+    RefillBoxes refillBoxes;
+    for (const char* box : {"roadText", "size", "parity", "edge", "recent", "pairSums", "pairDiffs"})
+        refillBoxes[box] = RefillPositions::None;
+    AddRefillHandler(handlers, settings, std::move(refillBoxes));
     const auto box = [&handlers](const char* key, std::string& out) {
         handlers[key] = [key, &out](const Value& v) { return ReadString(v, key, out); };
     };
@@ -397,6 +488,7 @@ std::string FiveStarSettingsToJson(const FiveStarSettings& settings)
     object.emplace_back("latestDraw", settings.latestDraw);
     object.emplace_back("pairSums", settings.pairSums);
     object.emplace_back("pairDiffs", settings.pairDiffs);
+    WriteRefill(object, settings.refill);
     return json::Write(Value(std::move(object)));
 }
 

@@ -19,6 +19,11 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
 // The settings file of a maker, shared by the windows' presets and qinglan-tool. An absent key
 // keeps the window's initial state; an unknown key, a value of the wrong type or out of range is
 // an error that names the key.
+//
+// "refill" records the boxes that an extraction button filled, as an object from the box's key to
+// {"periods": N} with "positions" where the box reads chosen positions: "recent" (two-, three-,
+// four-star), "roadText" (four-, five-star), "size", "parity", "edge", "pairSums", "pairDiffs"
+// (five-star). It is written only when some box was extracted.
 Result<TwoStarSettings> TwoStarSettingsFromJson(std::string_view text);
 Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text);
 Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text);

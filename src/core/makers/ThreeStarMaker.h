@@ -42,6 +42,7 @@ struct ThreeStarSettings
     std::string recent;
     std::string broken;              // 杀断组: A*B*C entries of digit groups
     std::vector<std::string> shapes; // names of the shapes that are on
+    Refill refill;                   // "recent" when extracted
     bool operator==(const ThreeStarSettings&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "MakerModel.h"
 #include "MakerPipeline.h"
+#include "Refill.h"
 
 #include <array>
 #include <optional>
@@ -25,6 +26,7 @@ struct TwoStarSettings
     std::vector<std::string> size, parity, edge; // "大小", "奇偶", "边中" …
     std::string recent;                          // the recent-numbers box
     std::string compound;                        // 杀垃圾复式: A*B entries separated by blanks
+    Refill refill;                               // "recent" when extracted
     bool operator==(const TwoStarSettings&) const = default;
 };
 

@@ -1,0 +1,129 @@
+#include "ConfigDb.h"
+#include "FiveStarDb.h"
+#include "ToolCommands.h"
+#include "ToolFiles.h"
+#include "backtest/Backtest.h"
+#include "makers/MakerSettingsJson.h"
+
+#include <charconv>
+#include <filesystem>
+#include <ostream>
+
+namespace qinglan::tool {
+
+namespace {
+
+template <class Number> bool ParseNumber(const std::string& text, Number& out)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty() || !backtest::MakerKindFromName(args[0]))
+        return BadUsage(err, "backtest needs the maker: 2x, 3x, 4x, 5x or zx");
+    const auto kind = *backtest::MakerKindFromName(args[0]);
+    auto request = backtest::DefaultRequest(kind);
+    std::string settingsPath, dataDirOption;
+    bool csv = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--no-refill") {
+            request.refill = false;
+            continue;
+        }
+        if (option == "--csv") {
+            csv = true;
+            continue;
+        }
+        if (option != "--settings" && option != "--positions" && option != "--periods" && option != "--cost" &&
+            option != "--multiple" && option != "--prize" && option != "--data-dir")
+            return BadUsage(err, "backtest does not know '" + option + "'");
+        if (i + 1 >= args.size())
+            return BadUsage(err, option + " needs a value");
+        const std::string& value = args[++i];
+        if (option == "--settings") {
+            settingsPath = value;
+        } else if (option == "--data-dir") {
+            dataDirOption = value;
+        } else if (option == "--positions") {
+            const auto positions = PositionSet::parse(value);
+            if (!positions || positions->size() != backtest::PositionCount(kind))
+                return BadUsage(err, "--positions takes " + std::to_string(backtest::PositionCount(kind)) +
+                                         " ascending positions 1-5, got '" + value + "'");
+            request.positions = positions.value();
+        } else if (option == "--periods") {
+            if (!ParseNumber(value, request.periods) || request.periods < 1 || request.periods > backtest::kMostPeriods)
+                return BadUsage(err, "--periods takes a count from 1 to " + std::to_string(backtest::kMostPeriods) +
+                                         ", got '" + value + "'");
+        } else if (option == "--cost") {
+            if (!ParseNumber(value, request.cost) || request.cost < 0)
+                return BadUsage(err, "--cost takes a sum of 0 or more, got '" + value + "'");
+        } else if (option == "--multiple") {
+            if (!ParseNumber(value, request.multiple) || request.multiple < 1)
+                return BadUsage(err, "--multiple takes a whole number of 1 or more, got '" + value + "'");
+        } else {
+            // 组选 takes the 组三 and the 组六 prize: 320,160.
+            const auto comma = value.find(',');
+            const bool group = kind == backtest::MakerKind::GroupSelect;
+            const bool ok = group ? comma != std::string::npos && ParseNumber(value.substr(0, comma), request.prize) &&
+                                        ParseNumber(value.substr(comma + 1), request.groupSixPrize)
+                                  : ParseNumber(value, request.prize);
+            if (!ok || request.prize < 0 || request.groupSixPrize < 0)
+                return BadUsage(err, std::string("--prize takes ") + (group ? "the 组三 and 组六 prizes, 320,160" : "a sum") +
+                                         ", got '" + value + "'");
+        }
+    }
+    if (settingsPath.empty())
+        return BadUsage(err, "backtest needs --settings FILE");
+    const auto text = ReadWholeFile(settingsPath);
+    if (!text) {
+        err << "cannot read " << settingsPath << '\n';
+        return kExitFailed;
+    }
+    request.settingsJson = *text;
+
+    const std::string dataDir = ResolveToolDataDir(dataDirOption);
+    const std::filesystem::path database = std::filesystem::path(dataDir) / "Config.db";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(database, error)) {
+        err << "qinglan-tool: no draw history: " << database.string() << " does not exist\n";
+        return kExitFailed;
+    }
+    std::vector<HistoryDraw> history;
+    std::optional<makers::FiveStarTable> table;
+    try {
+        ConfigDb db(database.string());
+        for (auto& record : db.recentDraws(backtest::HistoryNeeded(request)))
+            history.push_back({std::move(record.period), std::move(record.number)});
+        if (kind == backtest::MakerKind::FiveStar) {
+            const auto settings = makers::FiveStarSettingsFromJson(request.settingsJson);
+            if (settings.ok() && !settings->typed)
+                table = FiveStarDb(FindToolFiveStarDb(dataDir)).table();
+        }
+    } catch (const std::exception& e) {
+        err << "qinglan-tool: " << e.what() << '\n';
+        return kExitFailed;
+    }
+
+    const auto report = backtest::RunBacktest(request, history, table ? &*table : nullptr);
+    if (!report.ok()) {
+        err << report.error().message << '\n';
+        return kExitFailed;
+    }
+    if (csv) {
+        out << backtest::CsvText(*report);
+        return kExitOk;
+    }
+    for (const auto& period : report->periods)
+        out << backtest::PeriodLine(period) << '\n';
+    out << '\n' << backtest::SummaryText(report->summary);
+    if (!report->filters.empty())
+        out << '\n' << backtest::FilterTableText(report->filters);
+    return kExitOk;
+}
+
+} // namespace qinglan::tool

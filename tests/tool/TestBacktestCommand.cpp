@@ -1,0 +1,134 @@
+#include "HistoryFixture.h"
+#include "TestSupport.h"
+#include "ToolRun.h"
+#include "backtest/Backtest.h"
+
+#include <QTemporaryDir>
+
+using namespace qinglan;
+using namespace qinglan::tool;
+
+namespace {
+
+// The hand-made history of the core tests: 12345 67890 —— 11223 45645 98223 05823, oldest first.
+void StoreHandMadeHistory(const QTemporaryDir& dir)
+{
+    ConfigDb db(s(dir.filePath("Config.db")));
+    const char* numbers[] = {"12345", "67890", "——", "11223", "45645", "98223", "05823"};
+    std::vector<DrawRecord> day;
+    for (int i = 0; i < 7; ++i)
+        day.push_back({"2024-01-01", "24010100" + std::to_string(i + 1), numbers[i], i + 1});
+    db.replaceDay("2024-01-01", day);
+}
+
+const char* kThreeStar = R"({"sums": [13], "refill": {"recent": {"periods": 2}}})";
+
+} // namespace
+
+class TestBacktestCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linesSummaryAndFilters()
+    {
+        QTemporaryDir dir;
+        StoreHandMadeHistory(dir);
+        const auto run = RunToolWith({"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar),
+                                      "--periods", "5", "--data-dir", dir.path()});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, kExitOk);
+        QCOMPARE(run.out, QString("240101003 —— 跳过\n"
+                                  "240101004 11223 924注 中\n"
+                                  "240101005 45645 924注 中\n"
+                                  "240101006 98223 923注 挂 误杀：近期开出号\n"
+                                  "240101007 05823 923注 挂 误杀：和值\n"
+                                  "\n"
+                                  "回测 4 期（要求 5 期，跳过 1 期，中断 0 期）\n"
+                                  "中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期\n"
+                                  "平均每期 923.5 注，投入 7388 元，返奖 2000 元，盈亏 -5388 元，最大回撤 5388 元\n"
+                                  "\n"
+                                  "过滤\t误杀期数\t误杀率\t平均杀号\n"
+                                  "和值\t1\t25.00%\t75.0\n"
+                                  "近期开出号\t1\t25.00%\t1.5\n"));
+    }
+
+    // Without refill the recent box stays empty as saved; cost, multiple and prize enter the money.
+    void optionsAndCsv()
+    {
+        QTemporaryDir dir;
+        StoreHandMadeHistory(dir);
+        const auto run = RunToolWith({"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar),
+                                      "--periods", "3", "--no-refill", "--cost", "1", "--multiple", "3", "--prize",
+                                      "980", "--positions", "234", "--csv", "--data-dir", dir.path()});
+        QCOMPARE(run.exitCode, kExitOk);
+        // 千百十 of 45645 564 (sum 15), of 98223 822 (12), of 05823 582 (15): no sum 13.
+        QCOMPARE(run.out, QString("period,draw,bets,hit,killers\n"
+                                  "240101005,45645,925,1,\n"
+                                  "240101006,98223,925,1,\n"
+                                  "240101007,05823,925,1,\n"));
+        const auto summary = RunToolWith({"backtest", "3x", "--settings", dir.filePath("s.json"), "--periods", "3",
+                                          "--no-refill", "--cost", "1", "--multiple", "3", "--prize", "980",
+                                          "--positions", "234", "--data-dir", dir.path()});
+        QVERIFY(summary.out.contains("投入 8325 元，返奖 8820 元，盈亏 495 元，最大回撤 0 元"));
+    }
+
+    void groupSelectPrizes()
+    {
+        QTemporaryDir dir;
+        StoreHandMadeHistory(dir);
+        const auto run = RunToolWith({"backtest", "zx", "--settings", WriteFile(dir, "s.json", R"({"sums": [7]})"),
+                                      "--periods", "4", "--prize", "300,150", "--data-dir", dir.path()});
+        QCOMPARE(run.exitCode, kExitOk);
+        QVERIFY2(run.out.contains("返奖 300 元"), qPrintable(run.out));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("draws");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("empty history") << QStringList{} << 0 << kExitFailed << q(backtest::kMessageNoHistoryToTest) + "\n";
+        QTest::newRow("settings that stop") << QStringList{"--settings", "bad"} << 10 << kExitFailed
+                                            << "杀复式数据格式不正确。\n";
+        QTest::newRow("periods out of range") << QStringList{"--periods", "5001"} << 10 << kExitBadUsage << "";
+        QTest::newRow("positions of another count") << QStringList{"--positions", "45"} << 10 << kExitBadUsage << "";
+        QTest::newRow("group prize for three-star") << QStringList{"--prize", "320,160"} << 10 << kExitBadUsage << "";
+        QTest::newRow("unknown option") << QStringList{"--explain"} << 10 << kExitBadUsage << "";
+    }
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, draws);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        {
+            ConfigDb db(s(dir.filePath("Config.db")));
+            StoreHistory(db, MakeHistory(draws));
+        }
+        WriteFile(dir, "bad", R"({"compound": "12*34"})");
+        QStringList all{"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar), "--data-dir", dir.path()};
+        for (const auto& arg : args)
+            all << (arg == "bad" ? dir.filePath("bad") : arg); // a later option wins
+        const auto run = RunToolWith(all);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(run.out.isEmpty());
+        if (!err.isEmpty())
+            QCOMPARE(run.err, err);
+        QCOMPARE(run.err.count('\n'), 1);
+    }
+
+    void withoutHistoryDatabase()
+    {
+        QTemporaryDir dir;
+        const auto run = RunToolWith({"backtest", "2x", "--settings", WriteFile(dir, "s.json", "{}"), "--data-dir",
+                                      dir.filePath("nothing")});
+        QCOMPARE(run.exitCode, kExitFailed);
+        QVERIFY(run.err.contains("Config.db"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestBacktestCommand)
+#include "TestBacktestCommand.moc"
