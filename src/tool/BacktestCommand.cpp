@@ -4,6 +4,7 @@
 #include "ToolFiles.h"
 #include "backtest/Backtest.h"
 #include "makers/MakerSettingsJson.h"
+#include "text/BoundedFile.h"
 
 #include <charconv>
 #include <filesystem>
@@ -79,9 +80,9 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
     }
     if (settingsPath.empty())
         return BadUsage(err, "backtest needs --settings FILE");
-    const auto text = ReadWholeFile(settingsPath);
-    if (!text) {
-        err << "cannot read " << settingsPath << '\n';
+    const auto text = ReadFileBounded(settingsPath, makers::kMaxSettingsFileBytes);
+    if (!text.ok()) {
+        err << "qinglan-tool: " << text.error().message << '\n';
         return kExitFailed;
     }
     request.settingsJson = *text;
