@@ -97,6 +97,54 @@ private slots:
         QVERIFY(tool.out.trimmed() == shown);
     }
 
+    // 直落 compares with the newest draw that has a result, passing over a period without one.
+    void repeatTakesTheNewestRealDraw()
+    {
+        FiveStarApp fixture({"——", "12345", "99999"});
+        Frm5Xing window(*fixture.app.services);
+        window.show();
+        QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "repeatToggles"), "zhiluorima"),
+                          Qt::LeftButton);
+        Click(&window, "generateButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.generating(), 20000);
+        const QStringList numbers = BoxText(&window, "resultBox").split(' ');
+        QVERIFY(numbers.contains(QStringLiteral("21435")));
+        QVERIFY(!numbers.contains(QStringLiteral("12999")));
+        QVERIFY(!numbers.contains(QStringLiteral("99345")));
+        QVERIFY(fixture.app.messages.messages().isEmpty());
+    }
+
+    // Without any draw that has a result, 直落 has nothing to compare with: it says so.
+    void repeatWithoutARealDrawIsRefused()
+    {
+        FiveStarApp fixture({"——"});
+        Frm5Xing window(*fixture.app.services);
+        window.show();
+        QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "repeatToggles"), "zhiluoyima"),
+                          Qt::LeftButton);
+        Click(&window, "generateButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.generating(), 20000);
+        QCOMPARE(fixture.app.messages.last().text, QStringLiteral("没有可用的最新开奖号码（五位数字），无法杀直落。"));
+        QCOMPARE(Count(&window), QStringLiteral("共 0 注"));
+    }
+
+    // "反集", "复制" and "导出…" wait for a running generation instead of reading a half-made result.
+    void resultButtonsWaitForTheGeneration()
+    {
+        FiveStarApp fixture;
+        Frm5Xing window(*fixture.app.services);
+        window.show();
+        const char* readers[] = {"complementButton", "copyButton", "exportButton"};
+        Click(&window, "generateButton");
+        QVERIFY(window.generating());
+        for (const char* name : readers)
+            QVERIFY2(!Find<QAbstractButton>(&window, name)->isEnabled(), name);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.generating(), 20000);
+        for (const char* name : readers)
+            QVERIFY2(Find<QAbstractButton>(&window, name)->isEnabled(), name);
+        QCOMPARE(Count(&window), QStringLiteral("共 100000 注"));
+    }
+
     void closingCancelsAndWritesNothing()
     {
         FiveStarApp fixture;

@@ -1,10 +1,21 @@
 #include "AppFixture.h"
 #include "EndlessInput.h"
 #include "ToolRun.h"
+#include "draws/FrmDownJiangHao.h"
+#include "draws/FrmKaiJiangHao.h"
+#include "draws/FrmLiShi.h"
 #include "makers/Frm2Xing.h"
 #include "makers/Frm3Xing.h"
+#include "makers/Frm4Xing.h"
+#include "makers/Frm5Xing.h"
+#include "makers/Frm6ZhuXuan.h"
+#include "makers/FrmCheckHaoMa.h"
+#include "makers/FrmJiaoJi.h"
+#include "makers/FrmSelect.h"
 #include "makers/MakerSettingsJson.h"
 #include "plans/FrmMain.h"
+#include "plans/FrmRegUser.h"
+#include "schemes/FrmZhiDingYi.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,11 +27,29 @@
 #include <QTableWidget>
 
 #include <memory>
+#include <functional>
 
 using namespace qinglan;
 using namespace qinglan::app;
 
+using WindowFactory = std::function<QWidget*(AppServices&, QPlainTextEdit* pickerTarget)>;
+Q_DECLARE_METATYPE(WindowFactory)
+
 namespace {
+
+// Presses a key where the keyboard is: the window's focused control, or the window itself.
+void PressKey(QWidget* window, Qt::Key key)
+{
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key);
+}
+
+// The controls a user works with, as a screen reader would list them.
+bool IsControl(QWidget* widget)
+{
+    return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+           qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+           qobject_cast<QTableWidget*>(widget);
+}
 
 } // namespace
 
@@ -302,6 +331,190 @@ private slots:
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("杀复式数据格式不正确。"));
         QCOMPARE(BoxText(&window, "resultBox"), q(expected->result));
+    }
+
+    // Tab goes through every control of the two-star maker once, group by group as they read, and
+    // leaves the table of recent draws like any other control.
+    void tabWalksTheTwoStarMakerInReadingOrder()
+    {
+        AppFixture app;
+        QStringList draws;
+        for (int i = 0; i < 20; ++i)
+            draws << QStringLiteral("1234%1").arg(i % 10);
+        app.addDraws(draws);
+        Frm2Xing window(*app.services);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(Find<QTableWidget>(&window, "recentGrid")->rowCount() > 0);
+
+        QWidget* first = Find<QWidget>(&window, "xh");
+        first->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> visited{first};
+        for (int i = 0; i < 2000 && (i == 0 || window.focusWidget() != first); ++i) {
+            PressKey(&window, Qt::Key_Tab);
+            if (window.focusWidget() != first)
+                visited.append(window.focusWidget());
+        }
+        QCOMPARE(window.focusWidget(), first); // round and back: no control kept Tab to itself
+
+        QList<QWidget*> controls;
+        for (auto* widget : window.findChildren<QWidget*>()) {
+            if (IsControl(widget) && widget->isVisibleTo(&window) && (widget->focusPolicy() & Qt::TabFocus))
+                controls.append(widget);
+        }
+        QCOMPARE(QSet<QWidget*>(visited.begin(), visited.end()), QSet<QWidget*>(controls.begin(), controls.end()));
+        QCOMPARE(visited.size(), controls.size());
+
+        // Columns from the left, each from the top.
+        const auto at = [&](const char* group, const char* name) {
+            QWidget* parent = group ? Find<QWidget>(&window, group) : &window;
+            return visited.indexOf(Find<QWidget>(parent, name));
+        };
+        const QList<qsizetype> reading = {at(nullptr, "xh"),
+                                    at("baseRow1", "9"),
+                                    at(nullptr, "quickClear"),
+                                    at("bankerDigits", "0"),
+                                    at(nullptr, "countMode"),
+                                    at(nullptr, "bankerGroups"),
+                                    at("groupCounts", "dz8"),
+                                    at(nullptr, "junkCompound"),
+                                    at("junkOnes", "9"),
+                                    at("sums", "x00"),
+                                    at("edges", "zhongzhong"),
+                                    at(nullptr, "recentBox"),
+                                    at(nullptr, "periodCount"),
+                                    at("positions", "wan"),
+                                    at(nullptr, "gridPeriods"),
+                                    at(nullptr, "recentGrid"),
+                                    at(nullptr, "resultBox"),
+                                    at(nullptr, "generateButton"),
+                                    at(nullptr, "exportButton")};
+        for (qsizetype i = 1; i < reading.size(); ++i)
+            QVERIFY2(reading[i - 1] < reading[i], qPrintable(QString("step %1").arg(i)));
+        // A group's toggles one after the other, in their order.
+        for (auto* group : window.findChildren<ToggleGroup*>()) {
+            const int start = visited.indexOf(group->button(0));
+            for (int b = 0; b < group->buttons().size(); ++b)
+                QVERIFY2(visited.indexOf(group->button(b)) == start + b, qPrintable(group->objectName()));
+        }
+    }
+
+    // Enter presses the focused button or toggle, as Space does.
+    void enterPressesTheFocusedButton()
+    {
+        AppFixture app;
+        Frm2Xing window(*app.services);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        Find<QWidget>(&window, "quickBig")->setFocus();
+        PressKey(&window, Qt::Key_Return);
+        QVERIFY(IsOn(&window, "baseRow0", "5"));
+        QVERIFY(!IsOn(&window, "baseRow1", "4"));
+        Find<QWidget>(Find<QWidget>(&window, "sums"), "x18")->setFocus();
+        PressKey(&window, Qt::Key_Enter); // the keypad's
+        QVERIFY(IsOn(&window, "sums", "x18"));
+        Find<QWidget>(&window, "generateButton")->setFocus();
+        PressKey(&window, Qt::Key_Return);
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 24 注"));
+        // In a text box Enter stays a line break.
+        auto* typed = Find<QPlainTextEdit>(&window, "resultBox");
+        typed->setFocus();
+        typed->setPlainText("12");
+        typed->moveCursor(QTextCursor::End);
+        PressKey(&window, Qt::Key_Return);
+        QCOMPARE(typed->toPlainText(), QString("12\n"));
+    }
+
+    // Esc closes every tool window, wherever the keyboard is in it; the main window stays.
+    void escapeClosesToolWindows_data()
+    {
+        QTest::addColumn<WindowFactory>("open");
+        QTest::addColumn<bool>("closes");
+        const auto row = [](const char* name, WindowFactory open, bool closes = true) {
+            QTest::newRow(name) << open << closes;
+        };
+        row("二星", [](AppServices& s, QPlainTextEdit*) { return new Frm2Xing(s); });
+        row("三星", [](AppServices& s, QPlainTextEdit*) { return new Frm3Xing(s); });
+        row("四星", [](AppServices& s, QPlainTextEdit*) { return new Frm4Xing(s); });
+        row("五星", [](AppServices& s, QPlainTextEdit*) { return new Frm5Xing(s); });
+        row("组选", [](AppServices& s, QPlainTextEdit*) { return new Frm6ZhuXuan(s); });
+        row("交集", [](AppServices& s, QPlainTextEdit*) { return new FrmJiaoJi(s); });
+        row("验证", [](AppServices& s, QPlainTextEdit*) { return new FrmCheckHaoMa(s); });
+        row("统计", [](AppServices& s, QPlainTextEdit*) { return new FrmKaiJiangHao(s); });
+        row("历史", [](AppServices& s, QPlainTextEdit*) { return new FrmLiShi(s, 1); });
+        row("更新奖号", [](AppServices& s, QPlainTextEdit*) { return new FrmDownJiangHao(s); });
+        row("方案", [](AppServices& s, QPlainTextEdit*) { return new FrmZhiDingYi(s); });
+        row("选择", [](AppServices& s, QPlainTextEdit* target) {
+            return new FrmSelect(s, makers::PatternKind::Size, target);
+        });
+        row("注册", [](AppServices& s, QPlainTextEdit*) { return new FrmRegUser(s); });
+        row("main window stays", [](AppServices& s, QPlainTextEdit*) { return new FrmMain(s); }, false);
+    }
+    void escapeClosesToolWindows()
+    {
+        QFETCH(WindowFactory, open);
+        QFETCH(bool, closes);
+        AppFixture app;
+        app.services->currentUser = QStringLiteral("demo");
+        QPlainTextEdit pickerTarget;
+        QPointer<QWidget> window = open(*app.services, &pickerTarget);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        PressKey(window, Qt::Key_Tab); // the keyboard in the window's first control
+        PressKey(window, Qt::Key_Escape);
+        QCOMPARE(window->isVisible(), !closes);
+        if (closes)
+            QTRY_VERIFY(window.isNull()); // closed for good
+        else
+            delete window;
+    }
+
+    // Settings loaded from a file make the result shown stale: it goes, and the count with it.
+    void loadingSettingsClearsTheResult()
+    {
+        AppFixture app;
+        const QString presetPath = app.dir.filePath("presets/two.json");
+        FixedFileChooser chooser(presetPath);
+        Frm2Xing window(*app.services);
+        window.resultPanel()->setFileChooser(&chooser);
+        Click(&window, "quickOdd");
+        Click(&window, "savePresetButton");
+        Toggle(&window, "sums", "x10");
+        Click(&window, "generateButton");
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 20 注"));
+        QVERIFY(!LabelText(&window, "killSummary").isEmpty());
+        Click(&window, "loadPresetButton");
+        QVERIFY(!IsOn(&window, "sums", "x10"));
+        QCOMPARE(BoxText(&window, "resultBox"), QString());
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 0 注"));
+        QCOMPARE(LabelText(&window, "killSummary"), QString());
+
+        // A file that is refused leaves everything as it was.
+        Click(&window, "generateButton");
+        QFile bad(presetPath);
+        QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write(R"({"sums": [99]})");
+        bad.close();
+        Click(&window, "loadPresetButton");
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 25 注"));
+    }
+
+    // A list typed one number a line: each line is a number, and so the count says.
+    void typedLinesAreNumbers()
+    {
+        AppFixture app;
+        Frm2Xing window(*app.services);
+        Click(&window, "dd");
+        Find<QPlainTextEdit>(&window, "typedBase")->setPlainText("\n34\n56\n");
+        Toggle(&window, "sums", "x07");
+        Click(&window, "generateButton");
+        QCOMPARE(BoxText(&window, "resultBox"), QString("56"));
+        Find<QPlainTextEdit>(&window, "resultBox")->setPlainText("\n34\n56");
+        QCOMPARE(LabelText(&window, "resultCount"), QString("共 2 注"));
     }
 
     void openedFromTheMainWindow()

@@ -41,9 +41,6 @@ private slots:
         QTest::newRow("repeat at least 2 of 12345")
             << FiveStarSetup([](FiveStarSettings& s) { s.repeat = 2; s.latestDraw = "12345"; }) << -1
             << QStringList{"21435", "99999"} << QStringList{"12999", "99345", "19395"};
-        QTest::newRow("repeat without a numeric latest draw writes nothing")
-            << FiveStarSetup([](FiveStarSettings& s) { s.repeat = 1; s.latestDraw = "——"; }) << 100000
-            << QStringList{} << QStringList{};
         QTest::newRow("every group kind killed")
             << FiveStarSetup([](FiveStarSettings& s) {
                    s.groupKinds = {"豹子", "组5", "组10", "组20", "组30", "组60", "组120"};
@@ -62,6 +59,12 @@ private slots:
         QTest::newRow("three-digit combination in any positions")
             << FiveStarSetup([](FiveStarSettings& s) { s.combos = " 123 "; }) << -1 << QStringList{"14567"}
             << QStringList{"31245", "32100"};
+        QTest::newRow("a four-character combination needs its first, second and last")
+            << FiveStarSetup([](FiveStarSettings& s) { s.combos = "1293"; }) << -1 << QStringList{"19345"}
+            << QStringList{"12345", "32100"};
+        QTest::newRow("two blanks in the combinations kill everything")
+            << FiveStarSetup([](FiveStarSettings& s) { s.combos = "123  456"; }) << 0 << QStringList{}
+            << QStringList{};
         QTest::newRow("size box: the pattern occurs in its text")
             << FiveStarSetup([](FiveStarSettings& s) { s.size = "x小小小小小x"; }) << 100000 - 3125
             << QStringList{"50000"} << QStringList{"01234"};
@@ -129,8 +132,10 @@ private slots:
         }) << "12345 1234a 54321" << "1234a";
         QTest::newRow("a non-digit item is still tested by the other filters")
             << FiveStarSetup([](FiveStarSettings& s) { s.sums = {10}; }) << "1234a 12345" << "12345";
-        QTest::newRow("double blanks stay") << FiveStarSetup([](FiveStarSettings&) {}) << " 12345  54321 "
-                                            << "12345  54321";
+        QTest::newRow("two blanks make no empty item") << FiveStarSetup([](FiveStarSettings&) {})
+                                                       << " 12345  54321 " << "12345 54321";
+        QTest::newRow("one number a line") << FiveStarSetup([](FiveStarSettings& s) { s.sums = {15}; })
+                                           << "\n11111\r\n12345\n54322\n" << "11111 54322";
         QTest::newRow("typed base skips the database filters")
             << FiveStarSetup([](FiveStarSettings& s) { s.groupKinds = {"豹子"}; s.rows[0] = "9"; }) << "11111 00000"
             << "11111 00000";
@@ -147,6 +152,47 @@ private slots:
         const auto outcome = MakeFiveStar(settings, nullptr);
         QVERIFY2(outcome.ok(), outcome.ok() ? "" : outcome.error().message.c_str());
         QCOMPARE(q(outcome->result), result);
+    }
+
+    // The repeat kill compares with the newest draw that has a result; without one it refuses
+    // rather than kill nothing.
+    void repeatNeedsANumericLatestDraw_data()
+    {
+        QTest::addColumn<QString>("latestDraw");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing result") << "——" << false << "没有可用的最新开奖号码（五位数字），无法杀直落。";
+        QTest::newRow("none") << "" << false << "没有可用的最新开奖号码（五位数字），无法杀直落。";
+        QTest::newRow("four digits") << "1234" << false << "没有可用的最新开奖号码（五位数字），无法杀直落。";
+        QTest::newRow("a typed base has no repeat kill") << "" << true << QString();
+        QTest::newRow("12345") << "12345" << false << QString();
+    }
+    void repeatNeedsANumericLatestDraw()
+    {
+        QFETCH(QString, latestDraw);
+        QFETCH(bool, typed);
+        QFETCH(QString, error);
+        FiveStarSettings settings;
+        settings.repeat = 1;
+        settings.latestDraw = s(latestDraw);
+        if (typed)
+            settings.typed = "12345 67890";
+        const auto outcome = MakeFiveStar(settings, &Table());
+        if (!error.isEmpty()) {
+            QVERIFY(!outcome.ok());
+            QCOMPARE(q(outcome.error().message), error);
+            return;
+        }
+        QVERIFY(outcome.ok());
+        // 9^5 numbers share no position with 12345.
+        QCOMPARE(Entries(outcome->result).size(), typed ? 2 : 59049);
+    }
+
+    void newestDrawNumberPassesOverMissingResults()
+    {
+        QCOMPARE(NewestDrawNumber({"——", "——", "12345", "54321"}), std::optional<std::string>("12345"));
+        QCOMPARE(NewestDrawNumber({"——"}), std::optional<std::string>());
+        QCOMPARE(NewestDrawNumber({}), std::optional<std::string>());
     }
 
     void countChoicesStopGeneration()

@@ -142,12 +142,12 @@ private slots:
                    s.roadText = "0010";
                })
             << QString() << 0 << none << none << QString();
-        QTest::newRow("typed line break is no separator")
+        QTest::newRow("typed line breaks separate entries")
             << FourStarSetup([](FourStarSettings& s) {
-                   s.typed = "1234\n5678 1111";
-                   s.sums = {4};
+                   s.typed = "1234\n5678 1111\n";
+                   s.sums = {4, 26};
                })
-            << QString() << 1 << none << none << "1234\n5678";
+            << QString() << 1 << none << none << "1234";
         QTest::newRow("combos read characters of typed entries")
             << FourStarSetup([](FourStarSettings& s) {
                    s.typed = "1a2 12 a21x";
@@ -335,8 +335,10 @@ private slots:
                             << QString();
         QTest::newRow("边中 skips a missing result")
             << "边中" << QStringList{"——", "01789"} << QStringList{"边边边边边"} << QString();
-        QTest::newRow("奇偶 fails on a missing result")
-            << "奇偶" << QStringList{"12345", "——"} << QStringList() << "只能包含数字：——";
+        QTest::newRow("奇偶 passes over a missing result")
+            << "奇偶" << QStringList{"——", "12345"} << QStringList{"奇偶奇偶奇"} << QString();
+        QTest::newRow("a missing result alone marks nothing")
+            << "大小" << QStringList{"——"} << QStringList() << QString();
     }
 
     void pickerMarksRecentPatterns()

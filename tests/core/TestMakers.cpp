@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "makers/FiveStarMaker.h"
+#include "makers/FourStarMaker.h"
 #include "makers/MakerModel.h"
 #include "makers/MakerTests.h"
 #include "makers/ThreeStarMaker.h"
@@ -15,6 +17,41 @@ using TwoStarSetup = std::function<void(TwoStarSettings&)>;
 using ThreeStarSetup = std::function<void(ThreeStarSettings&)>;
 Q_DECLARE_METATYPE(TwoStarSetup)
 Q_DECLARE_METATYPE(ThreeStarSetup)
+
+namespace {
+
+// The typed base of the maker of that width, with only the sums to kill.
+Result<MakerOutcome> MakeTyped(int width, const std::string& typed, const std::set<int>& sums)
+{
+    switch (width) {
+    case 2: {
+        TwoStarSettings settings;
+        settings.typed = typed;
+        settings.sums = sums;
+        return MakeTwoStar(settings);
+    }
+    case 3: {
+        ThreeStarSettings settings;
+        settings.typed = typed;
+        settings.sums = sums;
+        return MakeThreeStar(settings);
+    }
+    case 4: {
+        FourStarSettings settings;
+        settings.typed = typed;
+        settings.sums = sums;
+        return MakeFourStar(settings);
+    }
+    default: {
+        FiveStarSettings settings;
+        settings.typed = typed;
+        settings.sums = sums;
+        return MakeFiveStar(settings, nullptr);
+    }
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -261,8 +298,8 @@ private slots:
         QTest::newRow("typed base with a recent list") << ThreeStarSetup([](ThreeStarSettings& s) {
             s.typed = "123,456 123\n789";
             s.recent = "456";
-        }) << none << 2 << QStringList() << QStringList()
-                                                       << "123 123\n789";
+        }) << none << 3 << QStringList() << QStringList()
+                                                       << "123 123 789"; // a line break separates too
     }
     void threeStar()
     {
@@ -366,6 +403,65 @@ private slots:
             QCOMPARE(q(outcome->result), q(expected));
             QCOMPARE(outcome->kills[0].killed, killed);
         }
+    }
+
+    // A list typed or pasted one number a line is a list of numbers in every maker: each line is a
+    // candidate that the filters test, and the result never starts with a line break.
+    void typedLinesAreEntriesInEveryMaker_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("sums");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("2x leading line break") << 2 << "\n34\n56" << QList<int>{} << "34 56";
+        QTest::newRow("2x Windows lines, sum 7") << 2 << "34\r\n56\r\n" << QList<int>{7} << "56";
+        QTest::newRow("3x lines and blanks, sum 6") << 3 << "\n123\n 456 \n789" << QList<int>{6} << "456 789";
+        QTest::newRow("4x lines, sum 4") << 4 << "1234\n5678 1111" << QList<int>{4} << "1234 5678";
+        QTest::newRow("4x empty lines") << 4 << "\n1234\n\n5678\n" << QList<int>{} << "1234 5678";
+        QTest::newRow("5x lines, sum 15") << 5 << "12345\r\n11111\n" << QList<int>{15} << "11111";
+        QTest::newRow("5x two blanks make no empty item") << 5 << " 12345  54321 " << QList<int>{} << "12345 54321";
+    }
+    void typedLinesAreEntriesInEveryMaker()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, sums);
+        QFETCH(QString, result);
+        const auto outcome = MakeTyped(width, s(typed), std::set<int>(sums.begin(), sums.end()));
+        QVERIFY2(outcome.ok(), outcome.ok() ? "" : outcome.error().message.c_str());
+        QCOMPARE(q(outcome->result), result);
+    }
+
+    // 杀三码组合 reads an entry the same way in the four- and five-star makers: its first, second
+    // and last characters, anywhere in the candidate. Both take typed entries of any length whole,
+    // so the same typed list must come out the same.
+    void fourAndFiveStarCombosFollowOneRule_data()
+    {
+        QTest::addColumn<QString>("combos");
+        QTest::addColumn<QString>("result");
+        const QString typed = "1234 12345 19345 31299 1a2 12 a21x 5";
+        QTest::newRow("three digits") << "123" << "19345 1a2 12 a21x 5";
+        QTest::newRow("four characters: first, second, last") << "1293" << "19345 1a2 12 a21x 5";
+        QTest::newRow("two characters") << "19" << "1234 12345 1a2 12 a21x 5";
+        QTest::newRow("a letter") << "1a2" << "1234 12345 19345 31299 12 5";
+        QTest::newRow("two blanks leave an empty entry that kills all") << "123  456" << "";
+    }
+    void fourAndFiveStarCombosFollowOneRule()
+    {
+        QFETCH(QString, combos);
+        QFETCH(QString, result);
+        const std::string typed = "1234 12345 19345 31299 1a2 12 a21x 5";
+        FourStarSettings four;
+        four.typed = typed;
+        four.combos = s(combos);
+        FiveStarSettings five;
+        five.typed = typed;
+        five.combos = s(combos);
+        const auto fourOutcome = MakeFourStar(four);
+        const auto fiveOutcome = MakeFiveStar(five, nullptr);
+        QVERIFY(fourOutcome.ok() && fiveOutcome.ok());
+        QCOMPARE(q(fourOutcome->result), result);
+        QCOMPARE(q(fiveOutcome->result), result);
     }
 
     void collectRecent_data()

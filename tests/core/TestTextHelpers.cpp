@@ -114,6 +114,11 @@ private slots:
         QTest::newRow("one") << "12" << "共 1 注";
         QTest::newRow("three, trimmed") << " 03 17 58 " << "共 3 注";
         QTest::newRow("double blank counts an empty entry") << "03  17" << "共 3 注";
+        QTest::newRow("one a line, leading line break") << "\n34\n56" << "共 2 注";
+        QTest::newRow("Windows line ends, trailing") << "34\r\n56\r\n" << "共 2 注";
+        QTest::newRow("blanks around a line break are one separator") << "34 \n 56" << "共 2 注";
+        QTest::newRow("an empty line is no entry") << "34\n\n56" << "共 2 注";
+        QTest::newRow("line breaks only") << "\n\r\n" << "共 0 注";
     }
     void countBets()
     {
@@ -150,6 +155,47 @@ private slots:
         // A stray continuation byte is one character; the cut never splits the valid ones.
         const std::string text = "\x80\xe7\xad\x89\xe5\xbe\x85"; // 0x80, then "等待"
         QCOMPARE(ElideForDisplay(text, 2), std::string("\x80\xe7\xad\x89…"));
+    }
+
+    // Typed and pasted lists: line breaks separate entries as blanks do, in every maker.
+    void lineBreaksSeparateEntries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("joined");  // LinesToBlanks
+        QTest::addColumn<QStringList>("items"); // BetItems
+        QTest::addColumn<QString>("tidied");  // TidyTypedBets
+        QTest::newRow("one a line") << "12\n34\n56" << "12 34 56" << QStringList{"12", "34", "56"} << "12 34 56";
+        QTest::newRow("leading and trailing line breaks")
+            << "\n12\n34\n" << "12 34" << QStringList{"12", "34"} << "12 34";
+        QTest::newRow("Windows line ends and an empty line")
+            << "12\r\n\r\n34" << "12 34" << QStringList{"12", "34"} << "12 34";
+        QTest::newRow("blanks around line breaks") << " 12 \n 34 " << " 12 34 " << QStringList{"12", "34"} << "12 34";
+        QTest::newRow("runs of blanks alone stay for the caller")
+            << "12  34" << "12  34" << QStringList{"12", "34"} << "12 34";
+        QTest::newRow("commas are entries' business") << "12,34\n56" << "12,34 56" << QStringList{"12,34", "56"}
+                                                      << "12 34 56";
+        QTest::newRow("blanks only") << " \n " << "" << QStringList() << "";
+        QTest::newRow("empty") << "" << "" << QStringList() << "";
+    }
+    void lineBreaksSeparateEntries()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, joined);
+        QFETCH(QStringList, items);
+        QFETCH(QString, tidied);
+        QCOMPARE(q(LinesToBlanks(s(text))), joined);
+        QStringList got;
+        for (const auto item : BetItems(s(text)))
+            got.append(q(item));
+        QCOMPARE(got, items);
+        QCOMPARE(q(TidyTypedBets(s(text))), tidied);
+    }
+
+    void untrimmedCount()
+    {
+        QCOMPARE(q(CountBetsUntrimmed("")), QStringLiteral("共 0 注"));
+        QCOMPARE(q(CountBetsUntrimmed(" 12 34")), QStringLiteral("共 3 注")); // a leading blank counts
+        QCOMPARE(q(CountBetsUntrimmed("\n12\n34\n")), QStringLiteral("共 2 注"));
     }
 
     void percentEncode_data()

@@ -96,6 +96,33 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
 
+    // make 5x: a repeat kill needs a five-digit latest draw to compare with.
+    void fiveStarRepeatNeedsTheLatestDraw_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("count");
+        QTest::newRow("no latest draw") << R"({"repeat": 1})" << int(kExitFailed) << 0;
+        QTest::newRow("four digits") << R"({"repeat": 1, "latestDraw": "1234"})" << int(kExitFailed) << 0;
+        QTest::newRow("12345") << R"({"repeat": 1, "latestDraw": "12345"})" << int(kExitOk) << 59049;
+    }
+    void fiveStarRepeatNeedsTheLatestDraw()
+    {
+        QFETCH(QString, json);
+        QFETCH(int, exitCode);
+        QFETCH(int, count);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, "five.json", json);
+        const auto run = RunToolWith({"make", "5x", "--settings", path, "--data-dir", QINGLAN_BUILD_DATA_DIR});
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode != kExitOk) {
+            QVERIFY(run.out.isEmpty());
+            QVERIFY2(run.err.contains("无法杀直落"), qPrintable(run.err));
+            return;
+        }
+        QCOMPARE(run.out.trimmed().split(' ').size(), count);
+    }
+
     void badArguments_data()
     {
         QTest::addColumn<QStringList>("args");

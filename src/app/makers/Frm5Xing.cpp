@@ -29,6 +29,9 @@ constexpr const char* kShapeTags[] = {"shangshan", "xiashan", "bulian", "rilian"
                                       "shanlian", "shilian", "wulian", "rishanlian"};
 constexpr const char* kKindTags[] = {"wuxingbaozhi", "zhuwu", "zhuyaoning", "zhurining",
                                      "zhushanning", "zhuluining", "zhuyaorining"};
+// How far back the repeat kill looks for a draw with a result: ten days of draws.
+constexpr int kLatestDrawSearch = 1200;
+
 constexpr const char* kRepeatTags[] = {"zhiluoyima", "zhiluorima", "zhiluoshanma", "zhiluoshima"};
 
 ToggleGroup* NamedGroup(const QList<std::string>& values, const char* const* tags, int columns,
@@ -245,9 +248,12 @@ makers::FiveStarSettings Frm5Xing::settings() const
     const auto repeat = m_repeat->checkedNumbers();
     s.repeat = repeat.empty() ? 0 : *repeat.begin(); // the smallest covers the larger ones
     if (s.repeat != 0) {
-        // The latest draw: the newest of the history, where the main window stores every draw it shows.
-        if (const auto draws = ReadRecentDraws(m_services, 1); draws && !draws->empty())
-            s.latestDraw = draws->front().number;
+        // The latest draw: the newest numeric one of the history, where the main window stores
+        // every draw it shows. A period without a result ("——") has no digits to compare with.
+        if (const auto numbers = RecentDrawNumbers(m_services, kLatestDrawSearch)) {
+            if (const auto newest = makers::NewestDrawNumber(*numbers))
+                s.latestDraw = *newest;
+        }
     }
     s.pairSums = BoxText(m_pairSums);
     s.pairDiffs = BoxText(m_pairDiffs);
@@ -290,6 +296,7 @@ void Frm5Xing::generate()
     m_result->showResult(std::string(), std::string());
     if (auto* count = m_result->findChild<QLabel*>(QStringLiteral("resultCount")))
         count->setText(QStringLiteral("正在做号..."));
+    m_result->setGenerating(true);
 
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_watcher = new QFutureWatcher<Outcome>(this);
@@ -309,6 +316,7 @@ void Frm5Xing::finished()
     const Outcome outcome = m_watcher->result();
     m_watcher->deleteLater();
     m_watcher = nullptr;
+    m_result->setGenerating(false);
     if (!outcome.ok()) {
         m_result->showResult(std::string(), std::string());
         message(Q(outcome.error().message));
@@ -326,6 +334,7 @@ void Frm5Xing::cancel()
         m_watcher->disconnect(this);
         m_watcher->deleteLater();
         m_watcher = nullptr;
+        m_result->setGenerating(false);
     }
 }
 

@@ -271,6 +271,7 @@ ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& mess
     auto* save = MakeButton(QStringLiteral("保存设置…"), QStringLiteral("savePresetButton"));
     auto* load = MakeButton(QStringLiteral("载入设置…"), QStringLiteral("loadPresetButton"));
     auto* exportButton = MakeButton(QStringLiteral("导出…"), QStringLiteral("exportButton"));
+    m_resultReaders = {complementButton, copyButton, exportButton};
 
     auto* buttons = new QHBoxLayout;
     for (auto* button : {generate, complementButton, copyButton, clear})
@@ -294,6 +295,17 @@ ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& mess
         m_result->clear();
         m_killSummary->clear();
     });
+    // The result shown was made with the settings a preset replaces: once they are applied, it goes.
+    if (m_hooks.applyJson) {
+        m_hooks.applyJson = [this, apply = std::move(m_hooks.applyJson)](const std::string& text) {
+            auto refused = apply(text);
+            if (!refused) {
+                m_result->clear();
+                m_killSummary->clear();
+            }
+            return refused;
+        };
+    }
     connect(save, &QPushButton::clicked, this, &ResultPanel::savePreset);
     connect(load, &QPushButton::clicked, this, &ResultPanel::loadPreset);
     connect(exportButton, &QPushButton::clicked, this, &ResultPanel::exportResult);
@@ -312,6 +324,12 @@ void ResultPanel::showOutcome(const Result<makers::MakerOutcome>& outcome)
         return;
     }
     showResult(outcome->result, makers::KillSummary(outcome->kills));
+}
+
+void ResultPanel::setGenerating(bool running)
+{
+    for (auto* button : m_resultReaders)
+        button->setEnabled(!running);
 }
 
 QString ResultPanel::presetFolder() const

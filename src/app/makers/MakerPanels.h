@@ -154,6 +154,9 @@ public:
     void showResult(const std::string& result, const std::string& killSummary);
     // Shows a generation's outcome; a refusal is a message, and the previous result stays.
     void showOutcome(const Result<makers::MakerOutcome>& outcome);
+    // While a generation runs off the UI thread, the buttons that read or rewrite the result
+    // ("反集", "复制", "导出…") wait for it.
+    void setGenerating(bool running);
     void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
     QString presetFolder() const;
 
@@ -174,6 +177,7 @@ private:
     QPlainTextEdit* m_result;
     QLabel* m_count;
     QLabel* m_killSummary;
+    QList<QPushButton*> m_resultReaders; // 反集, 复制, 导出…
 };
 
 // " 杀二码组合 " or " 杀三码组合 ": combinations of two or three digits, typed into the box or added

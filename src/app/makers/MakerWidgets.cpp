@@ -225,13 +225,7 @@ QLabel* MakeCountLabel(QPlainTextEdit* box, const QString& objectName, bool trim
     label->setObjectName(objectName);
     QObject::connect(box, &QPlainTextEdit::textChanged, label, [box, label, trimFirst] {
         const std::string text = BoxText(box);
-        if (trimFirst) {
-            label->setText(Q(CountBets(text)));
-            return;
-        }
-        // Counted as it stands: a leading or trailing blank makes one more entry.
-        const int count = text.empty() ? 0 : static_cast<int>(std::count(text.begin(), text.end(), ' ')) + 1;
-        label->setText(QStringLiteral("共 %1 注").arg(count));
+        label->setText(Q(trimFirst ? CountBets(text) : CountBetsUntrimmed(text)));
     });
     return label;
 }

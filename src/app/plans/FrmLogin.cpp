@@ -33,7 +33,7 @@ QFrame* SeparatorLine(const QColor& colour, QWidget* parent)
 } // namespace
 
 FrmLogin::FrmLogin(AppServices& services, QWidget* parent)
-    : FramelessWindow(QString(), Options{false, true}, parent), m_services(services),
+    : FramelessWindow(QString(), Options{.minimise = false, .closeOnEscape = false}, parent), m_services(services),
       m_account(new QLineEdit(content())), m_password(new QLineEdit(content())),
       m_loginButton(new QPushButton(QStringLiteral("登录(&L)"), content())),
       m_exitButton(new QPushButton(QStringLiteral("退出(&X)"), content())), m_status(new QLabel(content())),

@@ -74,7 +74,7 @@ void Unavailable(QWidget* widget)
 } // namespace
 
 FrmMain::FrmMain(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚时时彩排名计划(集合)") + services.localVersion, Options{true, true}, parent),
+    : FramelessWindow(QStringLiteral("青岚时时彩排名计划(集合)") + services.localVersion, Options{.closeOnEscape = false}, parent),
       m_services(services), m_tracker(ToDate(services.clock.now().date()),
                                       services.settings.get(SettingKeys::DrawDelaySeconds))
 {

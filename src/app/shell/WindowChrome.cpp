@@ -3,14 +3,20 @@
 #include "AppIcon.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace qinglan::app {
 
@@ -90,7 +96,8 @@ void TitleStrip::mousePressEvent(QMouseEvent* event)
 FramelessWindow::FramelessWindow(const QString& caption, Options options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                           (options.minimise ? Qt::WindowMinimizeButtonHint : Qt::WindowType(0))),
-      m_title(new TitleStrip(options.minimise, options.draggable, this)), m_content(new QWidget(this))
+      m_title(new TitleStrip(options.minimise, options.draggable, this)), m_content(new QWidget(this)),
+      m_closeOnEscape(options.closeOnEscape)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(AppIcon());
@@ -128,7 +135,30 @@ void FramelessWindow::showEvent(QShowEvent* event)
         fitInto(available);
         move(available.center() - rect().center());
     }
+    // Every control exists by the first showing; the order follows the layout, not the order in
+    // which the window happened to create its controls.
+    if (!m_tabOrderSet) {
+        m_tabOrderSet = true;
+        SetReadingTabOrder(this);
+    }
     QWidget::showEvent(event);
+}
+
+void FramelessWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Our buttons are no dialog defaults, so a focused button lets Enter through to here.
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    if (plain && event->key() == Qt::Key_Escape && m_closeOnEscape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FramelessWindow::fitInto(const QRect& available)
@@ -140,6 +170,7 @@ void FramelessWindow::fitInto(const QRect& available)
     if (!fits(minimumSize().expandedTo(minimumSizeHint()))) {
         auto* scroll = new QScrollArea(this);
         scroll->setObjectName(QStringLiteral("contentScroll"));
+        scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls it holds
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         delete layout()->replaceWidget(m_content, scroll);
@@ -153,6 +184,73 @@ void FramelessWindow::fitInto(const QRect& available)
     }
     if (!fits(size()))
         resize(size().boundedTo(room));
+}
+
+namespace {
+
+void CollectInReadingOrder(QWidget* widget, QList<QWidget*>& order, QSet<QWidget*>& seen);
+
+void CollectLayout(QLayout* layout, QList<QWidget*>& order, QSet<QWidget*>& seen)
+{
+    QList<QLayoutItem*> items;
+    for (int i = 0; i < layout->count(); ++i)
+        items.append(layout->itemAt(i));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        // A grid reads row by row, whatever order its cells were added in.
+        const auto cell = [grid](QLayoutItem* item) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(item), &row, &column, &rowSpan, &columnSpan);
+            return std::pair(row, column);
+        };
+        std::stable_sort(items.begin(), items.end(),
+                         [&cell](QLayoutItem* a, QLayoutItem* b) { return cell(a) < cell(b); });
+    }
+    for (auto* item : items) {
+        if (auto* widget = item->widget())
+            CollectInReadingOrder(widget, order, seen);
+        else if (auto* inner = item->layout())
+            CollectLayout(inner, order, seen);
+    }
+}
+
+void CollectInReadingOrder(QWidget* widget, QList<QWidget*>& order, QSet<QWidget*>& seen)
+{
+    if (seen.contains(widget))
+        return;
+    seen.insert(widget);
+    const bool scrollArea = qobject_cast<QScrollArea*>(widget) != nullptr;
+    if (!scrollArea && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+        order.append(widget);
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        view->setTabKeyNavigation(false);
+    // Text boxes, tables, lists and spin boxes keep their parts to themselves.
+    if ((qobject_cast<QAbstractScrollArea*>(widget) && !scrollArea) || qobject_cast<QComboBox*>(widget) ||
+        qobject_cast<QAbstractSpinBox*>(widget))
+        return;
+    if (widget->layout())
+        CollectLayout(widget->layout(), order, seen);
+    for (auto* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            CollectInReadingOrder(child, order, seen);
+    }
+}
+
+} // namespace
+
+QList<QWidget*> ReadingOrder(QWidget* window)
+{
+    QList<QWidget*> order;
+    QSet<QWidget*> seen;
+    CollectInReadingOrder(window, order, seen);
+    order.removeOne(window);
+    return order;
+}
+
+void SetReadingTabOrder(QWidget* window)
+{
+    const auto order = ReadingOrder(window);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void SetDropDownHeight(QComboBox* box, int heightPx)

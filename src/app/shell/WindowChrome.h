@@ -61,6 +61,8 @@ public:
     {
         bool minimise = true;
         bool draggable = true;
+        // Esc closes a tool window; the windows whose closing ends the program turn it off.
+        bool closeOnEscape = true;
     };
     FramelessWindow(const QString& caption, Options options, QWidget* parent = nullptr);
 
@@ -73,6 +75,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Keys that no control took: Enter presses the focused button, Esc closes a tool window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Keeps the window within the room a screen has: no larger than it, and where the content
@@ -82,7 +86,17 @@ private:
     TitleStrip* m_title;
     QWidget* m_content;
     bool m_placed = false;
+    bool m_closeOnEscape;
+    bool m_tabOrderSet = false;
 };
+
+// The keyboard order of a window's controls as they read: a row left to right, a column top to
+// bottom, a grid row by row, each group's controls together. Tables give Tab back to the window
+// instead of moving from cell to cell, so Tab leaves them. Controls that take no Tab focus are
+// left out.
+QList<QWidget*> ReadingOrder(QWidget* window);
+// Sets the window's Tab order to its reading order.
+void SetReadingTabOrder(QWidget* window);
 
 // Lets the combo box's drop-down list grow to about the given height in pixels.
 void SetDropDownHeight(QComboBox* box, int heightPx);

@@ -2,11 +2,11 @@
 
 #include "MakerTests.h"
 #include "ThreeStarMaker.h"
+#include "model/BetText.h"
 #include "model/Classification.h"
 #include "model/DrawNumber.h"
 #include "model/FiveStarAttributes.h"
 #include "text/TextUtil.h"
-#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,32 +51,6 @@ struct FiveStarTest
     MakerTest number;
     std::function<bool(std::string_view item)> killsText;
 };
-
-// The three characters of a combination item that must all occur in a candidate: its first,
-// middle and last character (the later middle for an even length).
-struct ComboItem
-{
-    std::array<std::string, 3> characters;
-    DigitMask digits[3] = {0, 0, 0}; // 0 for a character that no five-digit number holds
-};
-
-std::vector<ComboItem> ParseThreeCombos(std::string_view box)
-{
-    std::vector<ComboItem> items;
-    for (const auto piece : Split(TrimBlanks(box), " ")) {
-        const auto points = ToCodePoints(piece);
-        if (points.empty())
-            continue;
-        const std::array<char32_t, 3> chosen = {points.front(), points[points.size() / 2], points.back()};
-        ComboItem item;
-        for (std::size_t i = 0; i < 3; ++i) {
-            item.characters[i] = FromCodePoints(std::u32string(1, chosen[i]));
-            item.digits[i] = chosen[i] >= U'0' && chosen[i] <= U'9' ? 1U << (chosen[i] - U'0') : 0;
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
-}
 
 // Pattern kills by text: the candidate's pattern occurring anywhere in the box. For five-digit
 // numbers every pattern of the kind is looked up once.
@@ -141,30 +115,17 @@ std::vector<FiveStarTest> InMemoryTests(const FiveStarSettings& s)
         tests.push_back(std::move(both));
     }
     if (!TrimBlanks(s.combos).empty()) {
-        auto items = std::make_shared<std::vector<ComboItem>>(ParseThreeCombos(s.combos));
+        auto combos = std::make_shared<const ThreeDigitCombos>(s.combos);
         FiveStarTest test;
         test.number = {"三码组合",
-                       [items](int n) {
+                       [combos](int n) {
                            DigitMask digits = 0;
                            for (int i = 0; i < kWidth; ++i, n /= 10)
                                digits |= 1U << (n % 10);
-                           for (const auto& item : *items) {
-                               if ((item.digits[0] & digits) && (item.digits[1] & digits) && (item.digits[2] & digits))
-                                   return Verdict::Kill;
-                           }
-                           return Verdict::Keep;
+                           return combos->killsDigits(digits) ? Verdict::Kill : Verdict::Keep;
                        },
                        {}};
-        test.killsText = [items](std::string_view text) {
-            for (const auto& item : *items) {
-                bool all = true;
-                for (const auto& c : item.characters)
-                    all = all && text.find(c) != std::string_view::npos;
-                if (all)
-                    return true;
-            }
-            return false;
-        };
+        test.killsText = [combos](std::string_view text) { return combos->killsText(text); };
         tests.push_back(std::move(test));
     }
     if (!s.sums.empty()) {
@@ -211,7 +172,7 @@ public:
                     m_kinds |= static_cast<std::uint8_t>(1U << i);
             }
         }
-        // Written only for a five-digit latest draw; the smallest k covers the larger ones.
+        // The smallest k covers the larger ones; generation has checked the latest draw.
         if (s.repeat >= 1 && s.repeat <= 4 && IsDrawNumber(s.latestDraw)) {
             m_repeat = s.repeat;
             for (int i = 0; i < kWidth; ++i)
@@ -364,8 +325,7 @@ Result<MakerOutcome> MakeFiveStar(const FiveStarSettings& settings, const FiveSt
     if (settings.typed) {
         for (const auto& test : tests)
             outcome.kills.push_back({test.number.name, 0});
-        // Only blanks separate items; two blanks in a row leave an empty item.
-        const auto items = Split(TrimBlanks(*settings.typed), " ");
+        const auto items = BetItems(*settings.typed);
         result.reserve(settings.typed->size());
         for (const auto item : items) {
             if (IsCancelled(cancel))
@@ -389,6 +349,9 @@ Result<MakerOutcome> MakeFiveStar(const FiveStarSettings& settings, const FiveSt
         return outcome;
     }
 
+    // Without a draw to compare with, the repeat kill would kill nothing; say so instead.
+    if (settings.repeat != 0 && !IsDrawNumber(settings.latestDraw))
+        return Error{std::string(kMessageNoLatestDraw)};
     if (table == nullptr || table->rows.empty())
         return Error{std::string(kMessageFiveStarDbMissing)};
     const DatabaseFilter database(settings, *table);
@@ -508,6 +471,15 @@ std::vector<PairHistoryRow> PairHistory(PairListKind kind, const std::vector<std
         rows[i].omission = std::to_string(gap);
     }
     return rows;
+}
+
+std::optional<std::string> NewestDrawNumber(const std::vector<std::string>& drawNumbersNewestFirst)
+{
+    for (const auto& number : drawNumbersNewestFirst) {
+        if (IsDrawNumber(number))
+            return number;
+    }
+    return std::nullopt;
 }
 
 } // namespace qinglan::makers

@@ -67,9 +67,12 @@ FiveStarTable ClassifiedFiveStarTable();
 
 inline constexpr std::string_view kMessageFiveStarDbMissing = "五星数据库(data.db)无法读取。";
 inline constexpr std::string_view kMessageCancelled = "做号已取消。";
+inline constexpr std::string_view kMessageNoLatestDraw = "没有可用的最新开奖号码（五位数字），无法杀直落。";
 
-// "开始做号" of the five-star window. In typed-base mode the table is not used (it may be null).
-// A set cancel flag ends the work early with kMessageCancelled.
+// "开始做号" of the five-star window. In typed-base mode the table is not used (it may be null),
+// and the base is the entries between blanks and line breaks (BetItems), each whole. In
+// digit-selection mode a repeat kill needs a five-digit latestDraw, else generation stops with
+// kMessageNoLatestDraw. A set cancel flag ends the work early with kMessageCancelled.
 Result<MakerOutcome> MakeFiveStar(const FiveStarSettings& settings, const FiveStarTable* table,
                                   const std::atomic<bool>* cancel = nullptr);
 
@@ -80,6 +83,9 @@ std::vector<std::string> StoredPairListItems(std::string_view box);
 // "加载": the stored lists the database returned, in display form, each whole list once, joined by
 // blanks.
 std::string PairListBox(const std::vector<std::string>& storedLists);
+
+// The newest draw with a numeric result, passing over periods without one ("——").
+std::optional<std::string> NewestDrawNumber(const std::vector<std::string>& drawNumbersNewestFirst);
 
 // "提取": the pattern of each numeric draw (newest first), appended unless it already occurs in the
 // text collected so far, joined by blanks.

@@ -2,6 +2,7 @@
 
 #include "MakerTests.h"
 #include "ThreeStarMaker.h"
+#include "model/BetText.h"
 #include "model/Classification.h"
 #include "text/StringBulider.h"
 #include "text/TextUtil.h"
@@ -86,53 +87,11 @@ EntryTest GroupTest(const BankerSettings& banker)
             }};
 }
 
-// An entry of 杀三码组合 kills a number holding its first, second and last characters, anywhere.
-// A character the entry lacks (it is shorter than that) is the empty text, which every number
-// holds: an empty entry kills everything, a one-character entry what holds that character.
 EntryTest ComboTest(std::string_view combos)
 {
-    std::vector<std::vector<std::string>> entries;
-    // For a number of digits only: the digits each entry needs, or nothing for an entry needing a
-    // character no such number holds.
-    std::vector<std::optional<DigitMask>> digitEntries;
-    for (const auto entry : Split(TrimBlanks(combos), " ")) {
-        const auto characters = Characters(entry);
-        std::vector<std::string> needed;
-        if (!characters.empty()) {
-            needed.push_back(characters.front());
-            if (characters.size() > 1)
-                needed.push_back(characters[1]);
-            needed.push_back(characters.back());
-        }
-        std::optional<DigitMask> mask = 0;
-        for (const auto& c : needed) {
-            if (c.size() == 1 && IsDigits(c))
-                *mask |= DigitMaskOf(c);
-            else
-                mask.reset();
-            if (!mask)
-                break;
-        }
-        digitEntries.push_back(mask);
-        entries.push_back(std::move(needed));
-    }
-    return {"三码组合", [entries = std::move(entries), digitEntries = std::move(digitEntries)](std::string_view n) {
-                if (IsDigits(n)) {
-                    const DigitMask digits = DigitMaskOf(n);
-                    for (const auto& mask : digitEntries) {
-                        if (mask && (*mask & digits) == *mask)
-                            return true;
-                    }
-                    return false;
-                }
-                for (const auto& needed : entries) {
-                    bool all = true;
-                    for (const auto& c : needed)
-                        all = all && HoldsText(n, c);
-                    if (all)
-                        return true;
-                }
-                return false;
+    auto parsed = std::make_shared<const ThreeDigitCombos>(combos);
+    return {"三码组合", [parsed](std::string_view n) {
+                return IsDigits(n) ? parsed->killsDigits(DigitMaskOf(n)) : parsed->killsText(n);
             }};
 }
 
@@ -219,10 +178,8 @@ std::vector<std::string> FourStarCandidates(const FourStarSettings& settings)
 {
     std::vector<std::string> candidates;
     if (settings.typed) {
-        for (const auto entry : Split(TrimBlanks(*settings.typed), " ")) {
-            if (!entry.empty())
-                candidates.emplace_back(entry);
-        }
+        for (const auto entry : BetItems(*settings.typed))
+            candidates.emplace_back(entry);
         return candidates;
     }
     std::array<std::string, 4> rows;

@@ -31,8 +31,8 @@ struct FourStarSettings
 };
 
 // The candidates in the order generation tests them. Digit rows: every number of the rows,
-// ascending. Typed base: the trimmed text split at single blanks, empty entries dropped, every
-// other entry whole, whatever its length or characters.
+// ascending. Typed base: the entries between blanks and line breaks (BetItems), each whole,
+// whatever its length or characters; commas separate nothing.
 std::vector<std::string> FourStarCandidates(const FourStarSettings& settings);
 
 // "开始做号" of the four-star window. Survivors keep the candidates' order (repeats of a typed

@@ -1,6 +1,7 @@
 #include "MakerTests.h"
 
 #include "text/TextUtil.h"
+#include "text/Utf8.h"
 
 #include <memory>
 
@@ -287,6 +288,51 @@ MakerTest SetTest(std::string name, std::vector<char> killed)
                            : Verdict::Keep;
             },
             {}};
+}
+
+ThreeDigitCombos::ThreeDigitCombos(std::string_view box)
+{
+    for (const auto piece : Split(TrimBlanks(box), " ")) {
+        const std::u32string points = ToCodePoints(piece);
+        std::u32string needed;
+        if (!points.empty()) {
+            needed += points.front();
+            if (points.size() > 1)
+                needed += points[1];
+            needed += points.back();
+        }
+        Entry entry;
+        entry.digits = 0;
+        for (const char32_t c : needed) {
+            entry.characters.push_back(FromCodePoints(std::u32string(1, c)));
+            if (entry.digits && c >= U'0' && c <= U'9')
+                *entry.digits |= 1U << (c - U'0');
+            else
+                entry.digits.reset();
+        }
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+bool ThreeDigitCombos::killsDigits(DigitMask candidateDigits) const
+{
+    for (const auto& entry : m_entries) {
+        if (entry.digits && (*entry.digits & candidateDigits) == *entry.digits)
+            return true;
+    }
+    return false;
+}
+
+bool ThreeDigitCombos::killsText(std::string_view candidate) const
+{
+    for (const auto& entry : m_entries) {
+        bool all = true;
+        for (const auto& c : entry.characters)
+            all = all && candidate.find(c) != std::string_view::npos;
+        if (all)
+            return true;
+    }
+    return false;
 }
 
 } // namespace qinglan::makers

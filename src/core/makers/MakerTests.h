@@ -52,4 +52,27 @@ MakerTest ListTest(std::string name, std::string_view listText, int width);
 // Kills numbers of a precomputed set.
 MakerTest SetTest(std::string name, std::vector<char> killed);
 
+// 杀三码组合 of the four- and five-star makers. The box is split at single blanks; an entry kills a
+// candidate that holds the entry's first, second and last characters, at any positions. An entry
+// shorter than three characters needs only what it has, so an empty entry (two blanks in a row)
+// kills every candidate.
+class ThreeDigitCombos
+{
+public:
+    explicit ThreeDigitCombos(std::string_view box);
+
+    // A candidate of digits only, given as the set of its digits.
+    bool killsDigits(DigitMask candidateDigits) const;
+    // A candidate of any characters (a typed entry).
+    bool killsText(std::string_view candidate) const;
+
+private:
+    struct Entry
+    {
+        std::vector<std::string> characters; // the characters needed, each one code point
+        std::optional<DigitMask> digits;     // the same as digits; none when one is no digit
+    };
+    std::vector<Entry> m_entries;
+};
+
 } // namespace qinglan::makers

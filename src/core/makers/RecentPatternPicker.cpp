@@ -2,6 +2,7 @@
 
 #include "FourStarMaker.h"
 #include "model/Classification.h"
+#include "model/DrawNumber.h"
 
 #include <cmath>
 
@@ -72,6 +73,9 @@ Result<std::vector<std::string>> MarkRecentPatterns(PatternKind kind, const std:
 {
     std::string text;
     for (const auto& number : drawNumbers) {
+        // A period without a numeric result has no pattern to mark, as "提取" passes it over.
+        if (!IsDrawNumber(number))
+            continue;
         auto pattern = PatternOf(kind, number);
         if (!pattern.ok())
             return pattern.error();

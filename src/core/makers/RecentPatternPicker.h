@@ -27,9 +27,7 @@ inline constexpr std::string_view kMessagePickerNotPositive = "期数必须大�
 Result<int> PickerPeriodCount(std::string_view text);
 
 // "GO": the patterns of the list that occur among the patterns of the draws (newest first, whole
-// draw numbers). Fails with the description when a draw has no pattern of the kind (a missing
-// result has no 奇偶 pattern); a missing result's 大小 or 边中 pattern is two characters long and
-// matches no list pattern.
+// draw numbers). A period without a numeric result ("——") is passed over, as "提取" passes it.
 Result<std::vector<std::string>> MarkRecentPatterns(PatternKind kind, const std::vector<std::string>& drawNumbers);
 
 // "确定(&D)": the ticked patterns joined by blanks, or nothing (the box keeps its text) when none

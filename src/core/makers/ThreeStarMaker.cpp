@@ -143,7 +143,7 @@ const ThreeStarShape* FindThreeStarShape(std::string_view name)
 std::string ThreeStarBase(const ThreeStarSettings& settings)
 {
     if (settings.typed)
-        return std::string(TrimBlanks(NormaliseBetText(*settings.typed)));
+        return TidyTypedBets(*settings.typed);
     const std::string hundreds = DigitsOf(DigitMaskOf(settings.rows[0]));
     const std::string tens = DigitsOf(DigitMaskOf(settings.rows[1]));
     const std::string ones = DigitsOf(DigitMaskOf(settings.rows[2]));

@@ -9,7 +9,7 @@ namespace qinglan::makers {
 std::string TwoStarBase(const TwoStarSettings& settings)
 {
     if (settings.typed)
-        return std::string(TrimBlanks(NormaliseBetText(*settings.typed)));
+        return TidyTypedBets(*settings.typed);
     const std::string tens = DigitsOf(DigitMaskOf(settings.rows[0]));
     const std::string ones = DigitsOf(DigitMaskOf(settings.rows[1]));
     std::string base;
