@@ -164,7 +164,10 @@ std::vector<char> Survivors(std::string_view result, int width)
     for (const auto entry : Split(TrimBlanks(result), " ")) {
         if (entry.size() != static_cast<std::size_t>(width) || !IsDigitText(entry))
             continue;
-        kept[static_cast<std::size_t>(std::stoi(std::string(entry)))] = 1;
+        int value = 0;
+        for (const char c : entry)
+            value = value * 10 + (c - '0');
+        kept[static_cast<std::size_t>(value)] = 1;
     }
     return kept;
 }
@@ -753,7 +756,8 @@ private:
 // The work that does not depend on the history, done once with the maker itself: the candidates
 // of the base, and for every filter that reads no extracted box which numbers it alone kills. Per
 // period only the extracted filters are worked out; each candidate's first killer is the lowest bit
-// of its mask, since the bits follow the maker's test order.
+// of its mask, since the bits follow the maker's test order. No test that reads an extracted box can
+// stop generation, so the maker's own checks, passed once, pass for every period.
 template <class S>
 Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settings,
                                  const std::vector<HistoryDraw>& history, const std::vector<std::string>& numbers,
@@ -847,7 +851,7 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
         std::fill(killed.begin(), killed.end(), 0);
         const Winner winner = WinnerOf(request.kind, draw.number, request.positions);
         std::uint32_t winnerMask = 0;
-        const auto count_ = [&](auto dynamicMask) {
+        const auto tallyAll = [&](auto dynamicMask) {
             for (const int n : candidates) {
                 const std::uint32_t m = staticMask[static_cast<std::size_t>(n)] | dynamicMask(n);
                 if (m == 0)
@@ -885,9 +889,12 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
                 small->prepare(refilled.recent, refilled.roadText);
             else if constexpr (kHasRefill<S>)
                 small->prepare(refilled.recent, std::string());
-            count_([&small](int n) { return small->mask(n); });
+            tallyAll([&small](int n) { return small->mask(n); });
         } else {
-            count_([](int) { return 0U; });
+            bets = staticBets;
+            killed = staticKilled;
+            if (winner.possible)
+                winnerMask = staticMask[static_cast<std::size_t>(winner.number)];
         }
         const bool hit = winner.possible && inBase[static_cast<std::size_t>(winner.number)] && winnerMask == 0;
         builder.tested(draw, winner, bets, hit, winnerMask, killed);
