@@ -11,6 +11,8 @@ if(QINGLAN_SANITIZE OR QINGLAN_BUILD_FUZZ)
   target_compile_options(qinglan_common INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
                                                   -fno-omit-frame-pointer)
   target_link_options(qinglan_common INTERFACE -fsanitize=address,undefined)
+  # Tests that time the event loop allow for the sanitizers' slowdown.
+  target_compile_definitions(qinglan_common INTERFACE QINGLAN_SANITIZED=1)
 endif()
 if(QINGLAN_BUILD_FUZZ)
   # Coverage feedback in every library the fuzz targets link; libFuzzer's main joins at their link.

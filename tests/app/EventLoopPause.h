@@ -6,6 +6,14 @@
 
 #include <algorithm>
 
+// The longest a window may stand still: 0.2 s, about when a user notices. Sanitizer builds run
+// several times slower and get a second.
+#ifdef QINGLAN_SANITIZED
+inline constexpr qint64 kAnswerBudgetMs = 1000;
+#else
+inline constexpr qint64 kAnswerBudgetMs = 200;
+#endif
+
 // How long the window stopped answering while some work ran: the longest gap between the ticks
 // of a 10 ms timer, from start() until finish(). finish() first lets ten more ticks pass, so that
 // work the event loop does after the awaited result (layout, painting) is measured too.

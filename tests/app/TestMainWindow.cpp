@@ -236,7 +236,7 @@ private slots:
         window->startBackgroundWork();
         QTRY_VERIFY_WITH_TIMEOUT(window->trendLoadFinished(), 15000);
         QVERIFY(pause.finish());
-        QVERIFY2(pause.longestMs() <= 200, qPrintable(QString::number(pause.longestMs())));
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
         QCOMPARE(site.requests(), 3);
         QVERIFY(app.messages.messages().isEmpty());
     }

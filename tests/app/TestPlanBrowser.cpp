@@ -471,7 +471,7 @@ private slots:
         QVERIFY(pause.finish());
         qInfo("longest pause while a %lld KB plan was read and shown: %lld ms", qlonglong(plan.size() / 1024),
               qlonglong(pause.longestMs()));
-        QVERIFY2(pause.longestMs() <= 200, qPrintable(QString::number(pause.longestMs())));
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
 
         // Shown cut, each cut marked; nothing reported.
         const QString shown = Pane(window.get());
@@ -517,7 +517,7 @@ private slots:
         QTRY_COMPARE(app.messages.messages().size(), 1);
         QVERIFY(pause.finish());
         qInfo("longest pause while a 1 MB number text was refused: %lld ms", qlonglong(pause.longestMs()));
-        QVERIFY(pause.longestMs() <= 200);
+        QVERIFY(pause.longestMs() <= kAnswerBudgetMs);
         QCOMPARE(app.messages.last().title, QString("错误"));
         QVERIFY2(app.messages.last().text.size() < 200, qPrintable(app.messages.last().text.left(300)));
         QVERIFY(app.messages.last().text.contains("333…"));
@@ -748,7 +748,8 @@ private slots:
         QTest::mouseMove(grid->viewport(), cell.center());
         QTRY_VERIFY(ShownToolTip().startsWith("前二单式"));
         beat.stop();
-        QVERIFY2(longestGap <= 200, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+        qInfo("longest pause while an 8 MB plan name was listed and shown: %lld ms", qlonglong(longestGap));
+        QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
 
         QVERIFY(Cell(window.get(), 0, 1).size() <= 40);
         QVERIFY(ShownToolTip().size() <= 210);
