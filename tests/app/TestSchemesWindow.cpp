@@ -405,7 +405,7 @@ private slots:
         TickFirstPlan(window.get());
         const long growth = PeakGrowthMb([&] {
             Click(window.get(), "testButton");
-            QTest::qWaitFor([&] { return !window->isBusy(); }, 120000);
+            (void)QTest::qWaitFor([&] { return !window->isBusy(); }, 120000);
         });
         QVERIFY(!window->isBusy());
         QCOMPARE(Status(window.get()),
