@@ -47,7 +47,12 @@ std::string DescribeStoreFailure(std::string_view doing, std::string_view path, 
     case SQLITE_BUSY:
     case SQLITE_LOCKED: reason = "文件正被其他程序使用"; break;
     case SQLITE_NOMEM: reason = "内存不足"; break;
-    case SQLITE_CONSTRAINT: reason = "数据不符合数据库的约束"; break;
+    case SQLITE_CONSTRAINT:
+        // Which rule refused the row is worth keeping.
+        reason = "数据不符合数据库的约束";
+        if (!detail.empty())
+            reason += "（" + std::string(detail) + "）";
+        break;
     default:
         reason = "数据库出错";
         if (!detail.empty())
