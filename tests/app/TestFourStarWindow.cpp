@@ -211,11 +211,12 @@ private slots:
         box.setPlainText("奇奇奇奇奇");
         QPointer<FrmSelect> picker = FrmSelect::open(*app.services, "奇偶", &box);
         QCOMPARE(Ticked(picker), QStringList{"奇奇奇奇奇"});
-        // A missing result has no 奇偶 pattern: the failure is shown and the list left unticked.
+        // A period without a result is passed over, as "提取" passes it.
         Find<QLineEdit>(picker, "recentPeriods")->setText("2");
         Click(picker, "goButton");
-        QCOMPARE(app.messages.last().title, QString("提示"));
-        QVERIFY(app.messages.last().text.contains("——"));
+        QVERIFY(app.messages.messages().isEmpty());
+        QCOMPARE(Ticked(picker), QStringList{"奇偶奇偶奇"});
+        Click(picker, "clearButton");
         QVERIFY(Ticked(picker).isEmpty());
         Click(picker, "confirmButton");
         QCOMPARE(box.toPlainText(), QString("奇奇奇奇奇"));
