@@ -120,6 +120,8 @@ void AddTwoPlays(FakeHttpServer& second, const QByteArray& cutPlan, const QByteA
     second.add({"orders=3", 200, "<html><body>cut|/a,huge|/b</body></html>", 0});
     second.add({"jhname=cut", 200, "<html><body>" + cutPlan + "</body></html>", 0});
     second.add({"jhname=huge", 200, "<html><body>" + hugePlan + "</body></html>", 0});
+}
+
 // Tool tips show over the active window only.
 void Activate(QWidget* window)
 {
