@@ -403,8 +403,12 @@ private slots:
         ChooseSource(window.get(), 1);
         QTRY_COMPARE(Cell(window.get(), 0, 3), QString("gone"));
 
-        // A second click while the first is pending: the first request is abandoned.
+        // A second click while the first is pending: the first request is abandoned. The second
+        // click waits until the first request has reached the server, whose late answer must then
+        // change nothing.
         ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(std::any_of(second.targets().begin(), second.targets().end(),
+                                [](const QByteArray& target) { return target.contains("jhname=slow"); }));
         ClickCell(window.get(), 0, 1);
         QTRY_COMPARE(Pane(window.get()), QString("fast plan\ntext"));
         const auto slowAnswered = [&] {

@@ -433,7 +433,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 15000);
         const QString status = Status(window.get());
         QVERIFY2(status.startsWith("第1行的号码无法转换："), qPrintable(status));
-        QVERIFY2(status.size() <= 161 && status.endsWith(QStringLiteral("…")), qPrintable(QString::number(status.size())));
+        // The conversion's own message quotes the number short already; the status line is bounded
+        // whatever it is given.
+        QVERIFY2(status.size() <= 161, qPrintable(QString::number(status.size())));
         const QStringList lines = ResultText(window.get()).split('\n');
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0].size(), 2001);

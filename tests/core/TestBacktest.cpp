@@ -283,7 +283,7 @@ private slots:
             "0123456789"], "bankerDigits": "3", "bankerCounts": [0, 1, 2], "countMode": "计重",
             "groups": "0369 124578 56789", "groupCounts": [1, 2, 3], "combos": "379 128", "sums": [0, 1, 44, 45],
             "spans": [0, 1], "fiveShapes": ["上山", "五连"], "groupKinds": ["豹子", "组5"], "repeat": 3,
-            "refill": {"roadText": {"periods": 5}, "size": {"periods": 2}, "parity": {"periods": 1},
+            "latestDraw": "13579", "refill": {"roadText": {"periods": 5}, "size": {"periods": 2}, "parity": {"periods": 1},
             "edge": {"periods": 1}, "recent": {"periods": 300}, "pairSums": {"periods": 20},
             "pairDiffs": {"periods": 3}}})";
         QTest::newRow("5x as typed") << "5x" << R"({"repeat": 1, "latestDraw": "12345", "pairSums": "1,2,3 4",
