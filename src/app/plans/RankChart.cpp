@@ -103,6 +103,16 @@ RankChart::RankChart(net::PlanServiceClient& service, QWidget* parent) : QFrame(
     layout->addWidget(m_status);
 }
 
+RankChart::~RankChart()
+{
+    // The legend's markers report "no longer hovered" as they are destroyed with the chart view,
+    // after this object has stopped being a RankChart: their handlers must be gone by then.
+    if (m_view != nullptr && m_view->chart() != nullptr) {
+        for (QLegendMarker* marker : m_view->chart()->legend()->markers())
+            disconnect(marker, nullptr, this, nullptr);
+    }
+}
+
 QChart* RankChart::chart() const
 {
     return m_view->chart();

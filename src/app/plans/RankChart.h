@@ -31,6 +31,7 @@ class RankChart : public QFrame
 
 public:
     RankChart(net::PlanServiceClient& service, QWidget* parent);
+    ~RankChart() override;
 
     QComboBox* periodBox() const { return m_periodBox; }
     bool isWide() const { return m_wide; }
