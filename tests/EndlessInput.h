@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -57,6 +58,21 @@ private:
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
     std::thread m_writer;
+};
+
+// /dev/zero, or an endless FIFO in `dir`: the two files that report no size and never end.
+class EndlessFile
+{
+public:
+    EndlessFile(const QTemporaryDir& dir, bool fifo)
+    {
+        if (fifo)
+            m_fifo = std::make_unique<EndlessFifo>(dir);
+    }
+    QString path() const { return m_fifo ? m_fifo->path() : QStringLiteral("/dev/zero"); }
+
+private:
+    std::unique_ptr<EndlessFifo> m_fifo;
 };
 
 // Kilobytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status; -1 when it cannot be read.

@@ -112,7 +112,6 @@ public:
     static std::string SchemeModeText(const std::vector<SchemePlanRecord>& plans);
 
     SqliteDb& db() { return m_db; }
-    const std::string& path() const { return m_db.path(); }
     // What PRAGMA quick_check finds wrong with the file; empty when it is sound.
     std::string integrityProblem() { return m_db.quickCheck(); }
 

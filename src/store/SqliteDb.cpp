@@ -138,11 +138,6 @@ std::string SqliteDb::quickCheck()
     return found;
 }
 
-bool SqliteDb::readOnly() const
-{
-    return sqlite3_db_readonly(m_db, "main") == 1;
-}
-
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db)
 {
     if (const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);

@@ -53,8 +53,6 @@ public:
     void setUserVersion(int version);
     // PRAGMA quick_check: an empty text when the file is sound, else what the check found.
     std::string quickCheck();
-    // The file could be opened for reading only.
-    bool readOnly() const;
     const std::string& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 

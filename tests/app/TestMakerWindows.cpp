@@ -201,12 +201,8 @@ private slots:
     {
         QFETCH(bool, fifo);
         AppFixture app;
-        std::unique_ptr<EndlessFifo> pipe;
-        QString path = QStringLiteral("/dev/zero");
-        if (fifo) {
-            pipe = std::make_unique<EndlessFifo>(app.dir);
-            path = pipe->path();
-        }
+        const EndlessFile endless(app.dir, fifo);
+        const QString path = endless.path();
         Frm2Xing window(*app.services);
         window.show();
         FixedFileChooser chooser(path);

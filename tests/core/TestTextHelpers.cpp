@@ -266,12 +266,8 @@ private slots:
     {
         QFETCH(bool, fifo);
         QTemporaryDir dir;
-        std::unique_ptr<EndlessFifo> pipe;
-        QString path = QStringLiteral("/dev/zero");
-        if (fifo) {
-            pipe = std::make_unique<EndlessFifo>(dir);
-            path = pipe->path();
-        }
+        const EndlessFile endless(dir, fifo);
+        const QString path = endless.path();
         std::optional<Result<std::string>> read;
         const long growth = PeakGrowthMb([&] { read.emplace(ReadFileBounded(s(path), 16 * 1024 * 1024)); });
         QVERIFY(!*read);

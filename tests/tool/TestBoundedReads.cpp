@@ -51,12 +51,8 @@ private slots:
         QFETCH(QString, limit);
         QFETCH(bool, fifo);
         QTemporaryDir dir;
-        std::unique_ptr<EndlessFifo> pipe;
-        QString path = QStringLiteral("/dev/zero");
-        if (fifo) {
-            pipe = std::make_unique<EndlessFifo>(dir);
-            path = pipe->path();
-        }
+        const EndlessFile endless(dir, fifo);
+        const QString path = endless.path();
         ToolRun run;
         const long growth = PeakGrowthMb([&] { run = RunToolWith(before + QStringList{path} + after); });
         QCOMPARE(run.exitCode, exitCode);

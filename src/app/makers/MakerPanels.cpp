@@ -291,21 +291,7 @@ ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& mess
     connect(generate, &QPushButton::clicked, this, [this] { m_hooks.generate(); });
     connect(complementButton, &QPushButton::clicked, this, &ResultPanel::complement);
     connect(copyButton, &QPushButton::clicked, this, &ResultPanel::copy);
-    connect(clear, &QPushButton::clicked, this, [this] {
-        m_result->clear();
-        m_killSummary->clear();
-    });
-    // The result shown was made with the settings a preset replaces: once they are applied, it goes.
-    if (m_hooks.applyJson) {
-        m_hooks.applyJson = [this, apply = std::move(m_hooks.applyJson)](const std::string& text) {
-            auto refused = apply(text);
-            if (!refused) {
-                m_result->clear();
-                m_killSummary->clear();
-            }
-            return refused;
-        };
-    }
+    connect(clear, &QPushButton::clicked, this, &ResultPanel::clearResult);
     connect(save, &QPushButton::clicked, this, &ResultPanel::savePreset);
     connect(load, &QPushButton::clicked, this, &ResultPanel::loadPreset);
     connect(exportButton, &QPushButton::clicked, this, &ResultPanel::exportResult);
@@ -324,6 +310,12 @@ void ResultPanel::showOutcome(const Result<makers::MakerOutcome>& outcome)
         return;
     }
     showResult(outcome->result, makers::KillSummary(outcome->kills));
+}
+
+void ResultPanel::clearResult()
+{
+    m_result->clear();
+    m_killSummary->clear();
 }
 
 void ResultPanel::setGenerating(bool running)
@@ -396,10 +388,14 @@ void ResultPanel::loadPreset()
                         MessageIcon::Error);
         return;
     }
-    if (const auto error = m_hooks.applyJson(*text))
+    if (const auto error = m_hooks.applyJson(*text)) {
         m_messages.show(window(), QStringLiteral("错误"),
                         QStringLiteral("无法载入设置 %1：%2").arg(QDir::toNativeSeparators(path), Q(*error)),
                         MessageIcon::Error);
+        return;
+    }
+    // The result shown was made with the settings the file replaced.
+    clearResult();
 }
 
 void ResultPanel::exportResult()

@@ -157,6 +157,7 @@ public:
     // While a generation runs off the UI thread, the buttons that read or rewrite the result
     // ("反集", "复制", "导出…") wait for it.
     void setGenerating(bool running);
+    void clearResult();
     void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
     QString presetFolder() const;
 

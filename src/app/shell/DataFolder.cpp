@@ -3,6 +3,7 @@
 #include "MessageSink.h"
 
 #include "ConfigDb.h"
+#include "text/TextUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +70,9 @@ QString DamagedDbName(const QString& dataDir, const QDate& today)
 
 namespace {
 
+// What an integrity check found is quoted this far in the question.
+constexpr std::size_t kMaxProblemChars = 300;
+
 // Moves the database and its write-ahead log aside; the shared-memory index is rebuilt by SQLite.
 bool MoveAside(const QString& dataDir, const QString& asideName, QString& reason)
 {
@@ -85,16 +89,6 @@ bool MoveAside(const QString& dataDir, const QString& asideName, QString& reason
     return true;
 }
 
-// What a check found, short enough for a message box.
-QString Shortened(const std::string& text)
-{
-    constexpr qsizetype kMaxShown = 300;
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (shown.size() > kMaxShown)
-        shown = shown.left(kMaxShown) + QStringLiteral("…");
-    return shown;
-}
-
 } // namespace
 
 std::unique_ptr<ConfigDb> OpenConfigDb(const QString& dataDir, MessageSink& messages, const QDate& today)
@@ -106,7 +100,7 @@ std::unique_ptr<ConfigDb> OpenConfigDb(const QString& dataDir, MessageSink& mess
     try {
         db = std::make_unique<ConfigDb>(file);
         if (const std::string found = db->integrityProblem(); !found.empty())
-            problem = Shortened(found);
+            problem = QString::fromStdString(ElideForDisplay(found, kMaxProblemChars)); // short enough for a box
     } catch (const StoreError& e) {
         if (!e.damaged()) {
             messages.show(nullptr, QStringLiteral("提示"), QString::fromUtf8(e.what()), MessageIcon::Error);

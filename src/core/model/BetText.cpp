@@ -72,13 +72,19 @@ std::string TidyTypedBets(std::string_view text)
     return std::string(TrimBlanks(NormaliseBetText(LinesToBlanks(text))));
 }
 
+namespace {
+
+// Entries between single blanks, as the text stands: an empty text has none.
+int BlankSeparatedEntries(std::string_view text)
+{
+    return text.empty() ? 0 : static_cast<int>(std::count(text.begin(), text.end(), ' ')) + 1;
+}
+
+} // namespace
+
 int BetCount(std::string_view text)
 {
-    const std::string joined = LinesToBlanks(text);
-    const auto trimmed = TrimBlanks(joined);
-    if (trimmed.empty())
-        return 0;
-    return static_cast<int>(std::count(trimmed.begin(), trimmed.end(), ' ')) + 1;
+    return BlankSeparatedEntries(TrimBlanks(LinesToBlanks(text)));
 }
 
 std::string CountBets(std::string_view text)
@@ -88,9 +94,7 @@ std::string CountBets(std::string_view text)
 
 std::string CountBetsUntrimmed(std::string_view text)
 {
-    const std::string joined = LinesToBlanks(text);
-    const int count = joined.empty() ? 0 : static_cast<int>(std::count(joined.begin(), joined.end(), ' ')) + 1;
-    return "共 " + std::to_string(count) + " 注";
+    return "共 " + std::to_string(BlankSeparatedEntries(LinesToBlanks(text))) + " 注";
 }
 
 } // namespace qinglan
