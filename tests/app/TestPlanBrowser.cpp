@@ -18,7 +18,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
@@ -736,24 +735,16 @@ private slots:
         QTableWidget* grid = Grid(window.get());
         Activate(window.get());
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longestGap = 0;
-        QTimer beat;
-        connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longestGap = std::max(longestGap, now - last);
-            last = now;
-        });
-        clock.start();
-        beat.start(10);
+        EventLoopPause pause;
+        pause.start();
         ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
         QTRY_VERIFY_WITH_TIMEOUT(Cell(window.get(), 0, 1).startsWith("前二单式"), 20000);
         grid->viewport()->repaint();
         const QRect cell = grid->visualItemRect(grid->item(0, 1));
         QTest::mouseMove(grid->viewport(), cell.center());
         QTRY_VERIFY(ShownToolTip().startsWith("前二单式"));
-        beat.stop();
+        QVERIFY(pause.finish());
+        const qint64 longestGap = pause.longestMs();
         qInfo("longest pause while an 8 MB plan name was listed and shown: %lld ms", qlonglong(longestGap));
         QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
 
@@ -762,6 +753,31 @@ private slots:
         QCOMPARE(grid->item(0, 1)->data(Qt::UserRole).toString().size(), qsizetype(4 + 8 * 1000 * 1000));
         QCOMPARE(Cell(window.get(), 0, 2), QString("丙"));
         QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    // A narrow cell gives up the plan's name before a ranking's rate.
+    void fittingAnEntryKeepsTheRate_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("widthInRates"); // the cell's width, in widths of "[80.0%]"
+        QTest::addColumn<QString>("shownStart");
+        QTest::addColumn<QString>("shownEnd");
+        QTest::newRow("room for all") << "前三杀1码-天枢[80.0%]" << 6 << "前三杀1码-天枢" << "[80.0%]";
+        QTest::newRow("name cut, rate whole") << "前三杀1码-天枢[80.0%]" << 2 << "前" << "…[80.0%]";
+        QTest::newRow("room for the rate only") << "前三杀1码-天枢[80.0%]" << 1 << "" << "[80.0%]";
+        QTest::newRow("no rate: cut at the end") << "前二单式6x6-天枢甲乙丙丁" << 2 << "前二" << "…";
+    }
+    void fittingAnEntryKeepsTheRate()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, widthInRates);
+        QFETCH(QString, shownStart);
+        QFETCH(QString, shownEnd);
+        const QFontMetrics metrics(QApplication::font());
+        const int width = widthInRates * metrics.horizontalAdvance(QStringLiteral("[80.0%]"));
+        const QString shown = FitGridEntry(entry, metrics, width);
+        QVERIFY2(shown.startsWith(shownStart) && shown.endsWith(shownEnd), qPrintable(shown));
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
     }
 
     // Every cell keeps to one line, and its tip tells the whole name and a ranking's rate.

@@ -7,9 +7,11 @@
 #include "shell/LinkLabel.h"
 #include "shell/WindowChrome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QStringDecoder>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -42,6 +45,22 @@ constexpr int kMinimumRowHeightPx = 33;
 
 // A cell shows a bounded text; the list entry it stands for is kept whole beside it.
 constexpr int kEntryRole = Qt::UserRole;
+
+// Paints each cell's entry as FitGridEntry fits it into the cell.
+class GridCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, option, option->widget) + 1);
+        option->text = FitGridEntry(option->text, option->fontMetrics, option->rect.width() - margins);
+    }
+};
 
 } // namespace
 
@@ -76,6 +95,16 @@ PlanReplyView ReadPlanReply(ContentRoute route, int status, const QByteArray& bo
 }
 
 } // namespace
+
+QString FitGridEntry(const QString& text, const QFontMetrics& metrics, int width)
+{
+    const qsizetype open = text.lastIndexOf(QLatin1Char('['));
+    if (open <= 0 || !text.endsWith(QLatin1Char(']')))
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    const QString rate = text.mid(open);
+    const int room = width - metrics.horizontalAdvance(rate);
+    return metrics.elidedText(text.left(open), Qt::ElideRight, std::max(0, room)) + rate;
+}
 
 PlanBrowser::PlanBrowser(AppServices& services, PaneControls controls, LatestSerial latestSerial, QWidget* parent)
     : QWidget(parent), m_services(services), m_controls(controls), m_latestSerial(std::move(latestSerial))
@@ -127,10 +156,11 @@ PlanBrowser::PlanBrowser(AppServices& services, PaneControls controls, LatestSer
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_grid->verticalHeader()->setMinimumSectionSize(kMinimumRowHeightPx);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every cell one line, cut in the middle so that a ranking's rate at the end stays in sight;
-    // its tool tip tells the whole name.
+    // Every cell one line, cut so that a ranking's rate at the end stays in sight; its tool tip
+    // tells the whole name.
     m_grid->setWordWrap(false);
-    m_grid->setTextElideMode(Qt::ElideMiddle);
+    m_grid->setTextElideMode(Qt::ElideRight);
+    m_grid->setItemDelegate(new GridCellDelegate(m_grid));
     // The chosen cell shows its own colours; a selection would paint over them.
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { background: %1; gridline-color: %2; }")

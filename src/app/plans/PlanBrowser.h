@@ -17,11 +17,17 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
+class QFontMetrics;
+
 namespace qinglan::app {
 
 class ContentPane;
 class RankChart;
 struct PlanReplyView;
+
+// What a grid cell of the given width shows of a list entry: a ranking entry "name[85.0%]" keeps
+// its whole rate in sight and its name gives way; any other entry is cut at its end.
+QString FitGridEntry(const QString& text, const QFontMetrics& metrics, int width);
 
 // The plan browser of the main window: the source, play and line selectors, the three list
 // buttons, the 13 × 5 grid with its paging links, the rank chart over the grid, and what a click

@@ -197,7 +197,8 @@ void RankChart::showData(RankChartData data)
     ranks->setReverse(true); // the best rank at the top
     ranks->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(rows, Qt::AlignBottom);
-    chart->addAxis(ranks, Qt::AlignLeft);
+    // The chart opens at its latest periods, its right end: the ranks are read on that side.
+    chart->addAxis(ranks, Qt::AlignRight);
 
     int worst = 1;
     for (std::size_t s = 0; s < m_data.series.size(); ++s) {
