@@ -40,3 +40,11 @@ inline void StoreHistory(qinglan::ConfigDb& db, const std::vector<qinglan::DrawR
     for (const auto& [date, dayDraws] : days)
         db.replaceDay(date, dayDraws);
 }
+
+// Stores the draws day by day in the database at the path, made when it does not exist; closed
+// again on return, so that a tool run in-process finds them.
+inline void StoreHistory(const std::string& databasePath, const std::vector<qinglan::DrawRecord>& draws)
+{
+    qinglan::ConfigDb db(databasePath);
+    StoreHistory(db, draws);
+}

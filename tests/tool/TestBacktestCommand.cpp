@@ -13,12 +13,11 @@ namespace {
 // The hand-made history of the core tests: 12345 67890 —— 11223 45645 98223 05823, oldest first.
 void StoreHandMadeHistory(const QTemporaryDir& dir)
 {
-    ConfigDb db(s(dir.filePath("Config.db")));
     const char* numbers[] = {"12345", "67890", "——", "11223", "45645", "98223", "05823"};
     std::vector<DrawRecord> day;
     for (int i = 0; i < 7; ++i)
         day.push_back({"2024-01-01", "24010100" + std::to_string(i + 1), numbers[i], i + 1});
-    db.replaceDay("2024-01-01", day);
+    StoreHistory(s(dir.filePath("Config.db")), day);
 }
 
 const char* kThreeStar = R"({"sums": [13], "refill": {"recent": {"periods": 2}}})";
@@ -104,10 +103,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, err);
         QTemporaryDir dir;
-        {
-            ConfigDb db(s(dir.filePath("Config.db")));
-            StoreHistory(db, MakeHistory(draws));
-        }
+        StoreHistory(s(dir.filePath("Config.db")), MakeHistory(draws));
         WriteFile(dir, "bad", R"({"compound": "12*34"})");
         QStringList all{"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar), "--data-dir", dir.path()};
         for (const auto& arg : args)

@@ -51,10 +51,7 @@ private slots:
     {
         QTemporaryDir dir;
         const auto history = MakeHistory(300);
-        {
-            ConfigDb db(s(dir.filePath("Config.db")));
-            StoreHistory(db, history);
-        }
+        StoreHistory(s(dir.filePath("Config.db")), history);
         const QString bets = WriteFile(dir, "bets.txt", "000 111 222,333\n444 555 666 777 888 999 123");
         const auto run = RunToolWith({"verify", "--positions", "345", "--periods", "100", "--bets", bets,
                                       "--data-dir", dir.path()});
@@ -94,10 +91,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, err);
         QTemporaryDir dir;
-        {
-            ConfigDb db(s(dir.filePath("Config.db")));
-            StoreHistory(db, MakeHistory(draws));
-        }
+        StoreHistory(s(dir.filePath("Config.db")), MakeHistory(draws));
         QStringList all{"verify", "--periods", "100", "--bets", WriteFile(dir, "bets.txt", "123"),
                         "--data-dir", dir.path()};
         all << args; // a later option wins

@@ -404,28 +404,48 @@ bool KillsAlone(const S& s, std::string_view name, const Winner& winner, const M
     if (!winner.possible)
         return false;
     S only = OnlyFilter(s, name);
+    std::optional<FiveStarTable> one;
     if constexpr (std::is_same_v<S, GroupSelectSettings>) {
         detail::OpenBase(only);
-        const auto outcome = Make(only, context, nullptr);
-        return outcome.ok() && !HoldsEntry(outcome->result, winner.text);
     } else if constexpr (std::is_same_v<S, FiveStarSettings>) {
-        if (!only.typed) {
+        if (only.typed) {
+            only.typed = winner.text;
+        } else {
             const auto row = context.rowOf.empty() ? -1 : context.rowOf[static_cast<std::size_t>(winner.number)];
             if (row < 0)
                 return false;
             detail::OpenBase(only);
-            const auto one = OneRowTable(*context.table, row);
-            const auto outcome = Make(only, context, &one);
-            return outcome.ok() && !HoldsEntry(outcome->result, winner.text);
+            one = OneRowTable(*context.table, row);
         }
-        only.typed = winner.text;
-        const auto outcome = Make(only, context, nullptr);
-        return outcome.ok() && !HoldsEntry(outcome->result, winner.text);
     } else {
         only.typed = winner.text;
-        const auto outcome = Make(only, context, nullptr);
-        return outcome.ok() && !HoldsEntry(outcome->result, winner.text);
     }
+    const auto outcome = Make(only, context, one ? &*one : nullptr);
+    return outcome.ok() && !HoldsEntry(outcome->result, winner.text);
+}
+
+// The tested periods, oldest first, into the report: a period without a numeric draw is skipped,
+// every other one goes to test(builder, draw, behind), which reports it to the builder or, false,
+// finds the run cancelled. The cancel flag is read before each period.
+template <class Test>
+Result<BacktestReport> EachPeriod(const BacktestRequest& request, const std::vector<HistoryDraw>& history,
+                                  const std::vector<std::string>& numbers, std::vector<std::string> names,
+                                  const BacktestControl& control, Test test)
+{
+    ReportBuilder builder(request, std::move(names));
+    const int count = std::min<int>(request.periods, static_cast<int>(history.size()));
+    Progress progress(control, count);
+    for (int k = count - 1; k >= 0; --k) {
+        if (Cancelled(control))
+            return CancelledError();
+        const auto& draw = history[static_cast<std::size_t>(k)];
+        if (!IsDrawNumber(draw.number))
+            builder.skipped(draw);
+        else if (!test(builder, draw, HistoryBehind{&numbers, static_cast<std::size_t>(k) + 1}))
+            return CancelledError();
+        progress.done(count - k);
+    }
+    return builder.finish();
 }
 
 // Every period runs the maker on its refilled settings; the yardstick, and the way for typed bases.
@@ -435,45 +455,35 @@ Result<BacktestReport> RunPerPeriod(const BacktestRequest& request, const S& set
                                     const MakerContext& context, std::vector<std::string> names,
                                     const BacktestControl& control)
 {
-    ReportBuilder builder(request, std::move(names));
-    const int count = std::min<int>(request.periods, static_cast<int>(history.size()));
-    Progress progress(control, count);
-    std::vector<long long> killed(builder.names().size(), 0);
-    for (int k = count - 1; k >= 0; --k) {
-        if (Cancelled(control))
-            return CancelledError();
-        const auto& draw = history[static_cast<std::size_t>(k)];
-        if (!IsDrawNumber(draw.number)) {
-            builder.skipped(draw);
-        } else {
-            S s = settings;
-            if (request.refill)
-                Refill(s, HistoryBehind{&numbers, static_cast<std::size_t>(k) + 1}, context);
-            const auto outcome = Make(s, context, context.table);
-            if (!outcome.ok()) {
-                if (Cancelled(control))
-                    return CancelledError();
-                builder.stopped(draw, outcome.error().message);
-            } else {
-                const Winner winner = WinnerOf(request.kind, draw.number, request.positions);
-                const bool hit = winner.possible && HoldsEntry(outcome->result, winner.text);
-                std::uint32_t killers = 0;
-                std::fill(killed.begin(), killed.end(), 0);
-                for (const auto& kill : outcome->kills) {
-                    const auto at = std::find(builder.names().begin(), builder.names().end(), kill.name);
-                    if (at == builder.names().end())
-                        continue;
-                    const auto slot = static_cast<std::size_t>(at - builder.names().begin());
-                    killed[slot] = kill.killed;
-                    if (KillsAlone(s, kill.name, winner, context))
-                        killers |= 1U << slot;
-                }
-                builder.tested(draw, winner, BetCount(outcome->result), hit, killers, killed);
-            }
+    std::vector<long long> killed(names.size(), 0);
+    const auto test = [&](ReportBuilder& builder, const HistoryDraw& draw, const HistoryBehind& behind) {
+        S s = settings;
+        if (request.refill)
+            Refill(s, behind, context);
+        const auto outcome = Make(s, context, context.table);
+        if (!outcome.ok()) {
+            if (Cancelled(control))
+                return false;
+            builder.stopped(draw, outcome.error().message);
+            return true;
         }
-        progress.done(count - k);
-    }
-    return builder.finish();
+        const Winner winner = WinnerOf(request.kind, draw.number, request.positions);
+        const bool hit = winner.possible && HoldsEntry(outcome->result, winner.text);
+        std::uint32_t killers = 0;
+        std::fill(killed.begin(), killed.end(), 0);
+        for (const auto& kill : outcome->kills) {
+            const auto at = std::find(builder.names().begin(), builder.names().end(), kill.name);
+            if (at == builder.names().end())
+                continue;
+            const auto slot = static_cast<std::size_t>(at - builder.names().begin());
+            killed[slot] = kill.killed;
+            if (KillsAlone(s, kill.name, winner, context))
+                killers |= 1U << slot;
+        }
+        builder.tested(draw, winner, BetCount(outcome->result), hit, killers, killed);
+        return true;
+    };
+    return EachPeriod(request, history, numbers, std::move(names), control, test);
 }
 
 // The filters that read an extracted box, evaluated per period without running the maker: the boxes
@@ -833,20 +843,8 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
             ++staticKilled[static_cast<std::size_t>(std::countr_zero(m))];
     }
 
-    ReportBuilder builder(request, std::move(names));
-    const int count = std::min<int>(request.periods, static_cast<int>(history.size()));
-    Progress progress(control, count);
-    std::vector<long long> killed(builder.names().size(), 0);
-    for (int k = count - 1; k >= 0; --k) {
-        if (Cancelled(control))
-            return CancelledError();
-        const auto& draw = history[static_cast<std::size_t>(k)];
-        if (!IsDrawNumber(draw.number)) {
-            builder.skipped(draw);
-            progress.done(count - k);
-            continue;
-        }
-        const HistoryBehind behind{&numbers, static_cast<std::size_t>(k) + 1};
+    std::vector<long long> killed(names.size(), 0);
+    const auto test = [&](ReportBuilder& builder, const HistoryDraw& draw, const HistoryBehind& behind) {
         long long bets = 0;
         std::fill(killed.begin(), killed.end(), 0);
         const Winner winner = WinnerOf(request.kind, draw.number, request.positions);
@@ -898,9 +896,9 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
         }
         const bool hit = winner.possible && inBase[static_cast<std::size_t>(winner.number)] && winnerMask == 0;
         builder.tested(draw, winner, bets, hit, winnerMask, killed);
-        progress.done(count - k);
-    }
-    return builder.finish();
+        return true;
+    };
+    return EachPeriod(request, history, numbers, std::move(names), control, test);
 }
 
 template <class S> Result<S> Load(std::string_view text)
