@@ -18,10 +18,9 @@ void RefillRecorder::watch(QPlainTextEdit* box, std::string key)
 
 void RefillRecorder::fill(QPlainTextEdit* box, const std::string& text, makers::RefillEntry entry)
 {
-    const auto key = m_keys.find(box);
-    m_filling = box;
+    // Writing the text drops the box's old entry like any change; the new one is recorded after.
     SetBoxText(box, text);
-    m_filling = nullptr;
+    const auto key = m_keys.find(box);
     if (key == m_keys.end())
         return;
     entry.periods = std::clamp(entry.periods, 0, makers::kMostRefillPeriods);
@@ -39,8 +38,6 @@ void RefillRecorder::restore(const makers::Refill& entries)
 
 void RefillRecorder::edited(QPlainTextEdit* box)
 {
-    if (box == m_filling)
-        return;
     if (const auto key = m_keys.find(box); key != m_keys.end())
         m_entries.erase(key->second);
 }

@@ -37,7 +37,6 @@ private:
 
     std::map<const QPlainTextEdit*, std::string> m_keys;
     makers::Refill m_entries;
-    const QPlainTextEdit* m_filling = nullptr;
 };
 
 } // namespace qinglan::app
