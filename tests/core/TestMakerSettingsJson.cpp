@@ -184,6 +184,10 @@ private slots:
                                            << "nested too deeply";
         QTest::newRow("key twice in a nested object")
             << QByteArray(R"({"refill": {"recent": {"periods": 1}, "recent": {"periods": 2}}})") << "twice";
+        QByteArray manyKeys = "{\"refill\": {";
+        for (int n = 0; n < 5000; ++n)
+            manyKeys += "\"k" + QByteArray::number(n) + "\": 0, ";
+        QTest::newRow("an object of thousands of keys") << manyKeys + "\"end\": 0}}" << "more than 1000 keys";
         QTest::newRow("number beyond a double") << QByteArray(R"({"sums": [1e999]})") << "1e999";
         QTest::newRow("text after the object") << QByteArray(R"({"sums": []} {})") << "line 1";
         QTest::newRow("a comment") << QByteArray("{\n// sums\n}") << "line 2";

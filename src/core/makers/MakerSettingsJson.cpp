@@ -13,7 +13,6 @@
 #include <functional>
 #include <map>
 #include <type_traits>
-#include <unordered_set>
 
 namespace qinglan::makers {
 
@@ -25,6 +24,8 @@ using Value = nlohmann::ordered_json;
 // Deep enough for any settings file; a hostile file is refused long before it costs memory.
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMostShownErrorChars = 200;
+// No object of a settings file has more than a few dozen keys.
+constexpr std::size_t kMostMembers = 1000;
 
 std::string TypeName(const Value& value)
 {
@@ -42,8 +43,8 @@ std::string TypeName(const Value& value)
 }
 
 // Builds the document from the parser's events. Unlike the library's own builder it refuses a key
-// given twice (the second would silently win) and nesting past kMaxDepth, and it appends members
-// without searching the object, so a file of a million keys costs linear time.
+// given twice (the second would silently win), nesting past kMaxDepth and objects of more than
+// kMostMembers keys, so that a hostile file of a million keys is refused at once.
 class DocumentBuilder : public nlohmann::json_sax<Value>
 {
 public:
@@ -60,21 +61,21 @@ public:
     bool string(string_t& value) override { return add(Value(std::move(value))); }
     bool binary(binary_t&) override { return fail("binary data is no JSON"); }
 
-    bool start_object(std::size_t) override
-    {
-        m_keys.emplace_back();
-        return open(Value::object());
-    }
+    bool start_object(std::size_t) override { return open(Value::object()); }
     bool key(string_t& key) override
     {
-        if (!m_keys.back().insert(key).second)
-            return fail("key \"" + key + "\" appears twice");
+        const auto& members = m_open.back()->get_ref<const Value::object_t&>();
+        if (members.size() >= kMostMembers)
+            return fail("an object holds more than " + std::to_string(kMostMembers) + " keys");
+        for (const auto& member : members) {
+            if (member.first == key)
+                return fail("key \"" + ElideForDisplay(key, kMostShownErrorChars) + "\" appears twice");
+        }
         m_key = std::move(key);
         return true;
     }
     bool end_object() override
     {
-        m_keys.pop_back();
         m_open.pop_back();
         return true;
     }
@@ -155,7 +156,6 @@ private:
     std::string_view m_text;
     Value m_document;
     std::vector<Value*> m_open;
-    std::vector<std::unordered_set<std::string>> m_keys;
     std::string m_key;
     std::optional<Error> m_error;
 };
