@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build ccache g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins libqt6sql6-sqlite qt6-translations-l10n
   libsqlite3-dev sqlite3
-  libgumbo-dev
+  libgumbo-dev nlohmann-json3-dev
   qtkeychain-qt6-dev
   libcpp-httplib-dev libssl-dev
   libbenchmark-dev

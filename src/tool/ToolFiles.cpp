@@ -27,7 +27,13 @@ std::string ResolveToolDataDir(const std::string& optionValue)
         home = dataHome;
     else if (const char* user = std::getenv("HOME"); user && *user)
         home = fs::path(user) / ".local" / "share";
-    return (home / "qinglan" / "qinglan").string();
+    // Earlier versions kept the data one folder further down; until Qinglan has moved it up, that
+    // is where it is. The tool only reads there: moving is the program's, which says so.
+    const fs::path present = home / "qinglan";
+    const fs::path earlier = present / "qinglan";
+    if (!fs::exists(present / "Config.db", error) && fs::exists(earlier / "Config.db", error))
+        return earlier.string();
+    return present.string();
 }
 
 std::string FindToolFiveStarDb(const std::string& dataDir)

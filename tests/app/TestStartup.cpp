@@ -4,11 +4,14 @@
 #include "shell/DataFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QSysInfo>
+
+#include <unistd.h>
 
 using namespace qinglan;
 using namespace qinglan::app;
@@ -52,6 +55,19 @@ private:
         program.start(bin + "/qinglan", {QStringLiteral("--data-dir"), dataDir});
         if (!program.waitForStarted(10000))
             qFatal("qinglan did not start");
+    }
+
+    // Every file below the folder, hidden ones included, with its contents.
+    static QMap<QString, QByteArray> Tree(const QString& folder)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            files.insert(QDir(folder).relativeFilePath(path), file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
+        }
+        return files;
     }
 
 private slots:
@@ -125,7 +141,7 @@ private slots:
     }
 
     // The data folder, first match wins: --data-dir, QINGLAN_DATA_DIR, Data beside the program,
-    // the platform's application data folder (XDG_DATA_HOME/qinglan/qinglan).
+    // XDG_DATA_HOME/qinglan.
     void dataFolderSearchOrder_data()
     {
         QTest::addColumn<bool>("option");
@@ -180,9 +196,173 @@ private slots:
             {"option", QDir::current().absoluteFilePath("relative/data")},
             {"environment", dir.filePath("fromenv")},
             {"beside", program + "/Data"},
-            {"xdg", dir.filePath("xdg/qinglan/qinglan")},
+            {"xdg", dir.filePath("xdg/qinglan")},
         };
         QCOMPARE(QDir::cleanPath(resolved), QDir::cleanPath(expected.value(chosen)));
+    }
+
+    // The data of earlier versions, one folder further down, moves up once: nothing lost, nothing
+    // overwritten, and a failure leaves every file where it was. Each file holds where it started
+    // ("old:settings.ini"), so the outcome shows where each one went.
+    void earlierDataFolderMovesUp_data()
+    {
+        QTest::addColumn<QStringList>("oldFiles"); // in the earlier folder, inside the present one
+        QTest::addColumn<QStringList>("newFiles"); // already in the present folder
+        QTest::addColumn<QString>("obstacle");     // "", "read-only", "running" or "long name"
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("expected"); // after a move: "path=origin" of every file
+        const int moved = int(DataFolderMove::Outcome::Moved);
+        const int nothing = int(DataFolderMove::Outcome::NothingToMove);
+        const int failed = int(DataFolderMove::Outcome::Failed);
+        const QStringList everyKind = {"Config.db", "Config.db-wal", "Config.db-shm", "settings.ini",
+                                       "Readme.rtf", "presets/二星.json", ".hidden"};
+        QTest::newRow("earlier folder only")
+            << everyKind << QStringList() << "" << moved
+            << QStringList{"Config.db=old:Config.db", "Config.db-wal=old:Config.db-wal",
+                           "Config.db-shm=old:Config.db-shm", "settings.ini=old:settings.ini",
+                           "Readme.rtf=old:Readme.rtf", "presets/二星.json=old:presets/二星.json",
+                           ".hidden=old:.hidden"};
+        QTest::newRow("both, no Config.db in the present one")
+            << QStringList{"Config.db", "presets/a.json"} << QStringList{"Readme.rtf"} << "" << moved
+            << QStringList{"Config.db=old:Config.db", "presets/a.json=old:presets/a.json",
+                           "Readme.rtf=new:Readme.rtf"};
+        QTest::newRow("the present one holds Config.db") << everyKind << QStringList{"Config.db"} << "" << nothing
+                                                         << QStringList();
+        QTest::newRow("names taken")
+            << QStringList{"Config.db", "Config.db-wal", "settings.ini", "settings.old.ini", "presets/a.json",
+                           "qinglan/inner.txt"}
+            << QStringList{"Config.db-wal", "settings.ini", "settings.old.ini", "presets/b.json"} << "" << moved
+            << QStringList{"Config.db=old:Config.db",
+                           "Config.db-wal=old:Config.db-wal",
+                           "Config.old.db-wal=new:Config.db-wal",
+                           "settings.ini=new:settings.ini",
+                           "settings.old.ini=new:settings.old.ini",
+                           "settings.old-2.ini=old:settings.ini",
+                           "settings.old.old.ini=old:settings.old.ini",
+                           "presets/b.json=new:presets/b.json",
+                           "presets.old/a.json=old:presets/a.json",
+                           "qinglan.old/inner.txt=old:qinglan/inner.txt"};
+        QTest::newRow("read-only present folder") << everyKind << QStringList() << "read-only" << failed
+                                                  << QStringList();
+        QTest::newRow("an earlier version still running") << everyKind << QStringList() << "running" << failed
+                                                          << QStringList();
+        // Fails after other entries have moved: they go back.
+        QTest::newRow("a taken name too long for a twin")
+            << QStringList{"Config.db", "Config.db-wal", "a.txt", QString(251, 'z') + ".txt"}
+            << QStringList{"Config.db-wal", QString(251, 'z') + ".txt"} << "long name" << failed << QStringList();
+    }
+    void earlierDataFolderMovesUp()
+    {
+        QFETCH(QStringList, oldFiles);
+        QFETCH(QStringList, newFiles);
+        QFETCH(QString, obstacle);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString present = dir.filePath("share/qinglan");
+        const QString earlier = present + "/qinglan";
+        const auto put = [](const QString& folder, const QString& file, const QString& origin) {
+            QDir().mkpath(QFileInfo(folder + "/" + file).path());
+            QFile out(folder + "/" + file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write((origin + file).toUtf8());
+        };
+        for (const QString& file : oldFiles)
+            put(earlier, file, "old:");
+        for (const QString& file : newFiles)
+            put(present, file, "new:");
+        const auto before = Tree(present);
+
+        QLockFile running(earlier + "/qinglan.lock");
+        if (obstacle == "running")
+            QVERIFY(running.tryLock(0));
+        if (obstacle == "read-only") {
+            if (::geteuid() == 0)
+                QSKIP("file permissions do not bind root");
+            QVERIFY(QFile::setPermissions(present, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const DataFolderMove move = MoveDataFolderUp(earlier, present);
+        QFile::setPermissions(present, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        running.unlock();
+
+        QCOMPARE(int(move.outcome), outcome);
+        if (move.outcome != DataFolderMove::Outcome::Moved) {
+            QCOMPARE(Tree(present), before);
+            QCOMPARE(move.reason.isEmpty(), move.outcome == DataFolderMove::Outcome::NothingToMove);
+            return;
+        }
+        QMap<QString, QByteArray> after;
+        for (const QString& entry : expected)
+            after.insert(entry.section('=', 0, 0), entry.section('=', 1).toUtf8());
+        const QMap<QString, QByteArray> found = Tree(present);
+        QCOMPARE(found, after);
+        // Emptied, the earlier folder is gone.
+        QVERIFY(!QFileInfo::exists(earlier));
+    }
+
+    // The move is said once, naming both folders; a failure says why and the run stays on the
+    // earlier folder, where the data still is.
+    void earlierDataFolderMoveIsSaidOnce()
+    {
+        QTemporaryDir dir;
+        const QString present = dir.filePath("qinglan");
+        const QString earlier = present + "/qinglan";
+        QVERIFY(QDir().mkpath(earlier));
+        WriteFile(dir, "qinglan/qinglan/Config.db", "db");
+        WriteFile(dir, "qinglan/settings.ini", "present");
+        WriteFile(dir, "qinglan/qinglan/settings.ini", "earlier");
+
+        RecordingMessageSink messages;
+        QCOMPARE(MoveEarlierDataFolder(earlier, present, messages), present);
+        QCOMPARE(messages.messages().size(), 1);
+        QCOMPARE(messages.last().icon, MessageIcon::Information);
+        QVERIFY2(messages.last().text.contains(QDir::toNativeSeparators(earlier)), qPrintable(messages.last().text));
+        QVERIFY2(messages.last().text.contains(QDir::toNativeSeparators(present)), qPrintable(messages.last().text));
+        QVERIFY2(messages.last().text.contains("settings.old.ini"), qPrintable(messages.last().text));
+        QVERIFY(QFile::exists(present + "/Config.db"));
+
+        QCOMPARE(MoveEarlierDataFolder(earlier, present, messages), present);
+        QCOMPARE(messages.messages().size(), 1);
+
+        // A present folder without Config.db and an earlier one that cannot be moved.
+        QTemporaryDir other;
+        const QString stuck = other.filePath("qinglan/qinglan");
+        QVERIFY(QDir().mkpath(stuck));
+        WriteFile(other, "qinglan/qinglan/Config.db", "db");
+        QLockFile running(stuck + "/qinglan.lock");
+        QVERIFY(running.tryLock(0));
+        QCOMPARE(MoveEarlierDataFolder(stuck, other.filePath("qinglan"), messages), stuck);
+        QCOMPARE(messages.messages().size(), 2);
+        QCOMPARE(messages.last().icon, MessageIcon::Error);
+        QVERIFY2(messages.last().text.contains(QDir::toNativeSeparators(stuck)), qPrintable(messages.last().text));
+        QVERIFY2(messages.last().text.contains("正在运行"), qPrintable(messages.last().text));
+        QVERIFY(QFile::exists(stuck + "/Config.db"));
+    }
+
+    // The program itself, started without a data folder of its choosing, moves the earlier one up
+    // before it opens anything.
+    void programMovesTheEarlierDataFolder()
+    {
+        QTemporaryDir dir;
+        const QString bin = MakeProgramDir(dir, dir.filePath("unused"));
+        const QString present = dir.filePath("xdg/qinglan");
+        QVERIFY(QDir().mkpath(present + "/qinglan"));
+        {
+            ConfigDb db((present + "/qinglan/Config.db").toStdString());
+            db.addDrawIfMissing({"2016-12-01", "161201001", "12345", 1});
+        }
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath("xdg"));
+        environment.remove(QStringLiteral("QINGLAN_DATA_DIR"));
+        program.setProcessEnvironment(environment);
+        program.start(bin + "/qinglan", {});
+        QVERIFY(program.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(present + "/qinglan"), 15000);
+        program.kill();
+        program.waitForFinished(5000);
+        QCOMPARE(ConfigDb((present + "/Config.db").toStdString()).recentDraws(10).size(), std::size_t(1));
     }
 
     // One run per data folder: a second is refused with the warning, another folder is free, and

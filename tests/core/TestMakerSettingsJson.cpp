@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-#include "makers/JsonValue.h"
 #include "makers/MakerSettingsJson.h"
 
 using namespace qinglan;
@@ -161,14 +160,62 @@ private slots:
         QVERIFY2(q(message).contains(mentions), message.c_str());
     }
 
+    // What JSON allows beyond what the program writes: escapes, numbers in any notation.
     void jsonTexts()
     {
-        const auto value = json::Parse(R"({"a": "\u4e2d\ud83d\ude00\n", "b": [true, null, -1.5e2]})");
-        QVERIFY(value.ok());
-        QCOMPARE(q(value->asObject()[0].second.asString()), QString("中😀\n"));
-        QCOMPARE(value->asObject()[1].second.asArray()[2].asNumber(), -150.0);
-        QVERIFY(!json::Parse(R"({"a": "\ud83d"})").ok());
-        QVERIFY(!json::Parse(std::string(200, '[') + std::string(200, ']')).ok());
+        const auto two = TwoStarSettingsFromJson(R"({"recent": "\u4e2d\ud83d\ude00\n\/"})");
+        QVERIFY2(two.ok(), two.ok() ? "" : two.error().message.c_str());
+        QCOMPARE(q(two->recent), QString("中😀\n/"));
+        const auto three = ThreeStarSettingsFromJson(R"({"spans": [1e0, 2.0, 30e-1], "bankerCounts": [-0]})");
+        QVERIFY2(three.ok(), three.ok() ? "" : three.error().message.c_str());
+        QVERIFY((three->spans == std::set<int>{1, 2, 3}));
+        QVERIFY((three->banker.counts == std::set<int>{0}));
+        QVERIFY(!TwoStarSettingsFromJson(R"({"sums": [-1.5e2]})").ok());
+        QVERIFY(!TwoStarSettingsFromJson(R"({"recent": "\ud83d"})").ok());
+    }
+
+    // A hostile file is refused with a message, never with an exception or a crash.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("nested too deeply") << QByteArray("{\"recent\": ") + QByteArray(200, '[') +
+                                                  QByteArray(200, ']') + "}"
+                                           << "nested too deeply";
+        QTest::newRow("key twice in a nested object")
+            << QByteArray(R"({"refill": {"recent": {"periods": 1}, "recent": {"periods": 2}}})") << "twice";
+        QByteArray manyKeys = "{\"refill\": {";
+        for (int n = 0; n < 5000; ++n)
+            manyKeys += "\"k" + QByteArray::number(n) + "\": 0, ";
+        QTest::newRow("an object of thousands of keys") << manyKeys + "\"end\": 0}}" << "more than 1000 keys";
+        QTest::newRow("number beyond a double") << QByteArray(R"({"sums": [1e999]})") << "1e999";
+        QTest::newRow("text after the object") << QByteArray(R"({"sums": []} {})") << "line 1";
+        QTest::newRow("a comment") << QByteArray("{\n// sums\n}") << "line 2";
+        QTest::newRow("bytes that are no UTF-8") << QByteArray("{\"recent\": \"\xff\xfe\"}") << "line 1";
+        QTest::newRow("a NUL byte") << QByteArray("{\"recent\": \"\0\"}", 15) << "line 1";
+        QTest::newRow("a string without its end") << QByteArray("{\"recent\": \"") + QByteArray(1 << 20, 'x') << "line 1";
+        QTest::newRow("cut off") << QByteArray("{\"recent\": \"12") << "line 1";
+    }
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, mentions);
+        const auto result = TwoStarSettingsFromJson(json.toStdString());
+        QVERIFY(!result.ok());
+        QVERIFY2(q(result.error().message).contains(mentions), result.error().message.c_str());
+        // The message is shown in a box: it quotes no more than a line of the file.
+        QVERIFY2(result.error().message.size() < 1000, result.error().message.c_str());
+    }
+
+    // Nesting up to the bound is read; the error is then about the key, not the depth.
+    void deepButBoundedNestingIsRead()
+    {
+        const auto result = TwoStarSettingsFromJson(QByteArray("{\"recent\": ").append(QByteArray(60, '['))
+                                                        .append(QByteArray(60, ']'))
+                                                        .append('}')
+                                                        .toStdString());
+        QVERIFY(!result.ok());
+        QVERIFY2(q(result.error().message).contains("\"recent\": expected a string"), result.error().message.c_str());
     }
 };
 

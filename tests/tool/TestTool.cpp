@@ -1,6 +1,9 @@
 #include "TestSupport.h"
+#include "ToolFiles.h"
 #include "ToolRun.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace qinglan::tool;
@@ -82,6 +85,41 @@ private slots:
         QCOMPARE(run.exitCode, kExitOk);
         for (const auto& command : Commands())
             QVERIFY(run.out.contains(q(command.name)));
+    }
+
+    // Without an option or QINGLAN_DATA_DIR the tool reads where the program keeps its data, or
+    // where an earlier version left it while the program has not yet moved it up.
+    void defaultDataFolder_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("nothing yet") << QStringList() << "qinglan";
+        QTest::newRow("the present folder") << QStringList{"qinglan/Config.db"} << "qinglan";
+        QTest::newRow("only the earlier folder") << QStringList{"qinglan/qinglan/Config.db"} << "qinglan/qinglan";
+        QTest::newRow("both: the present one")
+            << QStringList{"qinglan/Config.db", "qinglan/qinglan/Config.db"} << "qinglan";
+        QTest::newRow("an earlier folder without Config.db")
+            << QStringList{"qinglan/qinglan/settings.ini"} << "qinglan";
+    }
+    void defaultDataFolder()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        for (const QString& file : files) {
+            QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(file)).path()));
+            WriteFile(dir, file, "x");
+        }
+        const QByteArray savedData = qgetenv("QINGLAN_DATA_DIR");
+        const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+        const bool hadData = qEnvironmentVariableIsSet("QINGLAN_DATA_DIR");
+        const bool hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qunsetenv("QINGLAN_DATA_DIR");
+        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+        const QString resolved = q(ResolveToolDataDir(""));
+        hadData ? void(qputenv("QINGLAN_DATA_DIR", savedData)) : void(qunsetenv("QINGLAN_DATA_DIR"));
+        hadXdg ? void(qputenv("XDG_DATA_HOME", savedXdg)) : void(qunsetenv("XDG_DATA_HOME"));
+        QCOMPARE(QDir::cleanPath(resolved), QDir::cleanPath(dir.filePath(chosen)));
     }
 };
 

@@ -53,15 +53,27 @@ int Main(int argc, char** argv)
     // Message boxes and every other window without an icon of its own show Qinglan's.
     QApplication::setWindowIcon(AppIcon());
     const QString programDir = QApplication::applicationDirPath();
-    const QString dataDir = ResolveDataDir(parser.value(dataDirOption), programDir);
+    QString dataDir = ResolveDataDir(parser.value(dataDirOption), programDir);
     DialogMessageSink messages;
     if (!EnsureDataDir(dataDir, messages))
         return 1;
 
     // One instance per data folder; a stale lock of a crashed run is taken over.
-    const std::unique_ptr<QLockFile> lock = LockDataDir(dataDir, messages);
+    std::unique_ptr<QLockFile> lock = LockDataDir(dataDir, messages);
     if (!lock)
         return 0;
+    // Earlier versions kept the data one folder further down; it moves up once. Should that fail,
+    // this run works on the folder where the data still is.
+    if (QDir::cleanPath(dataDir) == QDir::cleanPath(DefaultDataDir())) {
+        const QString used = MoveEarlierDataFolder(EarlierDefaultDataDir(), dataDir, messages);
+        if (used != dataDir) {
+            lock.reset();
+            dataDir = used;
+            lock = LockDataDir(dataDir, messages);
+            if (!lock)
+                return 0;
+        }
+    }
 
     Settings settings(QDir(dataDir).filePath(QStringLiteral("settings.ini")));
     SystemClock clock;

@@ -12,9 +12,14 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace qinglan::app {
 
@@ -28,7 +33,180 @@ QString ResolveDataDir(const QString& optionValue, const QString& programDir)
     const QString portable = QDir(programDir).filePath(QStringLiteral("Data"));
     if (QFileInfo(portable).isDir())
         return portable;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return DefaultDataDir();
+}
+
+QString DefaultDataDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("qinglan"));
+}
+
+QString EarlierDefaultDataDir()
+{
+    return QDir(DefaultDataDir()).filePath(QStringLiteral("qinglan"));
+}
+
+namespace {
+
+const QString kLockFileName = QStringLiteral("qinglan.lock");
+const QString kConfigDbName = QStringLiteral("Config.db");
+// SQLite's files beside the database: they belong to the Config.db of their own folder.
+const QStringList kConfigDbCompanions = {QStringLiteral("Config.db-wal"), QStringLiteral("Config.db-shm"),
+                                         QStringLiteral("Config.db-journal")};
+// A box lists this many renamed entries at most.
+constexpr int kMostRenamedShown = 10;
+
+std::string NativePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Something is at the path, a dangling link included. A path the system cannot even look at
+// (a name too long) is free here: renaming to it then fails with the system's reason.
+bool Occupied(const QString& path)
+{
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(NativePath(path), error).type();
+    return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+}
+
+// Renames without ever replacing what is at `to`; on failure the reason is the system's.
+bool RenameNoReplace(const QString& from, const QString& to, QString& reason)
+{
+    const std::string source = NativePath(from), target = NativePath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without RENAME_NOREPLACE: the check and the rename are then two steps, but
+        // both folders are locked by this run.
+        if (Occupied(to)) {
+            error = EEXIST;
+        } else if (std::rename(source.c_str(), target.c_str()) == 0) {
+            return true;
+        } else {
+            error = errno;
+        }
+    }
+    reason = QString::fromLocal8Bit(std::strerror(error));
+    return false;
+}
+
+// A free name beside a taken one: "settings.ini" → "settings.old.ini", "settings.old-2.ini" …;
+// "presets" → "presets.old".
+QString FreeName(const QDir& dir, const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            stem + QStringLiteral(".old") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + suffix;
+        if (!Occupied(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
+} // namespace
+
+DataFolderMove MoveDataFolderUp(const QString& oldDir, const QString& newDir)
+{
+    DataFolderMove result;
+    const QDir from(oldDir), to(newDir);
+    if (!QFileInfo(oldDir).isDir() || Occupied(to.filePath(kConfigDbName)))
+        return result;
+    const auto fail = [&result](const QString& reason) {
+        result.outcome = DataFolderMove::Outcome::Failed;
+        result.reason = reason;
+        result.renamed.clear();
+        return result;
+    };
+    std::error_code madeError;
+    std::filesystem::create_directories(NativePath(newDir), madeError);
+    if (madeError)
+        return fail(QString::fromLocal8Bit(madeError.message().c_str()));
+
+    // An earlier version still running on the old folder keeps its files there.
+    QLockFile lock(from.filePath(kLockFileName));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        return fail(lock.error() == QLockFile::LockFailedError ? QStringLiteral("另一个正在运行的程序正在使用原来的文件夹")
+                                                               : QStringLiteral("无法锁定原来的文件夹"));
+    }
+    QStringList entries =
+        from.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    entries.removeAll(kLockFileName);
+
+    std::vector<std::pair<QString, QString>> done; // from, to: undone in reverse on a failure
+    QString reason;
+    const auto move = [&done, &reason](const QString& source, const QString& target) {
+        if (!RenameNoReplace(source, target, reason))
+            return false;
+        done.emplace_back(source, target);
+        return true;
+    };
+    bool ok = true;
+    if (entries.contains(kConfigDbName)) {
+        for (const QString& companion : kConfigDbCompanions) {
+            if (!ok || !Occupied(to.filePath(companion)))
+                continue;
+            const QString aside = FreeName(to, companion);
+            ok = move(to.filePath(companion), to.filePath(aside));
+            if (ok)
+                result.renamed << QDir::toNativeSeparators(to.filePath(companion)) + QStringLiteral(" → ") + aside;
+        }
+    }
+    for (const QString& name : std::as_const(entries)) {
+        if (!ok)
+            break;
+        QString target = name;
+        if (Occupied(to.filePath(name))) {
+            target = FreeName(to, name);
+            result.renamed << QDir::toNativeSeparators(from.filePath(name)) + QStringLiteral(" → ") + target;
+        }
+        ok = move(from.filePath(name), to.filePath(target));
+    }
+    if (!ok) {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            QString ignored;
+            RenameNoReplace(it->second, it->first, ignored);
+        }
+        return fail(reason);
+    }
+    lock.unlock();
+    // Only an empty folder is removed; whatever appeared in it meanwhile stays.
+    QDir().rmdir(oldDir);
+    result.outcome = done.empty() ? DataFolderMove::Outcome::NothingToMove : DataFolderMove::Outcome::Moved;
+    return result;
+}
+
+QString MoveEarlierDataFolder(const QString& oldDir, const QString& newDir, MessageSink& messages)
+{
+    const DataFolderMove move = MoveDataFolderUp(oldDir, newDir);
+    const QString oldShown = QDir::toNativeSeparators(oldDir), newShown = QDir::toNativeSeparators(newDir);
+    switch (move.outcome) {
+    case DataFolderMove::Outcome::NothingToMove:
+        return newDir;
+    case DataFolderMove::Outcome::Moved: {
+        QString text = QStringLiteral("数据文件夹已从 %1 移到 %2。").arg(oldShown, newShown);
+        if (!move.renamed.isEmpty()) {
+            QStringList shown = move.renamed.mid(0, kMostRenamedShown);
+            if (move.renamed.size() > kMostRenamedShown)
+                shown << QStringLiteral("…");
+            text += QStringLiteral("\n以下文件或文件夹与同名的一起保留，已改名：\n") + shown.join(QLatin1Char('\n'));
+        }
+        messages.show(nullptr, QStringLiteral("提示"), text, MessageIcon::Information);
+        return newDir;
+    }
+    case DataFolderMove::Outcome::Failed:
+        break;
+    }
+    messages.show(nullptr, QStringLiteral("错误"),
+                  QStringLiteral("无法把数据文件夹从 %1 移到 %2：%3\n文件都留在原处，本次仍使用 %1，下次启动时再试。")
+                      .arg(oldShown, newShown, move.reason),
+                  MessageIcon::Error);
+    return oldDir;
 }
 
 bool EnsureDataDir(const QString& dataDir, MessageSink& messages)
@@ -47,7 +225,7 @@ bool EnsureDataDir(const QString& dataDir, MessageSink& messages)
 
 std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages)
 {
-    auto lock = std::make_unique<QLockFile>(QDir(dataDir).filePath(QStringLiteral("qinglan.lock")));
+    auto lock = std::make_unique<QLockFile>(QDir(dataDir).filePath(kLockFileName));
     // Only a lock whose process is gone is stale, however long a run has held it.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -13,15 +14,48 @@ class ConfigDb;
 
 namespace qinglan::app {
 
+class MessageSink;
+
 // The data folder, first match wins: the --data-dir option; the environment variable
-// QINGLAN_DATA_DIR; a folder Data beside the executable (portable mode); else the platform's
-// application data folder.
+// QINGLAN_DATA_DIR; a folder Data beside the executable (portable mode); else DefaultDataDir().
 QString ResolveDataDir(const QString& optionValue, const QString& programDir);
+
+// Where a Linux user looks for the data: $XDG_DATA_HOME/qinglan (~/.local/share/qinglan).
+QString DefaultDataDir();
+// Where earlier versions kept it: the folder of organisation "qinglan" and application "qinglan"
+// below the same base, ~/.local/share/qinglan/qinglan.
+QString EarlierDefaultDataDir();
+
+// Moving the earlier data folder's contents into the present one.
+struct DataFolderMove
+{
+    enum class Outcome
+    {
+        NothingToMove, // no earlier folder, or the present one already holds Config.db
+        Moved,
+        Failed // everything is where it was; reason says why
+    };
+    Outcome outcome = Outcome::NothingToMove;
+    QString reason;
+    // "old name → name it was given": entries whose names were taken in the present folder.
+    QStringList renamed;
+};
+
+// Moves every entry of oldDir (files, subfolders, hidden ones) into newDir when oldDir exists and
+// newDir holds no Config.db; oldDir is removed once it is empty. A name already taken in newDir
+// is never overwritten: the arriving entry is kept under a free name beside it ("settings.old.ini").
+// Config.db arrives with its -wal, -shm and -journal under their own names: a stray one already
+// in newDir belongs to no database there and is the one renamed. When any step fails, every entry
+// moved so far is moved back. oldDir may lie inside newDir.
+DataFolderMove MoveDataFolderUp(const QString& oldDir, const QString& newDir);
+
+// MoveDataFolderUp, said in a box: what was moved, or why nothing was. Gives the folder this run
+// uses: newDir, or oldDir when the move failed (the data there still works; the next start
+// tries again).
+QString MoveEarlierDataFolder(const QString& oldDir, const QString& newDir, MessageSink& messages);
 
 // data.db: the data folder, then Data beside the executable, then the installed share folder.
 QString FindFiveStarDb(const QString& dataDir, const QString& programDir);
-
-class MessageSink;
 
 // Creates the data folder when it is missing. When it cannot be made, a box titled "错误" names
 // the folder and the reason, and the answer is false: the program cannot run without it.

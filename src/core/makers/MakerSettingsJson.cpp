@@ -1,22 +1,222 @@
 #include "MakerSettingsJson.h"
 
-#include "JsonValue.h"
 #include "MakerTests.h"
 #include "model/DrawNumber.h"
 
 #include "model/FiveStarAttributes.h"
+#include "text/TextUtil.h"
 
-#include <type_traits>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <type_traits>
 
 namespace qinglan::makers {
 
 namespace {
 
-using json::Value;
+// Objects keep their keys in the order they were written, so a saved file reads as the window.
+using Value = nlohmann::ordered_json;
+
+// Deep enough for any settings file; a hostile file is refused long before it costs memory.
+constexpr int kMaxDepth = 64;
+constexpr std::size_t kMostShownErrorChars = 200;
+// No object of a settings file has more than a few dozen keys.
+constexpr std::size_t kMostMembers = 1000;
+
+std::string TypeName(const Value& value)
+{
+    if (value.is_null())
+        return "null";
+    if (value.is_boolean())
+        return "a boolean";
+    if (value.is_number())
+        return "a number";
+    if (value.is_string())
+        return "a string";
+    if (value.is_array())
+        return "an array";
+    return "an object";
+}
+
+// Builds the document from the parser's events. Unlike the library's own builder it refuses a key
+// given twice (the second would silently win), nesting past kMaxDepth and objects of more than
+// kMostMembers keys, so that a hostile file of a million keys is refused at once.
+class DocumentBuilder : public nlohmann::json_sax<Value>
+{
+public:
+    explicit DocumentBuilder(std::string_view text) : m_text(text) {}
+
+    Value& document() { return m_document; }
+    const std::optional<Error>& error() const { return m_error; }
+
+    bool null() override { return add(Value()); }
+    bool boolean(bool value) override { return add(Value(value)); }
+    bool number_integer(number_integer_t value) override { return add(Value(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return add(Value(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return add(Value(value)); }
+    bool string(string_t& value) override { return add(Value(std::move(value))); }
+    bool binary(binary_t&) override { return fail("binary data is no JSON"); }
+
+    bool start_object(std::size_t) override { return open(Value::object()); }
+    bool key(string_t& key) override
+    {
+        const auto& members = m_open.back()->get_ref<const Value::object_t&>();
+        if (members.size() >= kMostMembers)
+            return fail("an object holds more than " + std::to_string(kMostMembers) + " keys");
+        for (const auto& member : members) {
+            if (member.first == key)
+                return fail("key \"" + ElideForDisplay(key, kMostShownErrorChars) + "\" appears twice");
+        }
+        m_key = std::move(key);
+        return true;
+    }
+    bool end_object() override
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return open(Value::array()); }
+    bool end_array() override
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        // The library's text reads "[json.exception.parse_error.101] parse error at line 1, column 5:
+        // syntax error …"; the place is said once, as for the other errors of the file.
+        std::string what = error.what();
+        if (const auto tag = what.find("] "); tag != std::string::npos)
+            what.erase(0, tag + 2);
+        if (what.rfind("parse error", 0) == 0) {
+            if (const auto colon = what.find(": "); colon != std::string::npos)
+                what.erase(0, colon + 2);
+        }
+        int line = 1, column = 1;
+        for (std::size_t i = 0; i + 1 < position && i < m_text.size(); ++i) {
+            if (m_text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        // The library quotes the token it stopped at, which may be the rest of a hostile file.
+        m_error = Error{"JSON error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                        ElideForDisplay(what, kMostShownErrorChars)};
+        return false;
+    }
+
+private:
+    bool add(Value value)
+    {
+        place(std::move(value));
+        return true;
+    }
+
+    Value* place(Value value)
+    {
+        if (m_open.empty()) {
+            m_document = std::move(value);
+            return &m_document;
+        }
+        Value& parent = *m_open.back();
+        if (parent.is_array()) {
+            auto& items = parent.get_ref<Value::array_t&>();
+            items.push_back(std::move(value));
+            return &items.back();
+        }
+        // key() has made sure that the key is new in this object.
+        auto& members = static_cast<Value::object_t::Container&>(parent.get_ref<Value::object_t&>());
+        members.emplace_back(std::move(m_key), std::move(value));
+        return &members.back().second;
+    }
+
+    bool open(Value container)
+    {
+        if (static_cast<int>(m_open.size()) >= kMaxDepth)
+            return fail("nested too deeply");
+        // A parent never grows while a child is open, so the pointer stays good.
+        m_open.push_back(place(std::move(container)));
+        return true;
+    }
+
+    bool fail(const std::string& what)
+    {
+        if (!m_error)
+            m_error = Error{"JSON error: " + what};
+        return false;
+    }
+
+    std::string_view m_text;
+    Value m_document;
+    std::vector<Value*> m_open;
+    std::string m_key;
+    std::optional<Error> m_error;
+};
+
+Result<Value> ParseDocument(std::string_view text)
+{
+    DocumentBuilder builder(text);
+    try {
+        if (Value::sax_parse(text.begin(), text.end(), &builder))
+            return std::move(builder.document());
+    } catch (const nlohmann::json::exception& error) {
+        // The events above report every fault of the text; this is the library's last word.
+        return Error{std::string("JSON error: ") + error.what()};
+    }
+    if (builder.error())
+        return *builder.error();
+    return Error{"JSON error: the text is no JSON document"};
+}
+
+// Two-blank indentation, every member on a line of its own, arrays of plain values on one line
+// (they are short lists of choices); non-ASCII text stays as UTF-8.
+void WriteValue(std::string& out, const Value& value, int indent)
+{
+    if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first)
+                out += ", ";
+            first = false;
+            WriteValue(out, item, indent);
+        }
+        out += ']';
+    } else if (value.is_object()) {
+        const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
+        out += "{\n";
+        bool first = true;
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            if (!first)
+                out += ",\n";
+            first = false;
+            out += pad;
+            out += Value(member.key()).dump(-1, ' ', false, Value::error_handler_t::replace);
+            out += ": ";
+            WriteValue(out, member.value(), indent + 2);
+        }
+        out += '\n';
+        out += std::string(static_cast<std::size_t>(indent), ' ');
+        out += '}';
+    } else {
+        out += value.dump(-1, ' ', false, Value::error_handler_t::replace);
+    }
+}
+
+std::string Write(const Value& value)
+{
+    std::string out;
+    WriteValue(out, value, 0);
+    out += '\n';
+    return out;
+}
 
 Error KeyError(std::string_view key, const std::string& what)
 {
@@ -25,9 +225,9 @@ Error KeyError(std::string_view key, const std::string& what)
 
 std::optional<Error> ReadString(const Value& value, std::string_view key, std::string& out)
 {
-    if (!value.isString())
-        return KeyError(key, "expected a string, got " + std::string(value.typeName()));
-    out = value.asString();
+    if (!value.is_string())
+        return KeyError(key, "expected a string, got " + TypeName(value));
+    out = value.get_ref<const std::string&>();
     return std::nullopt;
 }
 
@@ -40,23 +240,33 @@ std::optional<Error> ReadDigits(const Value& value, std::string_view key, std::s
     return std::nullopt;
 }
 
+// A number in the range; 3.0 and 3e0 are whole numbers as much as 3 is.
+std::optional<Error> ReadWhole(const Value& item, std::string_view key, int low, int high, int& out)
+{
+    if (!item.is_number() || item.get<double>() != std::floor(item.get<double>()))
+        return KeyError(key, "expected whole numbers");
+    const double n = item.get<double>();
+    if (!(n >= low && n <= high)) {
+        // Only a value near the range is written out: converting a huge one to an integer is
+        // undefined.
+        const std::string shown = std::fabs(n) < 1e15 ? std::to_string(static_cast<long long>(n)) : "a number";
+        return KeyError(key, shown + " is out of range " + std::to_string(low) + "-" + std::to_string(high));
+    }
+    out = static_cast<int>(n);
+    return std::nullopt;
+}
+
 std::optional<Error> ReadNumbers(const Value& value, std::string_view key, int low, int high,
                                  std::set<int>& out)
 {
-    if (!value.isArray())
-        return KeyError(key, "expected an array of whole numbers, got " + std::string(value.typeName()));
+    if (!value.is_array())
+        return KeyError(key, "expected an array of whole numbers, got " + TypeName(value));
     out.clear();
-    for (const auto& item : value.asArray()) {
-        if (!item.isNumber() || item.asNumber() != std::floor(item.asNumber()))
-            return KeyError(key, "expected whole numbers");
-        const double n = item.asNumber();
-        if (!(n >= low && n <= high)) {
-            // Only a value near the range is written out: converting a huge one to an integer is
-            // undefined.
-            const std::string shown = std::fabs(n) < 1e15 ? std::to_string(static_cast<long long>(n)) : "a number";
-            return KeyError(key, shown + " is out of range " + std::to_string(low) + "-" + std::to_string(high));
-        }
-        out.insert(static_cast<int>(n));
+    for (const auto& item : value) {
+        int n = 0;
+        if (auto error = ReadWhole(item, key, low, high, n))
+            return error;
+        out.insert(n);
     }
     return std::nullopt;
 }
@@ -65,15 +275,16 @@ std::optional<Error> ReadTexts(const Value& value, std::string_view key,
                                const std::function<bool(const std::string&)>& valid,
                                std::vector<std::string>& out)
 {
-    if (!value.isArray())
-        return KeyError(key, "expected an array of strings, got " + std::string(value.typeName()));
+    if (!value.is_array())
+        return KeyError(key, "expected an array of strings, got " + TypeName(value));
     out.clear();
-    for (const auto& item : value.asArray()) {
-        if (!item.isString())
-            return KeyError(key, "expected strings, got " + std::string(item.typeName()));
-        if (!valid(item.asString()))
-            return KeyError(key, "\"" + item.asString() + "\" is not one of the choices");
-        out.push_back(item.asString());
+    for (const auto& item : value) {
+        if (!item.is_string())
+            return KeyError(key, "expected strings, got " + TypeName(item));
+        const auto& text = item.get_ref<const std::string&>();
+        if (!valid(text))
+            return KeyError(key, "\"" + text + "\" is not one of the choices");
+        out.push_back(text);
     }
     return std::nullopt;
 }
@@ -81,10 +292,10 @@ std::optional<Error> ReadTexts(const Value& value, std::string_view key,
 template <std::size_t N> std::optional<Error> ReadRows(const Value& value, std::array<std::string, N>& rows)
 {
     constexpr std::string_view key = "rows";
-    if (!value.isArray() || value.asArray().size() != N)
+    if (!value.is_array() || value.size() != N)
         return KeyError(key, "expected an array of " + std::to_string(N) + " digit strings");
     for (std::size_t i = 0; i < N; ++i) {
-        if (auto error = ReadDigits(value.asArray()[i], key, rows[i]))
+        if (auto error = ReadDigits(value[i], key, rows[i]))
             return error;
     }
     return std::nullopt;
@@ -159,64 +370,61 @@ template <class Settings> std::map<std::string, Handler, std::less<>> SharedHand
 std::optional<Error> ReadSettings(std::string_view text,
                                   const std::map<std::string, Handler, std::less<>>& handlers)
 {
-    const auto document = json::Parse(text);
+    const auto document = ParseDocument(text);
     if (!document.ok())
         return document.error();
-    if (!document->isObject())
+    if (!document->is_object())
         return Error{"the settings file must hold one JSON object"};
-    for (const auto& [key, value] : document->asObject()) {
-        const auto handler = handlers.find(key);
+    for (auto member = document->begin(); member != document->end(); ++member) {
+        const auto handler = handlers.find(member.key());
         if (handler == handlers.end())
-            return Error{"unknown key \"" + key + "\""};
-        if (auto error = handler->second(value))
+            return Error{"unknown key \"" + member.key() + "\""};
+        if (auto error = handler->second(member.value()))
             return *error;
     }
     return std::nullopt;
 }
 
-Value::Array Numbers(const std::set<int>& values)
+Value Numbers(const std::set<int>& values)
 {
-    Value::Array array;
+    Value array = Value::array();
     for (const int v : values)
-        array.emplace_back(v);
+        array.push_back(v);
     return array;
 }
 
-Value::Array Texts(const std::vector<std::string>& values)
+template <class List> Value Texts(const List& values)
 {
-    Value::Array array;
+    Value array = Value::array();
     for (const auto& v : values)
-        array.emplace_back(v);
+        array.push_back(v);
     return array;
 }
 
-template <class Settings> Value::Object SharedMembers(const Settings& s)
+template <class Settings> Value SharedMembers(const Settings& s)
 {
-    Value::Object object;
-    Value::Array rows;
-    for (const auto& row : s.rows)
-        rows.emplace_back(row);
-    object.emplace_back("rows", std::move(rows));
+    Value object = Value::object();
+    object.emplace("rows", Texts(s.rows));
     if (s.typed)
-        object.emplace_back("typed", *s.typed);
-    object.emplace_back("bankerDigits", s.banker.digits);
-    object.emplace_back("bankerCounts", Numbers(s.banker.counts));
-    object.emplace_back(
+        object.emplace("typed", *s.typed);
+    object.emplace("bankerDigits", s.banker.digits);
+    object.emplace("bankerCounts", Numbers(s.banker.counts));
+    object.emplace(
         "countMode",
         std::string(s.banker.countMode == CountMode::Distinct ? kCountModeDistinct : kCountModeRepeated));
-    object.emplace_back("groups", s.banker.groups);
-    object.emplace_back("groupCounts", Numbers(s.banker.groupCounts));
-    object.emplace_back("sums", Numbers(s.sums));
-    object.emplace_back("spans", Numbers(s.spans));
-    object.emplace_back("recent", s.recent);
+    object.emplace("groups", s.banker.groups);
+    object.emplace("groupCounts", Numbers(s.banker.groupCounts));
+    object.emplace("sums", Numbers(s.sums));
+    object.emplace("spans", Numbers(s.spans));
+    object.emplace("recent", s.recent);
     if constexpr (!std::is_same_v<Settings, FiveStarSettings>) {
         if constexpr (requires { s.roads; })
-            object.emplace_back("roads", Texts(s.roads));
-        object.emplace_back("size", Texts(s.size));
-        object.emplace_back("parity", Texts(s.parity));
-        object.emplace_back("edge", Texts(s.edge));
+            object.emplace("roads", Texts(s.roads));
+        object.emplace("size", Texts(s.size));
+        object.emplace("parity", Texts(s.parity));
+        object.emplace("edge", Texts(s.edge));
         if constexpr (requires { s.compound; })
-            object.emplace_back("compound", s.compound);
+            object.emplace("compound", s.compound);
     }
     return object;
 }
@@ -235,29 +443,28 @@ using RefillBoxes = std::map<std::string, RefillPositions, std::less<>>;
 std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Refill& out)
 {
     constexpr std::string_view key = "refill";
-    if (!value.isObject())
-        return KeyError(key, "expected an object from a box's key to how it was filled, got " +
-                                 std::string(value.typeName()));
+    if (!value.is_object())
+        return KeyError(key, "expected an object from a box's key to how it was filled, got " + TypeName(value));
     out.clear();
-    for (const auto& [box, how] : value.asObject()) {
+    for (auto member = value.begin(); member != value.end(); ++member) {
+        const std::string& box = member.key();
+        const Value& how = member.value();
         const std::string where = std::string(key) + "." + box;
         const auto allowed = boxes.find(box);
         if (allowed == boxes.end())
             return KeyError(key, "\"" + box + "\" is no box that an extraction fills");
-        if (!how.isObject())
-            return KeyError(where, "expected an object, got " + std::string(how.typeName()));
+        if (!how.is_object())
+            return KeyError(where, "expected an object, got " + TypeName(how));
         RefillEntry entry;
         bool hasPeriods = false;
-        for (const auto& [member, v] : how.asObject()) {
+        for (auto part = how.begin(); part != how.end(); ++part) {
+            const std::string& member = part.key();
+            const Value& v = part.value();
             if (member == "periods") {
-                std::set<int> one;
-                Value::Array array;
-                array.push_back(v);
-                if (!v.isNumber())
-                    return KeyError(where + ".periods", "expected a whole number, got " + std::string(v.typeName()));
-                if (auto error = ReadNumbers(Value(std::move(array)), where + ".periods", 0, kMostRefillPeriods, one))
+                if (!v.is_number())
+                    return KeyError(where + ".periods", "expected a whole number, got " + TypeName(v));
+                if (auto error = ReadWhole(v, where + ".periods", 0, kMostRefillPeriods, entry.periods))
                     return error;
-                entry.periods = *one.begin();
                 hasPeriods = true;
             } else if (member == "positions" && allowed->second != RefillPositions::None) {
                 if (auto error = ReadString(v, where + ".positions", entry.positions))
@@ -279,19 +486,19 @@ std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Re
 }
 
 // Written only when a box was extracted, so that other files stay as they were.
-void WriteRefill(Value::Object& object, const Refill& refill)
+void WriteRefill(Value& object, const Refill& refill)
 {
     if (refill.empty())
         return;
-    Value::Object boxes;
+    Value boxes = Value::object();
     for (const auto& [box, entry] : refill) {
-        Value::Object how;
-        how.emplace_back("periods", entry.periods);
+        Value how = Value::object();
+        how.emplace("periods", entry.periods);
         if (!entry.positions.empty())
-            how.emplace_back("positions", entry.positions);
-        boxes.emplace_back(box, std::move(how));
+            how.emplace("positions", entry.positions);
+        boxes.emplace(box, std::move(how));
     }
-    object.emplace_back("refill", std::move(boxes));
+    object.emplace("refill", std::move(boxes));
 }
 
 template <class Settings>
@@ -333,17 +540,17 @@ std::string TwoStarSettingsToJson(const TwoStarSettings& settings)
 {
     auto object = SharedMembers(settings);
     WriteRefill(object, settings.refill);
-    return json::Write(Value(std::move(object)));
+    return Write(object);
 }
 
 std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
 {
     auto object = SharedMembers(settings);
-    object.emplace_back("combos", settings.combos);
-    object.emplace_back("broken", settings.broken);
-    object.emplace_back("shapes", Texts(settings.shapes));
+    object.emplace("combos", settings.combos);
+    object.emplace("broken", settings.broken);
+    object.emplace("shapes", Texts(settings.shapes));
     WriteRefill(object, settings.refill);
-    return json::Write(Value(std::move(object)));
+    return Write(object);
 }
 
 Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text)
@@ -362,10 +569,10 @@ Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text)
 std::string FourStarSettingsToJson(const FourStarSettings& settings)
 {
     auto object = SharedMembers(settings);
-    object.emplace_back("combos", settings.combos);
-    object.emplace_back("roadText", settings.roadText);
+    object.emplace("combos", settings.combos);
+    object.emplace("roadText", settings.roadText);
     WriteRefill(object, settings.refill);
-    return json::Write(Value(std::move(object)));
+    return Write(object);
 }
 
 Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text)
@@ -402,22 +609,22 @@ Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text)
 
 std::string GroupSelectSettingsToJson(const GroupSelectSettings& s)
 {
-    Value::Object object;
+    Value object = Value::object();
     std::vector<std::string> kinds;
     if (s.groupThree)
         kinds.emplace_back(kGroupThree);
     if (s.groupSix)
         kinds.emplace_back(kGroupSix);
-    object.emplace_back("kinds", Texts(kinds));
-    object.emplace_back("rows", s.digits);
-    object.emplace_back("bankerDigits", s.banker.digits);
-    object.emplace_back("bankerCounts", Numbers(s.banker.counts));
-    object.emplace_back("groups", s.banker.groups);
-    object.emplace_back("groupCounts", Numbers(s.banker.groupCounts));
-    object.emplace_back("sums", Numbers(s.sums));
-    object.emplace_back("spans", Numbers(s.spans));
-    object.emplace_back("combos", s.combos);
-    return json::Write(Value(std::move(object)));
+    object.emplace("kinds", Texts(kinds));
+    object.emplace("rows", s.digits);
+    object.emplace("bankerDigits", s.banker.digits);
+    object.emplace("bankerCounts", Numbers(s.banker.counts));
+    object.emplace("groups", s.banker.groups);
+    object.emplace("groupCounts", Numbers(s.banker.groupCounts));
+    object.emplace("sums", Numbers(s.sums));
+    object.emplace("spans", Numbers(s.spans));
+    object.emplace("combos", s.combos);
+    return Write(object);
 }
 
 Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text)
@@ -458,15 +665,9 @@ Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text)
             settings.groupKinds);
     };
     handlers["repeat"] = [&settings](const Value& v) {
-        std::set<int> one;
-        if (!v.isNumber())
-            return std::optional<Error>(KeyError("repeat", "expected a whole number 1-4, got " + std::string(v.typeName())));
-        Value::Array array;
-        array.push_back(v);
-        if (auto error = ReadNumbers(Value(std::move(array)), "repeat", 1, 4, one))
-            return error;
-        settings.repeat = *one.begin();
-        return std::optional<Error>();
+        if (!v.is_number())
+            return std::optional<Error>(KeyError("repeat", "expected a whole number 1-4, got " + TypeName(v)));
+        return ReadWhole(v, "repeat", 1, 4, settings.repeat);
     };
     if (auto error = ReadSettings(text, handlers))
         return *error;
@@ -476,20 +677,20 @@ Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text)
 std::string FiveStarSettingsToJson(const FiveStarSettings& settings)
 {
     auto object = SharedMembers(settings);
-    object.emplace_back("combos", settings.combos);
-    object.emplace_back("roadText", settings.roadText);
-    object.emplace_back("size", settings.size);
-    object.emplace_back("parity", settings.parity);
-    object.emplace_back("edge", settings.edge);
-    object.emplace_back("fiveShapes", Texts(settings.fiveShapes));
-    object.emplace_back("groupKinds", Texts(settings.groupKinds));
+    object.emplace("combos", settings.combos);
+    object.emplace("roadText", settings.roadText);
+    object.emplace("size", settings.size);
+    object.emplace("parity", settings.parity);
+    object.emplace("edge", settings.edge);
+    object.emplace("fiveShapes", Texts(settings.fiveShapes));
+    object.emplace("groupKinds", Texts(settings.groupKinds));
     if (settings.repeat != 0)
-        object.emplace_back("repeat", settings.repeat);
-    object.emplace_back("latestDraw", settings.latestDraw);
-    object.emplace_back("pairSums", settings.pairSums);
-    object.emplace_back("pairDiffs", settings.pairDiffs);
+        object.emplace("repeat", settings.repeat);
+    object.emplace("latestDraw", settings.latestDraw);
+    object.emplace("pairSums", settings.pairSums);
+    object.emplace("pairDiffs", settings.pairDiffs);
     WriteRefill(object, settings.refill);
-    return json::Write(Value(std::move(object)));
+    return Write(object);
 }
 
 } // namespace qinglan::makers
