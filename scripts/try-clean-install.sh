@@ -333,8 +333,8 @@ else
     bad "screenshot (see $LOGS/import.log)"
   fi
   datadir=$(as_user 'find ~ -mindepth 1 -newer ~/.before-start -type d' 2>/dev/null | grep -v '/\.cache' | paste -sd' ' || true)
-  check "a data folder was made in the user's home (${datadir:-none})" test -d "$ROOT/home/$TESTER/.local/share/qinglan/qinglan"
-  as_user 'ls -la ~/.local/share/qinglan/qinglan' 2>/dev/null | sed 's/^/       /' || true
+  check "the data folder ~/.local/share/qinglan holds Config.db; made in the home (${datadir:-none})" test -f "$ROOT/home/$TESTER/.local/share/qinglan/Config.db"
+  as_user 'ls -la ~/.local/share/qinglan' 2>/dev/null | sed 's/^/       /' || true
 fi
 stop_root_processes
 T_CHECKS=$((SECONDS - t))
