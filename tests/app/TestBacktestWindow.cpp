@@ -102,7 +102,7 @@ QString ShownToolTip()
     return document.toPlainText();
 }
 
-const char* kFiveStar = R"({"sums": [20, 21, 22, 23], "repeat": 2, "spans": [0, 1]})";
+const char* kFiveStar = R"({"sums": [20, 21, 22, 23], "repeat": 2, "latestDraw": "05823", "spans": [0, 1]})";
 
 } // namespace
 
@@ -148,9 +148,13 @@ private slots:
         QCOMPARE(chart->pointCount(), 5);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QTRY_VERIFY(chart->chart()->plotArea().width() > 100); // laid out
-        QTest::mouseMove(chart->viewport(), chart->pointPosition(4));
-        QTRY_COMPARE(ShownToolTip(), QString("第 240101007 期\n投注：925 注\n累计盈亏：-4400 元"));
+        // The axes take their room once laid out, and the points move: the pointer follows them.
+        const auto hover = [chart](QPoint at) {
+            QTest::mouseMove(chart->viewport(), at);
+            return ShownToolTip();
+        };
+        QTRY_COMPARE(hover(chart->pointPosition(4)), QString("第 240101007 期\n投注：925 注\n累计盈亏：-4400 元"));
+        QTRY_COMPARE(hover(chart->pointPosition(0)), QString("第 240101003 期\n投注：未投注\n累计盈亏：0 元"));
         QTest::mouseMove(chart->viewport(), chart->pointPosition(0) + QPoint(0, -60));
         QTRY_COMPARE(ShownToolTip(), QString());
     }
@@ -437,7 +441,8 @@ private slots:
         QVERIFY(pause.finish());
         qInfo("longest pause %lld ms", pause.longestMs());
         QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
-        QVERIFY(LabelText(&window, "summaryLabel").startsWith("回测 1000 期"));
+        QVERIFY2(LabelText(&window, "summaryLabel").startsWith("回测 1000 期"),
+                 qPrintable(LabelText(&window, "summaryLabel") + app.messages.last().text));
         QCOMPARE(Find<ProfitChart>(&window, "profitChart")->pointCount(), 1000);
     }
 };
