@@ -219,6 +219,11 @@ private slots:
         QVERIFY(RunToEnd(window));
         const QString summary = LabelText(window, "summaryLabel");
         QVERIFY2(summary.startsWith("回测 300 期"), qPrintable(summary));
+        // The table opens at the newest period.
+        auto* table = Find<QTableView>(window, "periodTable");
+        const QModelIndex newest = table->model()->index(299, 0);
+        QCOMPARE(newest.data().toString(), QString("161204040"));
+        QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(newest)));
 
         const auto run = RunToolWith(
             {"backtest", "3x", "--settings", file, "--periods", "300", "--multiple", "2", "--data-dir", app.dir.path()});

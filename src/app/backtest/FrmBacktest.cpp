@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -238,6 +239,7 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
     m_periodTable->verticalHeader()->hide();
     m_periodTable->verticalHeader()->setDefaultSectionSize(m_periodTable->fontMetrics().height() + 6);
     m_periodTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_periodTable->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_periodTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_periodTable->horizontalHeader()->setStretchLastSection(true);
     m_periodTable->setColumnWidth(0, 90);
@@ -245,11 +247,24 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
     m_periodTable->setColumnWidth(2, 64);
     m_periodTable->setColumnWidth(3, 40);
 
+    // The table stays at its newest period while the rows and the room for them settle, until the
+    // user scrolls away from it.
+    QScrollBar* rows = m_periodTable->verticalScrollBar();
+    connect(rows, &QScrollBar::valueChanged, this,
+            [this, rows](int value) { m_followNewest = value == rows->maximum(); });
+    connect(rows, &QScrollBar::rangeChanged, this, [this, rows](int, int maximum) {
+        if (m_followNewest)
+            rows->setValue(maximum);
+    });
+
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_summary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Room for the summary's three lines from the start: the tables below keep their place (and
+    // their scrolling) when it arrives.
+    m_summary->setMinimumHeight(3 * m_summary->fontMetrics().lineSpacing() + 4);
     auto* note = new QLabel(QStringLiteral("注：回测只说明这些设置在已开各期的表现。每期开奖互不相关，"
                                            "过去的开奖不能预测下一期。"));
     note->setObjectName(QStringLiteral("noteLabel"));
@@ -265,13 +280,9 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
     m_filterTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_filterTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
-    auto* right = new QVBoxLayout;
-    right->addWidget(m_summary);
-    right->addWidget(note);
-    right->addWidget(m_filterTable, 1);
     auto* results = new QHBoxLayout;
     results->addWidget(m_periodTable, 1);
-    results->addLayout(right, 1);
+    results->addWidget(m_filterTable, 1);
 
     m_chart->setMinimumHeight(200);
 
@@ -279,6 +290,8 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(conditions);
     layout->addLayout(runRow);
+    layout->addWidget(m_summary);
+    layout->addWidget(note);
     layout->addLayout(results, 3);
     layout->addWidget(m_chart, 2);
 

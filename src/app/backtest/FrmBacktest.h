@@ -97,6 +97,7 @@ private:
     QProgressBar* m_progress;
     PeriodTableModel* m_periodModel;
     QTableView* m_periodTable;
+    bool m_followNewest = true;
     QLabel* m_summary;
     QTableWidget* m_filterTable;
     ProfitChart* m_chart;

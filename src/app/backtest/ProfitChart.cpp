@@ -26,6 +26,18 @@ constexpr int kHoverRadiusPx = 10;
 const QColor kProfitColour(254, 137, 0);
 const QColor kZeroColour(150, 140, 120);
 
+// About ten labelled ticks on whole periods, at 1, 2 or 5 times a power of ten.
+qreal TickInterval(qreal count)
+{
+    const qreal rough = std::max<qreal>(1, count / 10);
+    const qreal power = std::pow(10, std::floor(std::log10(rough)));
+    for (const qreal step : {1, 2, 5}) {
+        if (step * power >= rough)
+            return step * power;
+    }
+    return 10 * power;
+}
+
 } // namespace
 
 ProfitChart::ProfitChart(QWidget* parent) : QChartView(new QChart, parent)
@@ -77,8 +89,7 @@ void ProfitChart::showReport(const backtest::BacktestReport& report)
     periods->setRange(1, std::max<qreal>(2, count));
     periods->setTickType(QValueAxis::TicksDynamic);
     periods->setTickAnchor(0);
-    // About ten labelled ticks on whole periods.
-    periods->setTickInterval(std::max<qreal>(1, std::ceil(count / 10)));
+    periods->setTickInterval(TickInterval(count));
     auto* money = new QValueAxis;
     money->setTitleText(QStringLiteral("累计盈亏（元）"));
     money->setLabelFormat(QStringLiteral("%.0f"));
