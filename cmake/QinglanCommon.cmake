@@ -32,3 +32,14 @@ if(NOT QINGLAN_SANITIZE AND NOT QINGLAN_BUILD_FUZZ)
   target_compile_definitions(qinglan_common INTERFACE "$<${qinglan_optimised}:_FORTIFY_SOURCE=2>")
   target_link_options(qinglan_common INTERFACE "$<${qinglan_optimised}:LINKER:-z,relro;LINKER:-z,now>")
 endif()
+
+# lld links the suite's many executables several times faster than the default linker; links are
+# never cached, so this is most of a warm rebuild.
+option(QINGLAN_USE_LLD "Link with lld when it is installed" ON)
+if(QINGLAN_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" QINGLAN_HAVE_LLD)
+  if(QINGLAN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()

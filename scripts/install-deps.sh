@@ -16,7 +16,7 @@ packages=(
   curl
   xdotool dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   dpkg-dev desktop-file-utils appstream lintian help2man man-db bash-completion
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()

@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${SANITIZE_BUILD_DIR:-build-asan}
 if [ "${SKIP_DEPS:-0}" != 1 ]; then bash scripts/install-deps.sh; fi
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DQINGLAN_SANITIZE=ON -DQINGLAN_BUILD_BENCH=OFF
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DQINGLAN_SANITIZE=ON -DQINGLAN_BUILD_BENCH=OFF -DQINGLAN_LEAN_TESTS=ON
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 
 reports="$PWD/$BUILD_DIR/sanitizer-reports"

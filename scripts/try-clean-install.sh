@@ -32,7 +32,7 @@ PKG=$(dpkg-deb -f "$DEB" Package)
 PKG_VERSION=$(dpkg-deb -f "$DEB" Version)
 TESTER=tester
 STATE=/var/lib/try-clean-install          # inside the root
-TOOLS=(desktop-file-utils libglib2.0-bin xvfb xauth x11-utils imagemagick fontconfig librsvg2-bin)
+TOOLS=(desktop-file-utils libglib2.0-bin xvfb xauth x11-utils imagemagick fontconfig librsvg2-bin man-db)
 
 case "$ROOT" in
   /|/bin|/boot|/dev|/etc|/home|/lib|/lib64|/opt|/proc|/root|/run|/sbin|/sys|/tmp|/usr|/var|/work)
@@ -241,6 +241,14 @@ check "qinglan-tool classify 12345" as_user 'out=$(qinglan-tool classify 12345) 
 sed 's/^/       /' "$LOGS/check-qinglan_tool_classify_12345.log" 2>/dev/null | head -n 5 || true
 version=$(as_user 'qinglan --version' 2>&1 || true)
 check "qinglan --version without a display ($version)" test "$version" = "qinglan $PKG_VERSION"
+
+# The manual pages, read the way a user reads them: man finds each program's page by its name.
+for prog in qinglan qinglan-tool qinglan-planserver qinglan-update; do
+  check "man -w $prog ($(as_user "man -w $prog" 2>&1 || true))" as_user "man -w $prog"
+done
+commands=$(as_user 'qinglan-tool --help' 2>/dev/null | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p' | paste -sd' ' || true)
+check "man qinglan-tool shows an example of every command (${commands:-none})" as_user \
+  "page=\$(MANWIDTH=120 man -P cat qinglan-tool 2>/dev/null) && [ -n '$commands' ] && for c in $commands; do printf '%s' \"\$page\" | grep -q \"qinglan-tool \$c\" || { echo \"no example of \$c\"; exit 1; }; done"
 
 DESKTOP=/usr/share/applications/$PKG.desktop
 check "desktop-file-validate $DESKTOP" in_root desktop-file-validate "$DESKTOP"

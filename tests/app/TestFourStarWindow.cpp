@@ -87,6 +87,7 @@ private slots:
         settings.edge = {"中中中中"};
         settings.banker.digits = "9";
         settings.banker.counts = {0, 1};
+        settings.refill = {{"roadText", {4, "2345"}}, {"recent", {3, "1234"}}};
         QVERIFY(window.settings() == settings);
         const auto expected = makers::MakeFourStar(settings);
         QVERIFY(expected.ok());

@@ -161,6 +161,8 @@ private slots:
         QCOMPARE(positions->count(), 1);
         QCOMPARE(positions->currentText(), QString("五星"));
         QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 30000);
+        QVERIFY(app.messages.messages().isEmpty());
+        QVERIFY(PlanList(window.get())->topLevelItemCount() > 0);
         QVERIFY(PlanList(window.get())->topLevelItem(0)->text(0).startsWith("五星"));
 
         // A plan row: name and rank with tick boxes, hits and misses, the rate with two decimals.

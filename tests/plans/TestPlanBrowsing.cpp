@@ -148,6 +148,15 @@ private slots:
                  QString("当前所选计划：青岚排名计划2 -> 天枢"));
         QCOMPARE(q(CurrentPlanLabel(PlanSource::Gift, "泓渊阁计划(赠送)", ListMode::PlanList, "", "赠[1]")),
                  QString("当前所选计划：泓渊阁计划(赠送) -> 赠[1]"));
+        // A name of megabytes is named as its cell shows it.
+        const std::string huge = "天枢" + std::string(4 * 1024 * 1024, 'x') + "[80%]";
+        const QString shortName = QString("天枢") + QString(kCellTextChars - 2, 'x') + QString("…");
+        QCOMPARE(q(CurrentPlanLabel(PlanSource::Ranked2, "青岚排名计划2", ListMode::PlanRanking, "", huge)),
+                 QString("当前所选计划：青岚排名计划2 -> ") + shortName);
+        QCOMPARE(q(CurrentPlanLabel(PlanSource::Gift, "泓渊阁计划(赠送)", ListMode::PlanList, "", huge)),
+                 QString("当前所选计划：泓渊阁计划(赠送) -> ") + shortName);
+        QCOMPARE(q(WaitingText(huge)), QString("正在获取［") + shortName + QString("］计划，请稍候..."));
+        QCOMPARE(q(WaitingText("天枢[80%]")), QString("正在获取［天枢[80%]］计划，请稍候..."));
         QVERIFY(ConversionAllowed(PlanSource::Ranked2, ListMode::PlayRanking));
         QVERIFY(!ConversionAllowed(PlanSource::Gift, ListMode::PlayRanking));
         QVERIFY(!ConversionAllowed(PlanSource::Ranked1, ListMode::PlanRanking));

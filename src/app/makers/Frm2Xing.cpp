@@ -37,7 +37,7 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
                                  QStringLiteral("junkTens"))),
       m_junkOnes(new ToggleGroup(QStringLiteral("个:"), DigitToggles(QStringLiteral("垃圾复式个位")), 10,
                                  QStringLiteral("junkOnes"))),
-      m_result(nullptr)
+      m_result(nullptr), m_refill(new RefillRecorder(this))
 {
     SetUpMakerWindow(this, QStringLiteral("Frm2Xing"), QStringLiteral("青岚二星做号"));
     auto hooks = SettingsHooks(this, makers::TwoStarSettingsToJson, makers::TwoStarSettingsFromJson);
@@ -123,6 +123,7 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     connect(m_gridPeriods, &QComboBox::activated, this, &Frm2Xing::fillGrid);
     connect(m_positions, &ToggleGroup::clicked, this, &Frm2Xing::positionClicked);
 
+    m_refill->watch(m_recent, "recent");
     // The window opens with 10 periods of recent numbers and 20 periods in the grid.
     m_periods->setCurrentIndex(10);
     collectRecent();
@@ -140,6 +141,7 @@ makers::TwoStarSettings Frm2Xing::settings() const
     m_kills.read(s);
     s.recent = BoxText(m_recent);
     s.compound = BoxText(m_compound);
+    s.refill = m_refill->entries();
     return s;
 }
 
@@ -150,6 +152,7 @@ void Frm2Xing::applySettings(const makers::TwoStarSettings& s)
     m_kills.apply(s);
     SetBoxText(m_recent, s.recent);
     SetBoxText(m_compound, s.compound);
+    m_refill->restore(s.refill);
 }
 
 void Frm2Xing::generate()
@@ -159,10 +162,10 @@ void Frm2Xing::generate()
 
 void Frm2Xing::collectRecent()
 {
-    const auto numbers = RecentNumbers(m_services, m_periods->currentText(),
-                                       PositionsOrDefault(m_positions->checkedValues(), "45"));
-    if (numbers)
-        SetBoxText(m_recent, *numbers);
+    const auto positions = PositionsOrDefault(m_positions->checkedValues(), "45");
+    const auto count = RecentPeriodCount(m_periods->currentText());
+    if (const auto numbers = RecentNumbers(m_services, m_periods->currentText(), positions); numbers && count)
+        m_refill->fill(m_recent, *numbers, {*count, positions.text()});
 }
 
 void Frm2Xing::fillGrid()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MakerPanels.h"
+#include "RefillRecorder.h"
 #include "makers/TwoStarMaker.h"
 #include "shell/AppServices.h"
 #include "shell/WindowChrome.h"
@@ -42,6 +43,7 @@ private:
     ToggleGroup* m_junkTens;
     ToggleGroup* m_junkOnes;
     ResultPanel* m_result;
+    RefillRecorder* m_refill;
 };
 
 } // namespace qinglan::app

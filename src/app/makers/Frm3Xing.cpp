@@ -45,7 +45,7 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
       m_recent(MakeTextBox(QStringLiteral("recentBox"), QStringLiteral("近期开出号"))),
       m_periods(new QLineEdit(QStringLiteral("50"))),
       m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))),
-      m_result(nullptr)
+      m_result(nullptr), m_refill(new RefillRecorder(this))
 {
     SetUpMakerWindow(this, QStringLiteral("Frm3Xing"), QStringLiteral("青岚三星做号"));
     auto hooks = SettingsHooks(this, makers::ThreeStarSettingsToJson, makers::ThreeStarSettingsFromJson);
@@ -100,6 +100,7 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     auto* recentGroup =
         MakeRecentGroup(QStringLiteral(" 杀近期开出号 "), m_recent, recentCount, m_periods, {recentOk});
     recentGroup->layout()->addWidget(m_positions);
+    m_refill->watch(m_recent, "recent");
 
     auto* left = MakeColumn({m_base, m_banker->bankerGroup(), m_banker->groupsGroup(), m_combos});
     auto* middle = new QVBoxLayout;
@@ -138,6 +139,7 @@ makers::ThreeStarSettings Frm3Xing::settings() const
     s.recent = BoxText(m_recent);
     s.broken = BoxText(m_broken);
     s.shapes = ToTexts(m_shapes->checkedValues());
+    s.refill = m_refill->entries();
     return s;
 }
 
@@ -151,6 +153,7 @@ void Frm3Xing::applySettings(const makers::ThreeStarSettings& s)
     SetBoxText(m_recent, s.recent);
     SetBoxText(m_broken, s.broken);
     m_shapes->setCheckedValues(FromTexts(s.shapes));
+    m_refill->restore(s.refill);
 }
 
 void Frm3Xing::generate()
@@ -160,10 +163,10 @@ void Frm3Xing::generate()
 
 void Frm3Xing::collectRecent()
 {
-    const auto numbers =
-        RecentNumbers(m_services, m_periods->text(), PositionsOrDefault(m_positions->checkedValues(), "345"));
-    if (numbers)
-        SetBoxText(m_recent, *numbers);
+    const auto positions = PositionsOrDefault(m_positions->checkedValues(), "345");
+    const auto count = RecentPeriodCount(m_periods->text());
+    if (const auto numbers = RecentNumbers(m_services, m_periods->text(), positions); numbers && count)
+        m_refill->fill(m_recent, *numbers, {*count, positions.text()});
 }
 
 void Frm3Xing::brokenDigitClicked(int row, int digit, bool checked)

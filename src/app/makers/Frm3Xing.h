@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MakerPanels.h"
+#include "RefillRecorder.h"
 #include "makers/ThreeStarMaker.h"
 #include "shell/AppServices.h"
 #include "shell/WindowChrome.h"
@@ -42,6 +43,7 @@ private:
     QLineEdit* m_periods;
     ToggleGroup* m_positions;
     ResultPanel* m_result;
+    RefillRecorder* m_refill;
 };
 
 } // namespace qinglan::app

@@ -46,7 +46,7 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
       m_fourDigits(new QComboBox),
       m_recent(MakeTextBox(QStringLiteral("recentBox"), QStringLiteral("最近开出号"))),
       m_periods(PeriodBox(QStringLiteral("500"), 4, QStringLiteral("periodText"), QStringLiteral("期数"))),
-      m_result(nullptr)
+      m_result(nullptr), m_refill(new RefillRecorder(this))
 {
     SetUpMakerWindow(this, QStringLiteral("Frm4Xing"), QStringLiteral("青岚四星做号"));
     auto hooks = SettingsHooks(this, makers::FourStarSettingsToJson, makers::FourStarSettingsFromJson);
@@ -88,6 +88,9 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
     auto* recentGroup = MakeRecentGroup(QStringLiteral(" 杀最近开出号(可手工输入,用空格分隔) "), m_recent,
                                         recentCount, m_periods, {recentExtract, recentClear});
 
+    m_refill->watch(m_roads, "roadText");
+    m_refill->watch(m_recent, "recent");
+
     auto* left = MakeColumn({m_base, m_banker->bankerGroup(), m_banker->groupsGroup(), m_combos});
     // The three 4×4 pattern groups one above the other: side by side they would widen the window.
     auto* middle = MakeColumn(
@@ -115,6 +118,7 @@ makers::FourStarSettings Frm4Xing::settings() const
     s.edge = ToTexts(m_edge->checkedValues());
     s.roadText = BoxText(m_roads);
     s.recent = BoxText(m_recent);
+    s.refill = m_refill->entries();
     return s;
 }
 
@@ -130,6 +134,7 @@ void Frm4Xing::applySettings(const makers::FourStarSettings& s)
     m_edge->setCheckedValues(FromTexts(s.edge));
     SetBoxText(m_roads, s.roadText);
     SetBoxText(m_recent, s.recent);
+    m_refill->restore(s.refill);
 }
 
 void Frm4Xing::generate()
@@ -143,7 +148,12 @@ makers::FourDigits Frm4Xing::fourDigits() const
                                                                  : makers::FourDigits::Last;
 }
 
-std::optional<std::vector<std::string>> Frm4Xing::recentDrawNumbers(QLineEdit* periods)
+makers::RefillEntry Frm4Xing::refillEntry(int periods) const
+{
+    return {periods, fourDigits() == makers::FourDigits::First ? "1234" : "2345"};
+}
+
+std::optional<std::pair<int, std::vector<std::string>>> Frm4Xing::recentDrawNumbers(QLineEdit* periods)
 {
     const auto count = makers::FourStarPeriodCount(periods->text().toStdString());
     if (!count.ok()) {
@@ -153,19 +163,23 @@ std::optional<std::vector<std::string>> Frm4Xing::recentDrawNumbers(QLineEdit* p
     }
     if (!count->has_value())
         return std::nullopt; // no count the history can be read with: the box keeps its text
-    return RecentDrawNumbers(m_services, **count);
+    auto numbers = RecentDrawNumbers(m_services, **count);
+    if (!numbers)
+        return std::nullopt;
+    return std::pair{**count, std::move(*numbers)};
 }
 
 void Frm4Xing::extractRoads()
 {
-    if (const auto numbers = recentDrawNumbers(m_roadPeriods))
-        SetBoxText(m_roads, makers::CollectRecentRoads(*numbers, fourDigits()));
+    if (const auto read = recentDrawNumbers(m_roadPeriods))
+        m_refill->fill(m_roads, makers::CollectRecentRoads(read->second, fourDigits()), refillEntry(read->first));
 }
 
 void Frm4Xing::extractRecent()
 {
-    if (const auto numbers = recentDrawNumbers(m_periods))
-        SetBoxText(m_recent, makers::CollectRecent(*numbers, makers::FourDigitPositions(fourDigits())));
+    if (const auto read = recentDrawNumbers(m_periods))
+        m_refill->fill(m_recent, makers::CollectRecent(read->second, makers::FourDigitPositions(fourDigits())),
+                       refillEntry(read->first));
 }
 
 } // namespace qinglan::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MakerPanels.h"
+#include "RefillRecorder.h"
 #include "makers/FourStarMaker.h"
 #include "shell/AppServices.h"
 #include "shell/WindowChrome.h"
@@ -26,11 +27,14 @@ public:
 
 private:
     void generate();
-    // The draws a period box asks for, or nothing (after the message for a text that is no number).
-    std::optional<std::vector<std::string>> recentDrawNumbers(QLineEdit* periods);
+    // The draws a period box asks for with their count, or nothing (after the message for a text
+    // that is no number).
+    std::optional<std::pair<int, std::vector<std::string>>> recentDrawNumbers(QLineEdit* periods);
     void extractRoads();
     void extractRecent();
     makers::FourDigits fourDigits() const;
+    // How an extraction with the 前四/后四 choice read the draws.
+    makers::RefillEntry refillEntry(int periods) const;
 
     AppServices& m_services;
     BaseNumberPanel* m_base;
@@ -47,6 +51,7 @@ private:
     QPlainTextEdit* m_recent;
     QLineEdit* m_periods;
     ResultPanel* m_result;
+    RefillRecorder* m_refill;
 };
 
 } // namespace qinglan::app

@@ -109,7 +109,8 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
       m_pairSums(MakeTextBox(QStringLiteral("pairSumsBox"), QStringLiteral("二码和"))),
       m_pairSumPeriods(PeriodBox(QStringLiteral("200"), 5, QStringLiteral("pairSumPeriods"))),
       m_pairDiffs(MakeTextBox(QStringLiteral("pairDiffsBox"), QStringLiteral("二码差"))),
-      m_pairDiffPeriods(PeriodBox(QStringLiteral("3"), 5, QStringLiteral("pairDiffPeriods"))), m_result(nullptr)
+      m_pairDiffPeriods(PeriodBox(QStringLiteral("3"), 5, QStringLiteral("pairDiffPeriods"))), m_result(nullptr),
+      m_refill(new RefillRecorder(this))
 {
     SetUpMakerWindow(this, QStringLiteral("Frm5Xing"), QStringLiteral("青岚五星做号"));
     auto hooks = SettingsHooks(this, makers::FiveStarSettingsToJson, makers::FiveStarSettingsFromJson);
@@ -119,6 +120,13 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
         new ResultPanel(5, QStringLiteral("五星做号"), services.messages, services.dataDir, std::move(hooks));
 
     auto* sumsClear = MakeClearButton(m_sums, QStringLiteral("sumsClear"));
+    m_refill->watch(m_road, "roadText");
+    m_refill->watch(m_patterns[0], "size");
+    m_refill->watch(m_patterns[1], "parity");
+    m_refill->watch(m_patterns[2], "edge");
+    m_refill->watch(m_recent, "recent");
+    m_refill->watch(m_pairSums, "pairSums");
+    m_refill->watch(m_pairDiffs, "pairDiffs");
 
     // A box with its period count under it and its buttons in a column beside it: 杀012路, 杀大小,
     // 杀奇偶, 杀边中, 杀二码和, 杀二码差.
@@ -259,6 +267,7 @@ makers::FiveStarSettings Frm5Xing::settings() const
     }
     s.pairSums = BoxText(m_pairSums);
     s.pairDiffs = BoxText(m_pairDiffs);
+    s.refill = m_refill->entries();
     return s;
 }
 
@@ -279,6 +288,7 @@ void Frm5Xing::applySettings(const makers::FiveStarSettings& s)
     m_repeat->setCheckedValues(s.repeat == 0 ? QStringList() : QStringList{QString::number(s.repeat)});
     SetBoxText(m_pairSums, s.pairSums);
     SetBoxText(m_pairDiffs, s.pairDiffs);
+    m_refill->restore(s.refill);
 }
 
 void Frm5Xing::message(const QString& text)
@@ -366,7 +376,7 @@ void Frm5Xing::extractPatterns(makers::PatternKind kind, QPlainTextEdit* box, QL
     if (emptyFirst)
         box->clear();
     if (const auto numbers = RecentDrawNumbers(m_services, *count))
-        SetBoxText(box, makers::RecentPatterns(kind, *numbers));
+        m_refill->fill(box, makers::RecentPatterns(kind, *numbers), {*count, {}});
 }
 
 void Frm5Xing::extractRecentNumbers()
@@ -383,7 +393,7 @@ void Frm5Xing::extractRecentNumbers()
                 text += ' ';
             text += number;
         }
-        SetBoxText(m_recent, text);
+        m_refill->fill(m_recent, text, {*count, {}});
     } catch (const std::exception& error) {
         message(QString::fromUtf8(error.what()));
     }
@@ -403,7 +413,7 @@ void Frm5Xing::loadPairLists(bool sums)
             FiveStarDb db(fiveStarDbPath().toStdString());
             lists = sums ? db.pairSumsOf(numbers) : db.pairDifferencesOf(numbers);
         }
-        SetBoxText(box, makers::PairListBox(lists));
+        m_refill->fill(box, makers::PairListBox(lists), {*count, {}});
     } catch (const std::exception& error) {
         m_services.messages.show(this, QStringLiteral("错误"), QString::fromUtf8(error.what()), MessageIcon::Error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MakerPanels.h"
+#include "RefillRecorder.h"
 #include "draws/FrmLiShi.h"
 #include "makers/FiveStarMaker.h"
 #include "shell/AppServices.h"
@@ -73,6 +74,7 @@ private:
     QPlainTextEdit* m_pairDiffs;
     QLineEdit* m_pairDiffPeriods;
     ResultPanel* m_result;
+    RefillRecorder* m_refill;
     QPointer<FrmLiShi> m_history;
     QFutureWatcher<Outcome>* m_watcher = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancel;

@@ -27,16 +27,26 @@ std::optional<std::vector<std::string>> RecentDrawNumbers(AppServices& services,
     return numbers;
 }
 
-std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText,
-                                         const PositionSet& positions)
+std::optional<int> RecentPeriodCount(const QString& periodText)
 {
     if (periodText == QLatin1String("0"))
-        return std::string();
+        return 0;
     bool ok = false;
     const int count = periodText.trimmed().toInt(&ok);
     if (!ok || count <= 0)
         return std::nullopt;
-    const auto numbers = RecentDrawNumbers(services, count);
+    return count;
+}
+
+std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText,
+                                         const PositionSet& positions)
+{
+    const auto count = RecentPeriodCount(periodText);
+    if (!count)
+        return std::nullopt;
+    if (*count == 0)
+        return std::string();
+    const auto numbers = RecentDrawNumbers(services, *count);
     if (!numbers)
         return std::nullopt;
     return makers::CollectRecent(*numbers, positions);

@@ -17,6 +17,10 @@ std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, in
 // Their numbers alone, newest first.
 std::optional<std::vector<std::string>> RecentDrawNumbers(AppServices& services, int count);
 
+// The period count a period text asks the recent numbers for: "0" reads no draw; nothing when the
+// text is no count.
+std::optional<int> RecentPeriodCount(const QString& periodText);
+
 // The recent numbers for a period text and positions ("" when the period count is "0"); nothing
 // when the period text is no count the history can be read with, or the reading fails.
 std::optional<std::string> RecentNumbers(AppServices& services, const QString& periodText,

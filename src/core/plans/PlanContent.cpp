@@ -1,5 +1,6 @@
 #include "PlanContent.h"
 
+#include "plans/PlanGrid.h"
 #include "plans/PlanReplies.h"
 #include "text/TextUtil.h"
 #include "text/Utf8.h"
@@ -74,9 +75,11 @@ bool ConversionAllowed(PlanSource source, ListMode mode)
     return source != PlanSource::Gift && mode == ListMode::PlayRanking;
 }
 
+// The waiting line and the label name the plan as its grid cell does: a server's name of megabytes
+// would otherwise be laid out whole.
 std::string WaitingText(std::string_view cellText)
 {
-    return "正在获取［" + std::string(cellText) + "］计划，请稍候...";
+    return "正在获取［" + ElideForDisplay(cellText, kCellTextChars) + "］计划，请稍候...";
 }
 
 std::string RefreshFailureNote(std::string_view description)
@@ -89,10 +92,10 @@ std::string CurrentPlanLabel(PlanSource source, std::string_view sourceText, Lis
 {
     std::string label = "当前所选计划：" + std::string(sourceText) + " -> ";
     if (source == PlanSource::Gift)
-        return label + std::string(cellText);
+        return label + ElideForDisplay(cellText, kCellTextChars);
     if (mode == ListMode::PlayRanking)
         label += PlanKindOfPlay(playName) + " -> ";
-    return label + PlanNameOfCell(cellText);
+    return label + ElideForDisplay(PlanNameOfCell(cellText), kCellTextChars);
 }
 
 Result<ContentOutcome> PlanTextFromReply(ContentRoute route, int status, std::string_view reply)
