@@ -15,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -193,6 +194,28 @@ private slots:
         const auto report = backtest::RunBacktest(window.request(), StoredHistory(app, 100), nullptr);
         QVERIFY(report.ok());
         QCOMPARE(LabelText(&window, "summaryLabel"), q(backtest::SummaryText(report->summary)).trimmed());
+    }
+
+    // A box the maker's extraction button filled is filled again before each tested period.
+    void theMakersExtractionIsRefilled()
+    {
+        AppFixture app;
+        StoreHandMadeHistory(app);
+        Frm3Xing maker(*app.services);
+        maker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&maker));
+        Toggle(&maker, "sums", "x13");
+        auto* periods = Find<QLineEdit>(&maker, "periodText");
+        periods->selectAll();
+        QTest::keyClicks(periods, "2");
+        Click(&maker, "recentOk");
+        FrmBacktest* window = OpenBacktest(&maker);
+        Find<QSpinBox>(window, "periodsBox")->setValue(5);
+        QVERIFY(RunToEnd(window));
+        QCOMPARE(LabelText(window, "summaryLabel").split('\n').value(1),
+                 QString("中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期"));
+        QCOMPARE(TableRow(Find<QTableView>(window, "periodTable")->model(), 3),
+                 (QStringList{"240101006", "98223", "923", "挂", "近期开出号"}));
     }
 
     // The window and qinglan-tool read the same settings file and show the same summary.
@@ -402,6 +425,9 @@ private slots:
         auto* cancel = Find<QPushButton>(&window, "cancelButton");
         QCOMPARE(cancel->text(), QString("取消回测"));
         QSignalSpy finished(&window, &FrmBacktest::backtestFinished);
+        // The start reads the 5000 periods' history; the window answers all the while.
+        EventLoopPause pause;
+        pause.start();
         Click(&window, "startButton");
         QVERIFY(window.isRunning());
         QVERIFY(cancel->isVisible());
@@ -413,6 +439,9 @@ private slots:
         QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         qInfo("cancelled after %lld ms", sinceCancel.elapsed());
+        QVERIFY(pause.finish());
+        qInfo("longest pause %lld ms", pause.longestMs());
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
         QVERIFY(progress->value() < 5000);
         QCOMPARE(LabelText(&window, "summaryLabel"), q(backtest::kMessageBacktestCancelled));
         QVERIFY(app.messages.messages().isEmpty());
