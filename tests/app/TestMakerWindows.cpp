@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "EndlessInput.h"
 #include "ToolRun.h"
+#include "backtest/FrmBacktest.h"
 #include "draws/FrmDownJiangHao.h"
 #include "draws/FrmKaiJiangHao.h"
 #include "draws/FrmLiShi.h"
@@ -438,6 +439,7 @@ private slots:
         row("组选", [](AppServices& s, QPlainTextEdit*) { return new Frm6ZhuXuan(s); });
         row("交集", [](AppServices& s, QPlainTextEdit*) { return new FrmJiaoJi(s); });
         row("验证", [](AppServices& s, QPlainTextEdit*) { return new FrmCheckHaoMa(s); });
+        row("回测", [](AppServices& s, QPlainTextEdit*) { return new FrmBacktest(s, backtest::MakerKind::FiveStar); });
         row("统计", [](AppServices& s, QPlainTextEdit*) { return new FrmKaiJiangHao(s); });
         row("历史", [](AppServices& s, QPlainTextEdit*) { return new FrmLiShi(s, 1); });
         row("更新奖号", [](AppServices& s, QPlainTextEdit*) { return new FrmDownJiangHao(s); });

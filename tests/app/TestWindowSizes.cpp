@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "backtest/FrmBacktest.h"
 #include "draws/FrmDownJiangHao.h"
 #include "draws/FrmLiShi.h"
 #include "makers/Frm2Xing.h"
@@ -118,6 +119,9 @@ private slots:
         });
         QTest::newRow("FrmDownJiangHao") << WindowFactory([](AppServices& services) -> QWidget* {
             return new FrmDownJiangHao(services);
+        });
+        QTest::newRow("FrmBacktest") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmBacktest(services, backtest::MakerKind::GroupSelect);
         });
     }
 

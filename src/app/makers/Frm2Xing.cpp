@@ -1,6 +1,7 @@
 #include "Frm2Xing.h"
 
 #include "RecentDraws.h"
+#include "backtest/FrmBacktest.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/MakerTests.h"
 
@@ -41,6 +42,7 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     SetUpMakerWindow(this, QStringLiteral("Frm2Xing"), QStringLiteral("青岚二星做号"));
     auto hooks = SettingsHooks(this, makers::TwoStarSettingsToJson, makers::TwoStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
+    hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::TwoStar);
     m_result =
         new ResultPanel(2, QStringLiteral("二星做号"), services.messages, services.dataDir, std::move(hooks));
 

@@ -1,6 +1,7 @@
 #include "Frm3Xing.h"
 
 #include "RecentDraws.h"
+#include "backtest/FrmBacktest.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/MakerTests.h"
 
@@ -49,6 +50,7 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     SetUpMakerWindow(this, QStringLiteral("Frm3Xing"), QStringLiteral("青岚三星做号"));
     auto hooks = SettingsHooks(this, makers::ThreeStarSettingsToJson, makers::ThreeStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
+    hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::ThreeStar);
     m_result =
         new ResultPanel(3, QStringLiteral("三星做号"), services.messages, services.dataDir, std::move(hooks));
 

@@ -1,6 +1,7 @@
 #include "Frm4Xing.h"
 
 #include "RecentDraws.h"
+#include "backtest/FrmBacktest.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/MakerTests.h"
 #include "makers/ThreeStarMaker.h"
@@ -50,6 +51,7 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
     SetUpMakerWindow(this, QStringLiteral("Frm4Xing"), QStringLiteral("青岚四星做号"));
     auto hooks = SettingsHooks(this, makers::FourStarSettingsToJson, makers::FourStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
+    hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::FourStar);
     m_result =
         new ResultPanel(4, QStringLiteral("四星做号"), services.messages, services.dataDir, std::move(hooks));
 

@@ -1,5 +1,6 @@
 #include "Frm5Xing.h"
 
+#include "backtest/FrmBacktest.h"
 #include "shell/DataFolder.h"
 #include "FiveStarDb.h"
 #include "FrmSelect.h"
@@ -114,6 +115,7 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
     SetUpMakerWindow(this, QStringLiteral("Frm5Xing"), QStringLiteral("青岚五星做号"));
     auto hooks = SettingsHooks(this, makers::FiveStarSettingsToJson, makers::FiveStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
+    hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::FiveStar);
     m_result =
         new ResultPanel(5, QStringLiteral("五星做号"), services.messages, services.dataDir, std::move(hooks));
 

@@ -1,6 +1,7 @@
 #include "Frm6ZhuXuan.h"
 
 #include "RecentDraws.h"
+#include "backtest/FrmBacktest.h"
 #include "draws/StatisticsGrid.h"
 #include "makers/GroupSelectStatistics.h"
 #include "makers/MakerSettingsJson.h"
@@ -57,6 +58,7 @@ Frm6ZhuXuan::Frm6ZhuXuan(AppServices& services, QWidget* parent)
     SetUpMakerWindow(this, QStringLiteral("Frm6ZhuXuan"), QStringLiteral("青岚组选做号"));
     auto hooks = SettingsHooks(this, makers::GroupSelectSettingsToJson, makers::GroupSelectSettingsFromJson);
     hooks.generate = [this] { generate(); };
+    hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::GroupSelect);
     hooks.complement = [this] { complement(); };
     m_result =
         new ResultPanel(3, QStringLiteral("组选做号"), services.messages, services.dataDir, std::move(hooks));

@@ -274,7 +274,13 @@ ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& mess
     m_resultReaders = {complementButton, copyButton, exportButton};
 
     auto* buttons = new QHBoxLayout;
-    for (auto* button : {generate, complementButton, copyButton, clear})
+    buttons->addWidget(generate);
+    if (m_hooks.backtest) {
+        auto* backtest = MakeSmallButton(QStringLiteral("回测…"), QStringLiteral("backtestButton"));
+        connect(backtest, &QPushButton::clicked, this, [this] { m_hooks.backtest(m_hooks.settingsJson()); });
+        buttons->addWidget(backtest);
+    }
+    for (auto* button : {complementButton, copyButton, clear})
         buttons->addWidget(button);
     buttons->addStretch();
     buttons->addWidget(m_count);
@@ -348,17 +354,21 @@ void ResultPanel::copy()
                     MessageIcon::Information);
 }
 
-bool ResultPanel::writeFile(const QString& path, const QByteArray& bytes)
+bool WriteFileOrSay(QWidget* parent, MessageSink& messages, const QString& path, const QByteArray& bytes)
 {
     // Written beside the target and renamed over it: a failure never leaves half a file.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    m_messages.show(
-        window(), QStringLiteral("错误"),
-        QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()),
-        MessageIcon::Error);
+    messages.show(parent, QStringLiteral("错误"),
+                  QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()),
+                  MessageIcon::Error);
     return false;
+}
+
+bool ResultPanel::writeFile(const QString& path, const QByteArray& bytes)
+{
+    return WriteFileOrSay(window(), m_messages, path, bytes);
 }
 
 void ResultPanel::savePreset()

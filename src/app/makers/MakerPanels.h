@@ -110,7 +110,12 @@ struct MakerHooks
     std::function<std::optional<std::string>(const std::string&)> applyJson;
     // "反集" of a maker whose complement is not every number of the width; empty for that default.
     std::function<void()> complement;
+    // "回测…": the back-test of the settings as "保存设置…" writes them; no button without it.
+    std::function<void(const std::string& settingsJson)> backtest;
 };
+
+// Writes the file whole or not at all; a failure is an error message naming the file.
+bool WriteFileOrSay(QWidget* parent, MessageSink& messages, const QString& path, const QByteArray& bytes);
 
 // The hooks of a maker whose settings are saved as JSON: "保存设置…" writes what the window's
 // settings() reads, "载入设置…" parses the file and hands it to its applySettings, or gives the

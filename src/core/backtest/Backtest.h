@@ -5,6 +5,7 @@
 #include "model/DrawNumber.h"
 #include "model/Result.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -147,8 +148,11 @@ Result<BacktestReport> RunBacktest(const BacktestRequest& request, const std::ve
 
 // The texts the tool prints and the window shows.
 std::string PeriodLine(const BacktestPeriod& period);         // "240101001 12345 125注 中"
+std::string_view OutcomeText(PeriodOutcome outcome);         // 中, 挂, 跳过, 中断
 std::string SummaryText(const BacktestSummary& summary);      // a few lines
 std::string FilterTableText(const std::vector<FilterTally>& filters);
+// The cells of one row of that table: name, 误杀期数, 误杀率, 平均杀号.
+std::array<std::string, 4> FilterTableRow(const FilterTally& filter);
 // period,draw,bets,hit,killers with a header line; killers joined by ";".
 std::string CsvText(const BacktestReport& report);
 // Money without trailing zeros: "150300", "-12.5".

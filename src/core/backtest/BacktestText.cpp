@@ -44,19 +44,34 @@ std::string MoneyText(double value)
     return text;
 }
 
+std::string_view OutcomeText(PeriodOutcome outcome)
+{
+    switch (outcome) {
+    case PeriodOutcome::Hit:
+        return "中";
+    case PeriodOutcome::Miss:
+        return "挂";
+    case PeriodOutcome::Skipped:
+        return "跳过";
+    case PeriodOutcome::Stopped:
+        return "中断";
+    }
+    return {};
+}
+
 std::string PeriodLine(const BacktestPeriod& period)
 {
     std::string line = period.period + " " + period.draw + " ";
     switch (period.outcome) {
     case PeriodOutcome::Skipped:
-        return line + "跳过";
+        return line + std::string(OutcomeText(period.outcome));
     case PeriodOutcome::Stopped:
-        return line + "中断：" + period.message;
+        return line + std::string(OutcomeText(period.outcome)) + "：" + period.message;
     case PeriodOutcome::Hit:
     case PeriodOutcome::Miss:
         break;
     }
-    line += std::to_string(period.bets) + "注 " + (period.outcome == PeriodOutcome::Hit ? "中" : "挂");
+    line += std::to_string(period.bets) + "注 " + std::string(OutcomeText(period.outcome));
     if (!period.killers.empty())
         line += " 误杀：" + Joined(period.killers, "、");
     return line;
@@ -77,9 +92,16 @@ std::string SummaryText(const BacktestSummary& s)
 std::string FilterTableText(const std::vector<FilterTally>& filters)
 {
     std::string text = "过滤\t误杀期数\t误杀率\t平均杀号\n";
-    for (const auto& f : filters)
-        text += f.name + "\t" + std::to_string(f.winnerKills) + "\t" + Percent(f.share) + "\t" + Fixed(f.meanKilled, 1) + "\n";
+    for (const auto& f : filters) {
+        const auto cells = FilterTableRow(f);
+        text += cells[0] + "\t" + cells[1] + "\t" + cells[2] + "\t" + cells[3] + "\n";
+    }
     return text;
+}
+
+std::array<std::string, 4> FilterTableRow(const FilterTally& f)
+{
+    return {f.name, std::to_string(f.winnerKills), Percent(f.share), Fixed(f.meanKilled, 1)};
 }
 
 std::string CsvText(const BacktestReport& report)
