@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <memory>
 
@@ -132,6 +134,16 @@ inline QString BoxText(QWidget* window, const char* box)
 inline QString LabelText(QWidget* window, const char* label)
 {
     return Find<QLabel>(window, label)->text();
+}
+
+// The text of the tool tip on show, as plain text; empty when none is shown.
+inline QString ShownToolTip()
+{
+    if (!QToolTip::isVisible())
+        return {};
+    QTextDocument document;
+    document.setHtml(QToolTip::text());
+    return document.toPlainText();
 }
 
 // The main window of the signed-in demo user, shown; with background, its start-up loading done.

@@ -94,15 +94,6 @@ QStringList FilterRows(QTableWidget* table)
     return rows;
 }
 
-QString ShownToolTip()
-{
-    if (!QToolTip::isVisible())
-        return {};
-    QTextDocument document;
-    document.setHtml(QToolTip::text());
-    return document.toPlainText();
-}
-
 const char* kFiveStar = R"({"sums": [20, 21, 22, 23], "repeat": 2, "latestDraw": "05823", "spans": [0, 1]})";
 
 } // namespace

@@ -129,16 +129,6 @@ void Activate(QWidget* window)
         qFatal("the window did not become active");
 }
 
-// The text of the tool tip on show, as plain text; empty when none is shown.
-QString ShownToolTip()
-{
-    if (!QToolTip::isVisible())
-        return {};
-    QTextDocument document;
-    document.setHtml(QToolTip::text());
-    return document.toPlainText();
-}
-
 // How many lines a cell lays its text out in, as the grid's own delegate measures it.
 int CellLines(QTableWidget* grid, int row, int column)
 {
