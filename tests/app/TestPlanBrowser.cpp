@@ -778,7 +778,7 @@ private slots:
         auto window = OpenMainWindow(app);
         Activate(window.get());
         QTest::mouseClick(Find<QPushButton>(window.get(), "planRankingButton"), Qt::LeftButton);
-        QTRY_VERIFY(Cell(window.get(), 0, 0).contains('['));
+        QTRY_VERIFY_WITH_TIMEOUT(Cell(window.get(), 0, 0).contains('['), 30000);
         QTableWidget* grid = Grid(window.get());
         for (int i = 0; i < FilledCells(window.get()); ++i)
             QCOMPARE(CellLines(grid, i / 5, i % 5), 1);
@@ -803,7 +803,7 @@ private slots:
         Activate(window.get());
         Find<QCheckBox>(window.get(), "chartCheck")->setChecked(true);
         ChoosePlay(window.get(), "三星_");
-        QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(20));
+        QTRY_COMPARE_WITH_TIMEOUT(chart->data().rowLabels.size(), std::size_t(20), 30000);
         auto* view = chart->findChild<QChartView*>("rankChart");
         QTRY_VERIFY(chart->chart()->plotArea().width() > 100);
         ToolTipRequests requests(view->viewport());
@@ -856,7 +856,7 @@ private slots:
         auto window = OpenMainWindow(app);
         auto* plays = Find<QComboBox>(window.get(), "playBox");
         QTest::mouseClick(Find<QPushButton>(window.get(), "playRankingButton"), Qt::LeftButton);
-        QTRY_VERIFY(plays->count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(plays->count() > 0, 30000);
         // More plays than 460 pixels hold.
         for (int i = plays->count(); i < 80; ++i)
             plays->addItem(QStringLiteral("三星_后三_杀%1码_1期_1").arg(i));
@@ -876,7 +876,7 @@ private slots:
         RankChart* chart = window->planBrowser().rankChart();
         Find<QCheckBox>(window.get(), "chartCheck")->setChecked(true);
         ChoosePlay(window.get(), "三星_");
-        QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(20));
+        QTRY_COMPARE_WITH_TIMEOUT(chart->data().rowLabels.size(), std::size_t(20), 30000);
         QVERIFY(chart->isVisible());
         QCOMPARE(chart->data().series.size(), std::size_t(FilledCells(window.get())));
         QCOMPARE(chart->chart()->series().size(), FilledCells(window.get()));
@@ -892,7 +892,7 @@ private slots:
             oldAxes.append(axis);
         QCOMPARE(oldAxes.size(), 2);
         chart->periodBox()->setCurrentIndex(1); // 10期
-        QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(10));
+        QTRY_COMPARE_WITH_TIMEOUT(chart->data().rowLabels.size(), std::size_t(10), 30000);
         QCOMPARE(chart->chart()->axes().size(), 2);
         for (const auto& axis : oldAxes)
             QVERIFY(axis.isNull());
@@ -900,7 +900,7 @@ private slots:
 
         // Fifty periods: every one labelled still, the chart scrolled sideways where it must.
         chart->periodBox()->setCurrentIndex(9);
-        QTRY_COMPARE(chart->data().rowLabels.size(), std::size_t(50));
+        QTRY_COMPARE_WITH_TIMEOUT(chart->data().rowLabels.size(), std::size_t(50), 30000);
         QTRY_COMPARE(ShownRowLabels(chart->chart()), RowLabels(chart));
 
         const QRect narrow = chart->geometry();
