@@ -132,6 +132,13 @@ private slots:
                            "240101006 98223 91846注 中", "240101007 05823 91845注 挂 误杀：重号"}
             << "4 1 3 3 1 91845.25 734762 300000 -434762 434762"
             << QStringList{"重号 1 8146", "跨度 0 8.75", "近期开出号 0 0"};
+        // The latest draw the file was saved with plays no part: one saved without it tests the same.
+        QTest::newRow("5x refill, saved without a latest draw")
+            << "5x" << R"({"repeat": 2, "spans": [0], "refill": {"recent": {"periods": 1}}})" << true << 1
+            << QStringList{"240101003 —— 跳过", "240101004 11223 91844注 中", "240101005 45645 91846注 中",
+                           "240101006 98223 91846注 中", "240101007 05823 91845注 挂 误杀：重号"}
+            << "4 1 3 3 1 91845.25 734762 300000 -434762 434762"
+            << QStringList{"重号 1 8146", "跨度 0 8.75", "近期开出号 0 0"};
         // As saved: 直落 against 05823 kills 11223, 98223 and 05823 itself.
         QTest::newRow("5x as typed")
             << "5x" << five << false << 1

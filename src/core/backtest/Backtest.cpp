@@ -936,8 +936,14 @@ Result<BacktestReport> Run(const BacktestRequest& request, const std::vector<His
     }
     const FiveStarTable* quick = oneRow ? &*oneRow : nullptr;
 
-    // Settings that stop generation test nothing; the maker's own message says why.
-    const auto asLoaded = Make(settings, context, quick);
+    // Settings that stop generation test nothing; the maker's own message says why. With 按期提取 on,
+    // 直落 reads each period's newest older draw, so a file saved without a latest draw still tests.
+    S asChecked = settings;
+    if constexpr (std::is_same_v<S, FiveStarSettings>) {
+        if (request.refill && asChecked.repeat != 0)
+            asChecked.latestDraw = "00000";
+    }
+    const auto asLoaded = Make(asChecked, context, quick);
     if (!asLoaded.ok())
         return asLoaded.error();
     if (history.empty())
