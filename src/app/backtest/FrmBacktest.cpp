@@ -107,8 +107,6 @@ public:
         if (!index.isValid() || !m_report || index.row() >= rowCount())
             return {};
         const auto& period = m_report->periods[static_cast<std::size_t>(index.row())];
-        const bool tested =
-            period.outcome == backtest::PeriodOutcome::Hit || period.outcome == backtest::PeriodOutcome::Miss;
         if (role == Qt::DisplayRole) {
             switch (index.column()) {
             case 0:
@@ -116,17 +114,11 @@ public:
             case 1:
                 return Q(period.draw);
             case 2:
-                return tested ? QVariant(period.bets) : QVariant(QString());
+                return period.tested() ? QVariant(period.bets) : QVariant(QString());
             case 3:
                 return Q(backtest::OutcomeText(period.outcome));
-            case 4: {
-                if (period.outcome == backtest::PeriodOutcome::Stopped)
-                    return Q(period.message);
-                QStringList names;
-                for (const auto& name : period.killers)
-                    names << Q(name);
-                return names.join(QStringLiteral("、"));
-            }
+            case 4:
+                return Q(backtest::KillersText(period));
             default:
                 return {};
             }
@@ -325,20 +317,22 @@ void FrmBacktest::loadChoices()
     namespace K = SettingKeys;
     const int k = KindIndex(m_kind);
     const Settings& settings = m_services.settings;
-    auto positions = PositionSet::parse(settings.get(K::BacktestPositions[k]).toStdString());
+    const auto defaults = backtest::DefaultRequest(m_kind);
+    auto positions = PositionSet::parse(
+        settings.get(K::BacktestPositions[k], QString::fromStdString(defaults.positions.text())).toStdString());
     if (!positions.ok() || positions->size() != backtest::PositionCount(m_kind))
-        positions = PositionSet::parse(K::BacktestPositions[k].defaultValue.toStdString());
+        positions = defaults.positions;
     QStringList on;
     for (const char digit : positions->text())
         on << QString(QLatin1Char(digit));
     m_positions->setCheckedValues(on);
-    m_periods->setValue(settings.get(K::BacktestPeriods));
-    m_refill->setChecked(settings.get(K::BacktestRefill));
-    m_cost->setValue(settings.get(K::BacktestCost));
-    m_multiple->setValue(settings.get(K::BacktestMultiple));
-    m_prize->setValue(settings.get(K::BacktestPrize[k]));
+    m_periods->setValue(settings.get(K::BacktestPeriods, defaults.periods));
+    m_refill->setChecked(settings.get(K::BacktestRefill, defaults.refill));
+    m_cost->setValue(settings.get(K::BacktestCost, defaults.cost));
+    m_multiple->setValue(settings.get(K::BacktestMultiple, defaults.multiple));
+    m_prize->setValue(settings.get(K::BacktestPrize[k], defaults.prize));
     if (m_groupSixPrize != nullptr)
-        m_groupSixPrize->setValue(settings.get(K::BacktestGroupSixPrize));
+        m_groupSixPrize->setValue(settings.get(K::BacktestGroupSixPrize, defaults.groupSixPrize));
 }
 
 void FrmBacktest::saveChoices() const

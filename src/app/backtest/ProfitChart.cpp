@@ -74,9 +74,7 @@ void ProfitChart::showReport(const backtest::BacktestReport& report)
     m_points.reserve(report.periods.size());
     double lowest = 0, highest = 0;
     for (const auto& period : report.periods) {
-        const bool tested =
-            period.outcome == backtest::PeriodOutcome::Hit || period.outcome == backtest::PeriodOutcome::Miss;
-        m_points.push_back({Q(period.period), period.bets, tested, period.profit});
+        m_points.push_back({Q(period.period), period.bets, period.tested(), period.profit});
         line.append(QPointF(static_cast<qreal>(m_points.size()), period.profit));
         lowest = std::min(lowest, period.profit);
         highest = std::max(highest, period.profit);

@@ -46,21 +46,21 @@ inline const SettingKey<QString> HandedOverVersion{"Update/HandedOverVersion", Q
 inline const SettingKey<QString> ToldDownloadedVersion{"Update/ToldDownloadedVersion", QString()};
 // The back-test window's last choices. Periods, 按期提取, cost and multiple serve every maker;
 // positions and prize are each maker's own (in the order 二星, 三星, 四星, 五星, 组选; 组选's prize
-// is the 组三 one), with the defaults of the game's prize table.
-inline const SettingKey<int> BacktestPeriods{"Backtest/Periods", 100};
-inline const SettingKey<bool> BacktestRefill{"Backtest/Refill", true};
-inline const SettingKey<double> BacktestCost{"Backtest/Cost", 2.0};
-inline const SettingKey<int> BacktestMultiple{"Backtest/Multiple", 1};
+// is the 组三 one). A choice never made is read with the maker's back-test default as fallback,
+// so these keys carry none of their own.
+inline const SettingKey<int> BacktestPeriods{"Backtest/Periods", {}};
+inline const SettingKey<bool> BacktestRefill{"Backtest/Refill", {}};
+inline const SettingKey<double> BacktestCost{"Backtest/Cost", {}};
+inline const SettingKey<int> BacktestMultiple{"Backtest/Multiple", {}};
 inline const SettingKey<QString> BacktestPositions[5] = {
-    {"Backtest/Positions2x", QStringLiteral("45")},   {"Backtest/Positions3x", QStringLiteral("345")},
-    {"Backtest/Positions4x", QStringLiteral("2345")}, {"Backtest/Positions5x", QStringLiteral("12345")},
-    {"Backtest/PositionsZx", QStringLiteral("345")}};
-inline const SettingKey<double> BacktestPrize[5] = {{"Backtest/Prize2x", 100.0},
-                                                    {"Backtest/Prize3x", 1000.0},
-                                                    {"Backtest/Prize4x", 10000.0},
-                                                    {"Backtest/Prize5x", 100000.0},
-                                                    {"Backtest/PrizeZx", 320.0}};
-inline const SettingKey<double> BacktestGroupSixPrize{"Backtest/GroupSixPrize", 160.0};
+    {"Backtest/Positions2x", {}}, {"Backtest/Positions3x", {}}, {"Backtest/Positions4x", {}},
+    {"Backtest/Positions5x", {}}, {"Backtest/PositionsZx", {}}};
+inline const SettingKey<double> BacktestPrize[5] = {{"Backtest/Prize2x", {}},
+                                                    {"Backtest/Prize3x", {}},
+                                                    {"Backtest/Prize4x", {}},
+                                                    {"Backtest/Prize5x", {}},
+                                                    {"Backtest/PrizeZx", {}}};
+inline const SettingKey<double> BacktestGroupSixPrize{"Backtest/GroupSixPrize", {}};
 } // namespace SettingKeys
 
 // The program's one settings object: settings.ini in the data folder (INI format).
@@ -73,6 +73,13 @@ public:
     T get(const SettingKey<T>& key) const
     {
         return m_settings->value(QLatin1String(key.name), QVariant::fromValue(key.defaultValue)).template value<T>();
+    }
+
+    // For a key whose default is known only where it is read.
+    template <class T>
+    T get(const SettingKey<T>& key, const T& fallback) const
+    {
+        return m_settings->value(QLatin1String(key.name), QVariant::fromValue(fallback)).template value<T>();
     }
 
     template <class T>

@@ -81,6 +81,8 @@ struct BacktestPeriod
     double cost = 0;                  // bets × cost × multiple
     double winnings = 0;              // prize × multiple on a hit
     double profit = 0;                // all periods so far, this one included
+    // A hit or a miss: bets were made (a skipped or stopped period made none).
+    bool tested() const { return outcome == PeriodOutcome::Hit || outcome == PeriodOutcome::Miss; }
     bool operator==(const BacktestPeriod&) const = default;
 };
 
@@ -149,6 +151,9 @@ Result<BacktestReport> RunBacktest(const BacktestRequest& request, const std::ve
 // The texts the tool prints and the window shows.
 std::string PeriodLine(const BacktestPeriod& period);         // "240101001 12345 125注 中"
 std::string_view OutcomeText(PeriodOutcome outcome);         // 中, 挂, 跳过, 中断
+// What killed a period: the filters that killed the winner, "、" between them, or the message of
+// a stopped period.
+std::string KillersText(const BacktestPeriod& period);
 std::string SummaryText(const BacktestSummary& summary);      // a few lines
 std::string FilterTableText(const std::vector<FilterTally>& filters);
 // The cells of one row of that table: name, 误杀期数, 误杀率, 平均杀号.

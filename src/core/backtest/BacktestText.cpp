@@ -59,6 +59,11 @@ std::string_view OutcomeText(PeriodOutcome outcome)
     return {};
 }
 
+std::string KillersText(const BacktestPeriod& period)
+{
+    return period.outcome == PeriodOutcome::Stopped ? period.message : Joined(period.killers, "、");
+}
+
 std::string PeriodLine(const BacktestPeriod& period)
 {
     std::string line = period.period + " " + period.draw + " ";
@@ -73,7 +78,7 @@ std::string PeriodLine(const BacktestPeriod& period)
     }
     line += std::to_string(period.bets) + "注 " + std::string(OutcomeText(period.outcome));
     if (!period.killers.empty())
-        line += " 误杀：" + Joined(period.killers, "、");
+        line += " 误杀：" + KillersText(period);
     return line;
 }
 
