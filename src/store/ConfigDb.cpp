@@ -52,6 +52,11 @@ ConfigDb::ConfigDb(const std::string& path, std::string installedVersion)
         createSchema(installedVersion);
 }
 
+ConfigDb::ConfigDb(const std::string& path, ReadOnly) : m_db(path, SqliteDb::Mode::ReadOnly)
+{
+    m_db.keepLogOnClose();
+}
+
 void ConfigDb::createSchema(const std::string& installedVersion)
 {
     SqliteTransaction transaction(m_db);

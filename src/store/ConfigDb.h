@@ -56,6 +56,13 @@ class ConfigDb
 {
 public:
     explicit ConfigDb(const std::string& path, std::string installedVersion = QINGLAN_VERSION);
+    // An existing database opened for reading only, by a process other than the program (the
+    // tool): nothing is created or changed, and the write-ahead log stays in place when it closes,
+    // so a program running on the same file loses nothing.
+    struct ReadOnly
+    {
+    };
+    ConfigDb(const std::string& path, ReadOnly);
 
     // Newest first, the one order every reader of the history uses.
     static constexpr const char* kNewestFirst = "日期 desc, 期数 desc";

@@ -84,6 +84,13 @@ SqliteDb::~SqliteDb()
     sqlite3_close_v2(m_db);
 }
 
+void SqliteDb::keepLogOnClose()
+{
+    int persist = 1;
+    if (const int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist); rc != SQLITE_OK)
+        Fail(m_db, "打开", rc);
+}
+
 void SqliteDb::exec(std::string_view sql)
 {
     char* message = nullptr;

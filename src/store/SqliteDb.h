@@ -55,6 +55,10 @@ public:
     std::string quickCheck();
     const std::string& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
+    // Leaves the write-ahead log and its index in place when this connection closes, even when it
+    // believes itself the last one: a reader in another process must never remove the log that a
+    // running program is still writing.
+    void keepLogOnClose();
 
 private:
     sqlite3* m_db = nullptr;

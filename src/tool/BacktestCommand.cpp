@@ -88,18 +88,17 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
     request.settingsJson = *text;
 
     const std::string dataDir = ResolveToolDataDir(dataDirOption);
-    const std::filesystem::path database = std::filesystem::path(dataDir) / "Config.db";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(database, error)) {
-        err << "qinglan-tool: no draw history: " << database.string() << " does not exist\n";
+    auto records = ReadToolHistory(dataDir, backtest::HistoryNeeded(request));
+    if (!records.ok()) {
+        err << records.error().message << '\n';
         return kExitFailed;
     }
     std::vector<HistoryDraw> history;
+    history.reserve(records->size());
+    for (auto& record : records.value())
+        history.push_back({std::move(record.period), std::move(record.number)});
     std::optional<makers::FiveStarTable> table;
     try {
-        ConfigDb db(database.string());
-        for (auto& record : db.recentDraws(backtest::HistoryNeeded(request)))
-            history.push_back({std::move(record.period), std::move(record.number)});
         if (kind == backtest::MakerKind::FiveStar) {
             const auto settings = makers::FiveStarSettingsFromJson(request.settingsJson);
             if (settings.ok() && !settings->typed)

@@ -1,5 +1,7 @@
 #include "ToolFiles.h"
 
+#include "DataFolderLock.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -50,6 +52,27 @@ std::string FindToolFiveStarDb(const std::string& dataDir)
             return candidate.lexically_normal().string();
     }
     return candidates.front().string();
+}
+
+Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int count)
+{
+    const fs::path database = fs::path(dataDir) / "Config.db";
+    std::error_code error;
+    if (!fs::is_regular_file(database, error))
+        return Error{"qinglan-tool: no draw history: " + database.string() + " does not exist"};
+    try {
+        ConfigDb db(database.string(), ConfigDb::ReadOnly{});
+        return db.recentDraws(count);
+    } catch (const std::exception& e) {
+        return Error{"qinglan-tool: " + std::string(e.what())};
+    }
+}
+
+std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir)
+{
+    if (!ProgramHoldsDataFolder(dataDir))
+        return std::nullopt;
+    return "青岚正在运行，正在使用数据文件夹 " + dataDir + "：请先退出青岚，再写入它的数据库。";
 }
 
 } // namespace qinglan::tool

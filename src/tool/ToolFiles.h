@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ConfigDb.h"
+#include "model/Result.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qinglan::tool {
 
@@ -18,5 +23,14 @@ std::string ResolveToolDataDir(const std::string& optionValue);
 // data.db as the program finds it: the data folder, then Data beside the tool, then the installed
 // share folder (<prefix>/share/qinglan).
 std::string FindToolFiveStarDb(const std::string& dataDir);
+
+// The newest `count` draws of the data folder's history, newest first. The database is opened for
+// reading only and its write-ahead log stays in place, whatever else has it open: the program may
+// be running on the same folder and still writing to that log.
+Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int count);
+
+// Why the tool must not change the data folder now, or nothing when it may: while Qinglan runs on
+// the folder, only the program writes to its database.
+std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir);
 
 } // namespace qinglan::tool

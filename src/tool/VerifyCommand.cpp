@@ -73,20 +73,12 @@ int RunVerify(const Args& args, std::ostream& out, std::ostream& err)
         return kExitFailed;
     }
 
-    const std::filesystem::path database = std::filesystem::path(ResolveToolDataDir(dataDirOption)) / "Config.db";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(database, error)) {
-        err << "qinglan-tool: no draw history: " << database.string() << " does not exist\n";
+    const auto records = ReadToolHistory(ResolveToolDataDir(dataDirOption), *periods);
+    if (!records.ok()) {
+        err << records.error().message << '\n';
         return kExitFailed;
     }
-    std::vector<HistoryDraw> draws;
-    try {
-        ConfigDb db(database.string());
-        draws = ToHistory(db.recentDraws(*periods));
-    } catch (const std::exception& e) {
-        err << "qinglan-tool: " << e.what() << '\n';
-        return kExitFailed;
-    }
+    const std::vector<HistoryDraw> draws = ToHistory(*records);
     const auto report = VerifyBets(positions, *bets, draws);
     if (!report) {
         err << report.error().message << '\n';

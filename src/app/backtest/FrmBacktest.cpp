@@ -505,10 +505,10 @@ void FrmBacktest::exportCsv()
     if (!m_report)
         return;
     const QString suggested =
-        QDir(m_services.dataDir).filePath(QStringLiteral("%1回测.csv").arg(KindLabel(m_kind)));
+        QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("%1回测.csv").arg(KindLabel(m_kind)));
     const QString path =
         m_chooser->saveFileName(this, QStringLiteral("导出回测结果"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
     WriteFileOrSay(this, m_services.messages, path, QByteArray::fromStdString(backtest::CsvText(*m_report)));
 }

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -211,18 +210,6 @@ void BankerPanels::apply(const makers::BankerSettings& banker)
     m_groupCounts->setCheckedValues(FromNumbers(banker.groupCounts));
 }
 
-QString DialogFileChooser::saveFileName(QWidget* parent, const QString& title, const QString& suggested,
-                                        const QString& filter)
-{
-    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
-}
-
-QString DialogFileChooser::openFileName(QWidget* parent, const QString& title, const QString& folder,
-                                        const QString& filter)
-{
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
-}
-
 void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const QString& title)
 {
     window->setObjectName(objectName);
@@ -378,7 +365,7 @@ void ResultPanel::savePreset()
         m_chooser->saveFileName(window(), QStringLiteral("保存设置"),
                                 QDir(presetFolder()).filePath(m_presetName + QStringLiteral(".json")),
                                 QStringLiteral("设置文件 (*.json)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || RefuseDatabaseFile(window(), m_messages, path, m_dataDir))
         return;
     writeFile(path, QByteArray::fromStdString(m_hooks.settingsJson()));
 }
@@ -388,7 +375,7 @@ void ResultPanel::loadPreset()
     QDir().mkpath(presetFolder());
     const QString path = m_chooser->openFileName(window(), QStringLiteral("载入设置"), presetFolder(),
                                                  QStringLiteral("设置文件 (*.json)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || RefuseDatabaseFile(window(), m_messages, path, m_dataDir))
         return;
     // The size a file reports is no bound (a device or a pipe reports none): the read is bounded.
     const auto text = ReadFileBounded(QFile::encodeName(path).toStdString(), makers::kMaxSettingsFileBytes);
@@ -411,9 +398,9 @@ void ResultPanel::loadPreset()
 void ResultPanel::exportResult()
 {
     const QString path = m_chooser->saveFileName(
-        window(), QStringLiteral("导出"), QDir(m_dataDir).filePath(m_presetName + QStringLiteral(".txt")),
+        window(), QStringLiteral("导出"), QDir(ExportFolder(m_dataDir)).filePath(m_presetName + QStringLiteral(".txt")),
         QStringLiteral("文本文件 (*.txt)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || RefuseDatabaseFile(window(), m_messages, path, m_dataDir))
         return;
     writeFile(path, m_result->toPlainText().toUtf8() + '\n');
 }

@@ -4,6 +4,7 @@
 #include "makers/MakerModel.h"
 #include "makers/MakerPipeline.h"
 #include "model/Result.h"
+#include "shell/FileDialogs.h"
 #include "shell/MessageSink.h"
 
 #include <QWidget>
@@ -77,28 +78,6 @@ private:
     QComboBox* m_countMode;
     QPlainTextEdit* m_groups;
     ToggleGroup* m_groupCounts;
-};
-
-// How the result panel asks for a file; tests give fixed answers so that nothing blocks.
-class FileChooser
-{
-public:
-    virtual ~FileChooser() = default;
-    // An empty text when the user cancels.
-    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
-                                 const QString& filter) = 0;
-    virtual QString openFileName(QWidget* parent, const QString& title, const QString& folder,
-                                 const QString& filter) = 0;
-};
-
-// The platform's file dialogs.
-class DialogFileChooser : public FileChooser
-{
-public:
-    QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
-                         const QString& filter) override;
-    QString openFileName(QWidget* parent, const QString& title, const QString& folder,
-                         const QString& filter) override;
 };
 
 // What a maker window gives the result panel: generation, and its settings as a JSON text.

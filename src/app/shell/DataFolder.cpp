@@ -3,6 +3,7 @@
 #include "MessageSink.h"
 
 #include "ConfigDb.h"
+#include "DataFolderLock.h"
 #include "text/TextUtil.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ QString EarlierDefaultDataDir()
 
 namespace {
 
-const QString kLockFileName = QStringLiteral("qinglan.lock");
+const QString kLockFileName = QString::fromLatin1(kDataFolderLockName);
 const QString kConfigDbName = QStringLiteral("Config.db");
 // SQLite's files beside the database: they belong to the Config.db of their own folder.
 const QStringList kConfigDbCompanions = {QStringLiteral("Config.db-wal"), QStringLiteral("Config.db-shm"),
