@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,7 +32,37 @@
 #include <memory>
 #include <functional>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using namespace qinglan;
+
+namespace {
+
+// The POSIX record locks this process holds on the file, as /proc/locks lists them.
+QStringList LocksOn(const QString& path)
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return {};
+    const QString id = QStringLiteral("%1:%2:%3")
+                           .arg(major(file.st_dev), 2, 16, QLatin1Char('0'))
+                           .arg(minor(file.st_dev), 2, 16, QLatin1Char('0'))
+                           .arg(file.st_ino);
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly))
+        return {};
+    QStringList found;
+    for (const QString& line : QString::fromLatin1(locks.readAll()).split('\n')) {
+        const QStringList fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[1] == "POSIX" && fields[4] == QString::number(::getpid()) && fields[5] == id)
+            found << line;
+    }
+    return found;
+}
+
+} // namespace
 using namespace qinglan::app;
 
 using WindowFactory = std::function<QWidget*(AppServices&, QPlainTextEdit* pickerTarget)>;
@@ -188,6 +220,47 @@ private slots:
         QCOMPARE(app.messages.last().title, QString("错误"));
         QVERIFY(app.messages.last().text.contains("\"shapes\""));
         QVERIFY(IsOn(&window, "shapes", "shangjieti"));
+    }
+
+    // A file dialog answered with one of the database's own files: the window refuses it before
+    // anything opens, writes or replaces it, so the database keeps its content and this process
+    // keeps SQLite's locks (closing any descriptor of a locked file drops them all).
+    void databaseFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("save settings over Config.db") << "savePresetButton" << "Config.db";
+        QTest::newRow("load settings from the log index") << "loadPresetButton" << "Config.db-shm";
+        QTest::newRow("load settings from the log") << "loadPresetButton" << "Config.db-wal";
+        QTest::newRow("export onto a journal not yet there") << "exportButton" << "Config.db-journal";
+        QTest::newRow("export through a link elsewhere") << "exportButton" << "elsewhere/link.txt";
+    }
+    void databaseFilesAreRefused()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, chosen);
+        AppFixture app;
+        app.addDraws({"12345", "67890"});
+        QDir(app.dir.path()).mkpath("elsewhere");
+        QVERIFY(QFile::link(app.dir.filePath("Config.db"), app.dir.filePath("elsewhere/link.txt")));
+        const QString database = app.dir.filePath("Config.db");
+        QVERIFY(!LocksOn(database + "-shm").isEmpty());
+        const auto before = QFileInfo(database).lastModified();
+
+        Frm3Xing window(*app.services);
+        FixedFileChooser chooser(app.dir.filePath(chosen));
+        window.resultPanel()->setFileChooser(&chooser);
+        Click(&window, "quickOdd");
+        Click(&window, "generateButton");
+        Click(&window, qPrintable(button));
+        QCOMPARE(app.messages.last().icon, app::MessageIcon::Warning);
+        QVERIFY(app.messages.last().text.contains("是青岚自己的数据库文件"));
+        QVERIFY(!QFile::exists(app.dir.filePath("Config.db-journal")));
+        QCOMPARE(QFileInfo(database).lastModified(), before);
+        QVERIFY2(!LocksOn(database + "-shm").isEmpty(), "the window dropped SQLite's locks");
+        QCOMPARE(app.services->configDb->recentDrawNumbers(10).size(), std::size_t(2));
+        if (button == "exportButton")
+            QCOMPARE(chooser.lastSuggestion, app.dir.filePath("exports/三星做号.txt"));
     }
 
     // "载入设置…" on a file that reports no size and never ends: refused at the limit, with a

@@ -78,9 +78,16 @@ class LockWalk(w.Walk):
         w.run(["xdotool", "key", "Return"])
         time.sleep(2.0)  # the dialog lists the folder
         self.screenshot(f"dialog-{title}")
-        w.run(["xdotool", "key", "Escape"])
-        w.wait_for(f"the dialog {dialog_title!r} to close",
-                   lambda: self.alive() and dialog_title not in self.titles(), timeout=15)
+        # The first Escape may only close the file name's completion list.
+        for _ in range(4):
+            w.run(["xdotool", "key", "Escape"])
+            try:
+                w.wait_for(f"the dialog {dialog_title!r} to close",
+                           lambda: self.alive() and dialog_title not in self.titles(), timeout=3)
+                return
+            except w.Failure:
+                pass
+        raise w.Failure(f"the dialog {dialog_title!r} did not close on Escape")
 
     def download(self, steps_down):
         """Opens 下载历史开奖号 from the two-star maker's 更新奖号, picks a choice `steps_down` below
@@ -90,7 +97,9 @@ class LockWalk(w.Walk):
         w.click(w.wait_for("更新奖号", lambda: w.find(maker, "push button", "更新奖号")), "更新奖号")
         dl_title, dl = self.new_window(before, "the history download window")
         if steps_down:
-            w.click(w.wait_for("the period choice", lambda: w.find(dl, "combo box", "选择期数：")), "the choice")
+            choice = w.wait_for("the period choice", lambda: next(
+                (n for n in w.descendants(dl) if n.get_role_name() == "combo box"), None))
+            w.click(choice, "the period choice")
             time.sleep(0.5)
             for _ in range(steps_down):
                 w.run(["xdotool", "key", "Down"])
