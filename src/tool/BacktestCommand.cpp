@@ -40,8 +40,8 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
             csv = true;
             continue;
         }
-        if (option != "--settings" && option != "--positions" && option != "--periods" && option != "--cost" &&
-            option != "--multiple" && option != "--prize" && option != "--data-dir")
+        if (option != "--settings" && option != "--positions" && option != "--periods" &&
+            option != "--cost" && option != "--multiple" && option != "--prize" && option != "--data-dir")
             return BadUsage(err, "backtest does not know '" + option + "'");
         if (i + 1 >= args.size())
             return BadUsage(err, option + " needs a value");
@@ -57,27 +57,32 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
                                          " ascending positions 1-5, got '" + value + "'");
             request.positions = positions.value();
         } else if (option == "--periods") {
-            if (!ParseNumber(value, request.periods) || request.periods < 1 || request.periods > backtest::kMostPeriods)
-                return BadUsage(err, "--periods takes a count from 1 to " + std::to_string(backtest::kMostPeriods) +
-                                         ", got '" + value + "'");
+            if (!ParseNumber(value, request.periods))
+                return BadUsage(err, "--periods takes a count from 1 to " +
+                                         std::to_string(backtest::kMostPeriods) + ", got '" + value + "'");
         } else if (option == "--cost") {
-            if (!ParseNumber(value, request.cost) || request.cost < 0)
-                return BadUsage(err, "--cost takes a sum of 0 or more, got '" + value + "'");
+            if (!ParseNumber(value, request.cost))
+                return BadUsage(err, "--cost takes a sum, got '" + value + "'");
         } else if (option == "--multiple") {
-            if (!ParseNumber(value, request.multiple) || request.multiple < 1)
-                return BadUsage(err, "--multiple takes a whole number of 1 or more, got '" + value + "'");
+            if (!ParseNumber(value, request.multiple))
+                return BadUsage(err, "--multiple takes a whole number, got '" + value + "'");
         } else {
             // 组选 takes the 组三 and the 组六 prize: 320,160.
             const auto comma = value.find(',');
             const bool group = kind == backtest::MakerKind::GroupSelect;
-            const bool ok = group ? comma != std::string::npos && ParseNumber(value.substr(0, comma), request.prize) &&
+            const bool ok = group ? comma != std::string::npos &&
+                                        ParseNumber(value.substr(0, comma), request.prize) &&
                                         ParseNumber(value.substr(comma + 1), request.groupSixPrize)
                                   : ParseNumber(value, request.prize);
-            if (!ok || request.prize < 0 || request.groupSixPrize < 0)
-                return BadUsage(err, std::string("--prize takes ") + (group ? "the 组三 and 组六 prizes, 320,160" : "a sum") +
-                                         ", got '" + value + "'");
+            if (!ok)
+                return BadUsage(err, std::string("--prize takes ") +
+                                         (group ? "the 组三 and 组六 prizes, 320,160" : "a sum") + ", got '" +
+                                         value + "'");
         }
     }
+    // The window's caps: a number out of them (nan among them) is a bad argument like any other.
+    if (const auto problem = backtest::CheckRequest(request))
+        return BadUsage(err, "--" + problem->message);
     if (settingsPath.empty())
         return BadUsage(err, "backtest needs --settings FILE");
     const auto text = ReadFileBounded(settingsPath, makers::kMaxSettingsFileBytes);
@@ -120,7 +125,10 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
     }
     for (const auto& period : report->periods)
         out << backtest::PeriodLine(period) << '\n';
-    out << '\n' << backtest::SummaryText(report->summary);
+    out << '\n';
+    if (const auto notice = backtest::HindsightNotice(request))
+        out << *notice << '\n';
+    out << backtest::SummaryText(report->summary);
     if (!report->filters.empty())
         out << '\n' << backtest::FilterTableText(report->filters);
     return kExitOk;

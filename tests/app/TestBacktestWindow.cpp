@@ -13,8 +13,8 @@
 #include "makers/MakerSettingsJson.h"
 
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -246,6 +246,67 @@ private slots:
         QVERIFY2(run.out.contains("\n" + summary + "\n"), qPrintable(run.out.right(400)));
     }
 
+    // With 按期提取 off, a box extracted from the newest draws makes the run say so above the
+    // summary, in the tool's words; the extraction's positions stand beside the choice of positions.
+    void hindsightAndExtractionLines()
+    {
+        AppFixture app;
+        StoreHandMadeHistory(app);
+        const char* json = R"({"sums": [13], "recent": "223 645", "refill": {"recent": {"periods": 2, "positions": "345"}}})";
+        FrmBacktest window(*app.services, backtest::MakerKind::ThreeStar);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setSettingsJson(json);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* hint = Find<QLabel>(&window, "extractionHint");
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QString("提取：近期开出号取自后三（2 期）"));
+        for (const char* position : {"ge", "shi", "wan", "qian"})
+            Toggle(&window, "positions", position);
+        QCOMPARE(q(window.request().positions.text()), QString("123"));
+        QCOMPARE(hint->text(), QString("提取：近期开出号取自后三（2 期）。回测的位数是前三"));
+        for (const char* position : {"wan", "qian", "shi", "ge"})
+            Toggle(&window, "positions", position);
+        QCOMPARE(hint->text(), QString("提取：近期开出号取自后三（2 期）"));
+
+        Find<QSpinBox>(&window, "periodsBox")->setValue(3);
+        auto* hindsight = Find<QLabel>(&window, "hindsightLabel");
+        QVERIFY(RunToEnd(&window));
+        QVERIFY(!hindsight->isVisible());
+        Click(&window, "refill");
+        QVERIFY(RunToEnd(&window));
+        QVERIFY(hindsight->isVisible());
+        QCOMPARE(hindsight->text(), QString("按期提取已关闭：近期开出号取自被测的期，结果含事后信息"));
+
+        const QString file = app.dir.filePath("three.json");
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        saved.write(json);
+        saved.close();
+        const auto run = RunToolWith({"backtest", "3x", "--settings", file, "--periods", "3", "--no-refill",
+                                      "--data-dir", app.dir.path()});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("\n" + hindsight->text() + "\n" + LabelText(&window, "summaryLabel") + "\n"),
+                 qPrintable(run.out));
+    }
+
+    // The caps of the window's boxes are the back-test's own, the ones qinglan-tool checks.
+    void boxesHoldTheCaps()
+    {
+        AppFixture app;
+        FrmBacktest window(*app.services, backtest::MakerKind::GroupSelect);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(Find<QSpinBox>(&window, "periodsBox")->maximum(), backtest::kMostPeriods);
+        QCOMPARE(Find<QDoubleSpinBox>(&window, "costBox")->maximum(), backtest::kMostCost);
+        QCOMPARE(Find<QSpinBox>(&window, "multipleBox")->maximum(), backtest::kMostMultiple);
+        QCOMPARE(Find<QDoubleSpinBox>(&window, "prizeBox")->maximum(), backtest::kMostPrize);
+        QCOMPARE(Find<QDoubleSpinBox>(&window, "groupSixPrizeBox")->maximum(), backtest::kMostPrize);
+        Find<QSpinBox>(&window, "multipleBox")->setValue(backtest::kMostMultiple);
+        Find<QDoubleSpinBox>(&window, "costBox")->setValue(backtest::kMostCost);
+        Find<QDoubleSpinBox>(&window, "prizeBox")->setValue(backtest::kMostPrize);
+        QVERIFY(!backtest::CheckRequest(window.request()));
+    }
+
     // "回测…" again raises the same window with the maker's settings of now.
     void oneWindowPerMaker()
     {
@@ -425,11 +486,13 @@ private slots:
         QVERIFY(!Find<QPushButton>(&window, "startButton")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible() && progress->value() > 0, 20000);
 
-        QElapsedTimer sinceCancel;
-        sinceCancel.start();
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        qInfo("cancelled after %lld ms", sinceCancel.elapsed());
+        // However long the machine takes: the worker itself says it stopped at the cancel, short of
+        // the periods asked (a run that went on to the end would hand back its report).
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 120000);
+        QVERIFY(window.lastOutcome().cancelled);
+        QVERIFY(!window.lastOutcome().report);
+        QVERIFY2(window.lastOutcome().periodsDone < 5000, qPrintable(QString::number(window.lastOutcome().periodsDone)));
         QVERIFY(pause.finish());
         qInfo("longest pause %lld ms", pause.longestMs());
         QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));

@@ -95,6 +95,21 @@ private slots:
         QTest::newRow("positions of another count") << QStringList{"--positions", "45"} << 10 << kExitBadUsage << "";
         QTest::newRow("group prize for three-star") << QStringList{"--prize", "320,160"} << 10 << kExitBadUsage << "";
         QTest::newRow("unknown option") << QStringList{"--explain"} << 10 << kExitBadUsage << "";
+        // Numbers out of the window's caps are bad arguments, named with the option and its range.
+        QTest::newRow("cost nan") << QStringList{"--cost", "nan"} << 10 << kExitBadUsage
+                                  << "qinglan-tool: --cost: from 0 to 1000000, got nan\n";
+        QTest::newRow("cost inf") << QStringList{"--cost", "inf"} << 10 << kExitBadUsage << "";
+        QTest::newRow("cost below 0") << QStringList{"--cost", "-1"} << 10 << kExitBadUsage << "";
+        QTest::newRow("cost over the cap") << QStringList{"--cost", "1000001"} << 10 << kExitBadUsage << "";
+        QTest::newRow("cost not a number") << QStringList{"--cost", "2元"} << 10 << kExitBadUsage << "";
+        QTest::newRow("multiple over the cap") << QStringList{"--multiple", "100001"} << 10 << kExitBadUsage
+                                               << "qinglan-tool: --multiple: from 1 to 100000, got 100001\n";
+        QTest::newRow("multiple 0") << QStringList{"--multiple", "0"} << 10 << kExitBadUsage << "";
+        QTest::newRow("prize over the cap")
+            << QStringList{"--prize", "1e12"} << 10 << kExitBadUsage
+            << "qinglan-tool: --prize: from 0 to 1000000000, got 1000000000000\n";
+        QTest::newRow("prize nan") << QStringList{"--prize", "nan"} << 10 << kExitBadUsage << "";
+        QTest::newRow("periods nan") << QStringList{"--periods", "nan"} << 10 << kExitBadUsage << "";
     }
     void failures()
     {
@@ -114,6 +129,49 @@ private slots:
         if (!err.isEmpty())
             QCOMPARE(run.err, err);
         QCOMPARE(run.err.count('\n'), 1);
+    }
+
+    // Either group prize out of the caps is a bad argument; the caps' edges run.
+    void groupSelectPrizeCaps_data()
+    {
+        QTest::addColumn<QString>("prize");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("组三 nan") << "nan,160" << kExitBadUsage;
+        QTest::newRow("组六 over the cap") << "320,1000000001" << kExitBadUsage;
+        QTest::newRow("at the cap") << "1000000000,1000000000" << kExitOk;
+    }
+    void groupSelectPrizeCaps()
+    {
+        QFETCH(QString, prize);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        StoreHandMadeHistory(dir);
+        const auto run = RunToolWith({"backtest", "zx", "--settings", WriteFile(dir, "s.json", "{}"),
+                                      "--periods", "4", "--prize", prize, "--multiple", "100000", "--cost",
+                                      "1000000", "--data-dir", dir.path()});
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode == kExitBadUsage)
+            QVERIFY2(run.err.startsWith("qinglan-tool: --prize: from 0 to 1000000000, got "),
+                     qPrintable(run.err));
+    }
+
+    // With 按期提取 off, a box extracted from the newest draws is named in one line above the summary.
+    void hindsightLineAboveTheSummary()
+    {
+        QTemporaryDir dir;
+        StoreHandMadeHistory(dir);
+        const QString settings = WriteFile(
+            dir, "s.json", R"({"sums": [13], "recent": "223 645", "refill": {"recent": {"periods": 2}}})");
+        const auto off = RunToolWith({"backtest", "3x", "--settings", settings, "--periods", "3",
+                                      "--no-refill", "--data-dir", dir.path()});
+        QCOMPARE(off.exitCode, kExitOk);
+        QVERIFY2(off.out.contains("240101007 05823 923注 挂 误杀：和值\n\n"
+                                  "按期提取已关闭：近期开出号取自被测的期，结果含事后信息\n回测 3 期"),
+                 qPrintable(off.out));
+        const auto on = RunToolWith(
+            {"backtest", "3x", "--settings", settings, "--periods", "3", "--data-dir", dir.path()});
+        QCOMPARE(on.exitCode, kExitOk);
+        QVERIFY(!on.out.contains("按期提取已关闭"));
     }
 
     void withoutHistoryDatabase()

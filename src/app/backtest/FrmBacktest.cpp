@@ -140,19 +140,23 @@ private:
 };
 
 FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidget* parent)
-    : FramelessWindow(QStringLiteral(" %1做号回测").arg(KindLabel(kind)), Options{}, parent), m_services(services),
-      m_kind(kind), m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))),
+    : FramelessWindow(QStringLiteral(" %1做号回测").arg(KindLabel(kind)), Options{}, parent),
+      m_services(services), m_kind(kind),
+      m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))),
       m_periods(new QSpinBox), m_refill(new ToggleButton(QStringLiteral("按期提取"), QStringLiteral("refill"),
-                                                          QStringLiteral("按期提取"))),
-      m_cost(MoneyBox(QStringLiteral("costBox"), QStringLiteral("每注金额"), 1e6)), m_multiple(new QSpinBox),
+                                                         QStringLiteral("按期提取"))),
+      m_cost(MoneyBox(QStringLiteral("costBox"), QStringLiteral("每注金额"), backtest::kMostCost)),
+      m_multiple(new QSpinBox),
       m_prize(MoneyBox(QStringLiteral("prizeBox"),
-                       kind == backtest::MakerKind::GroupSelect ? QStringLiteral("组三奖金") : QStringLiteral("奖金"),
-                       1e9)),
-      m_start(new QPushButton(QStringLiteral("开始回测"))), m_cancel(new QPushButton(QStringLiteral("取消回测"))),
+                       kind == backtest::MakerKind::GroupSelect ? QStringLiteral("组三奖金")
+                                                                : QStringLiteral("奖金"),
+                       backtest::kMostPrize)),
+      m_start(new QPushButton(QStringLiteral("开始回测"))),
+      m_cancel(new QPushButton(QStringLiteral("取消回测"))),
       m_export(new QPushButton(QStringLiteral("导出…"))), m_progress(new QProgressBar),
-      m_periodModel(new PeriodTableModel(this)), m_periodTable(new QTableView), m_summary(new QLabel),
-      m_filterTable(new QTableWidget(0, 4)), m_chart(new ProfitChart), m_pool(QThreadPool::globalInstance()),
-      m_chooser(nullptr)
+      m_periodModel(new PeriodTableModel(this)), m_periodTable(new QTableView), m_extractionHint(new QLabel),
+      m_hindsight(new QLabel), m_summary(new QLabel), m_filterTable(new QTableWidget(0, 4)),
+      m_chart(new ProfitChart), m_pool(QThreadPool::globalInstance()), m_chooser(nullptr)
 {
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
@@ -190,19 +194,27 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
     addLabelled(QStringLiteral("每注："), m_cost);
     m_multiple->setObjectName(QStringLiteral("multipleBox"));
     m_multiple->setAccessibleName(QStringLiteral("倍数"));
-    m_multiple->setRange(1, 100000);
+    m_multiple->setRange(1, backtest::kMostMultiple);
     m_multiple->setSuffix(QStringLiteral(" 倍"));
     addLabelled(QStringLiteral("倍数："), m_multiple);
     if (kind == backtest::MakerKind::GroupSelect) {
         addLabelled(QStringLiteral("组三奖金："), m_prize);
-        m_groupSixPrize = MoneyBox(QStringLiteral("groupSixPrizeBox"), QStringLiteral("组六奖金"), 1e9);
+        m_groupSixPrize =
+            MoneyBox(QStringLiteral("groupSixPrizeBox"), QStringLiteral("组六奖金"), backtest::kMostPrize);
         addLabelled(QStringLiteral("组六奖金："), m_groupSixPrize);
     } else {
         addLabelled(QStringLiteral("每注奖金："), m_prize);
     }
     secondRow->addStretch();
+    // Where the extracted boxes read the draw, beside the positions the run tests.
+    m_extractionHint->setObjectName(QStringLiteral("extractionHint"));
+    m_extractionHint->setTextFormat(Qt::PlainText);
+    m_extractionHint->setWordWrap(true);
+    m_extractionHint->setStyleSheet(QStringLiteral("color: rgb(120, 100, 60);"));
+    m_extractionHint->hide();
     auto* conditionsLayout = new QVBoxLayout(conditions);
     conditionsLayout->addLayout(firstRow);
+    conditionsLayout->addWidget(m_extractionHint);
     conditionsLayout->addLayout(secondRow);
 
     // The run.
@@ -249,6 +261,11 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
             rows->setValue(maximum);
     });
 
+    m_hindsight->setObjectName(QStringLiteral("hindsightLabel"));
+    m_hindsight->setTextFormat(Qt::PlainText);
+    m_hindsight->setWordWrap(true);
+    m_hindsight->setStyleSheet(QStringLiteral("color: rgb(210, 0, 0);"));
+    m_hindsight->hide();
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
@@ -265,8 +282,8 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
 
     m_filterTable->setObjectName(QStringLiteral("filterTable"));
     m_filterTable->setAccessibleName(QStringLiteral("过滤误杀统计"));
-    m_filterTable->setHorizontalHeaderLabels(
-        {QStringLiteral("过滤"), QStringLiteral("误杀期数"), QStringLiteral("误杀率"), QStringLiteral("平均杀号")});
+    m_filterTable->setHorizontalHeaderLabels({QStringLiteral("过滤"), QStringLiteral("误杀期数"),
+                                              QStringLiteral("误杀率"), QStringLiteral("平均杀号")});
     m_filterTable->verticalHeader()->hide();
     m_filterTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_filterTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -282,13 +299,17 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(conditions);
     layout->addLayout(runRow);
+    layout->addWidget(m_hindsight);
     layout->addWidget(m_summary);
     layout->addWidget(note);
     layout->addLayout(results, 3);
     layout->addWidget(m_chart, 2);
 
     loadChoices();
-    connect(m_positions, &ToggleGroup::clicked, this, [this] { saveChoices(); });
+    connect(m_positions, &ToggleGroup::clicked, this, [this] {
+        saveChoices();
+        showExtractionHint();
+    });
     connect(m_refill, &ToggleButton::toggled, this, [this] { saveChoices(); });
     connect(m_periods, &QSpinBox::valueChanged, this, [this] { saveChoices(); });
     connect(m_multiple, &QSpinBox::valueChanged, this, [this] { saveChoices(); });
@@ -297,7 +318,8 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
             connect(box, &QDoubleSpinBox::valueChanged, this, [this] { saveChoices(); });
     }
 
-    connect(&m_watcher, &QFutureWatcher<BacktestOutcome>::progressRangeChanged, m_progress, &QProgressBar::setRange);
+    connect(&m_watcher, &QFutureWatcher<BacktestOutcome>::progressRangeChanged, m_progress,
+            &QProgressBar::setRange);
     connect(&m_watcher, &QFutureWatcher<BacktestOutcome>::progressValueChanged, m_progress,
             &QProgressBar::setValue);
     connect(&m_watcher, &QFutureWatcher<BacktestOutcome>::finished, this, &FrmBacktest::finish);
@@ -319,7 +341,8 @@ void FrmBacktest::loadChoices()
     const Settings& settings = m_services.settings;
     const auto defaults = backtest::DefaultRequest(m_kind);
     auto positions = PositionSet::parse(
-        settings.get(K::BacktestPositions[k], QString::fromStdString(defaults.positions.text())).toStdString());
+        settings.get(K::BacktestPositions[k], QString::fromStdString(defaults.positions.text()))
+            .toStdString());
     if (!positions.ok() || positions->size() != backtest::PositionCount(m_kind))
         positions = defaults.positions;
     QStringList on;
@@ -353,6 +376,19 @@ void FrmBacktest::saveChoices() const
         settings.set(K::BacktestGroupSixPrize, request.groupSixPrize);
 }
 
+void FrmBacktest::setSettingsJson(const std::string& json)
+{
+    m_settingsJson = json;
+    showExtractionHint();
+}
+
+void FrmBacktest::showExtractionHint()
+{
+    const QString hint = Q(backtest::ExtractionHint(request()));
+    m_extractionHint->setText(hint);
+    m_extractionHint->setVisible(!hint.isEmpty());
+}
+
 backtest::BacktestRequest FrmBacktest::request() const
 {
     auto request = backtest::DefaultRequest(m_kind);
@@ -371,8 +407,9 @@ backtest::BacktestRequest FrmBacktest::request() const
 
 QString FrmBacktest::fiveStarDbPath() const
 {
-    return FindFiveStarDb(m_services.dataDir, m_services.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                                              : m_services.programDir);
+    return FindFiveStarDb(m_services.dataDir, m_services.programDir.isEmpty()
+                                                  ? QCoreApplication::applicationDirPath()
+                                                  : m_services.programDir);
 }
 
 void FrmBacktest::setRunning(bool running)
@@ -391,9 +428,10 @@ void FrmBacktest::start()
     auto request = this->request();
     const int needed = backtest::PositionCount(m_kind);
     if (request.positions.size() != needed) {
-        m_services.messages.show(this, QStringLiteral("提示"),
-                                 QStringLiteral("%1回测请选择 %2 个位数。").arg(KindLabel(m_kind)).arg(needed),
-                                 MessageIcon::Information);
+        m_services.messages.show(
+            this, QStringLiteral("提示"),
+            QStringLiteral("%1回测请选择 %2 个位数。").arg(KindLabel(m_kind)).arg(needed),
+            MessageIcon::Information);
         return;
     }
     if (const auto problem = backtest::CheckRequest(request)) {
@@ -408,11 +446,15 @@ void FrmBacktest::start()
         for (auto& record : m_services.configDb->recentDraws(backtest::HistoryNeeded(request)))
             history.push_back({std::move(record.period), std::move(record.number)});
     } catch (const std::exception& e) {
-        m_services.messages.show(this, QStringLiteral("错误"), QString::fromStdString(e.what()), MessageIcon::Error);
+        m_services.messages.show(this, QStringLiteral("错误"), QString::fromStdString(e.what()),
+                                 MessageIcon::Error);
         return;
     }
 
     m_report.reset();
+    m_lastOutcome = {};
+    m_runHindsight = backtest::HindsightNotice(request);
+    m_hindsight->hide();
     m_periodModel->setReport(nullptr);
     m_filterTable->setRowCount(0);
     m_chart->clear();
@@ -426,9 +468,9 @@ void FrmBacktest::start()
     });
     m_cancelFlag = std::make_shared<std::atomic<bool>>(false);
     const QString tablePath = m_kind == backtest::MakerKind::FiveStar ? fiveStarDbPath() : QString();
-    m_watcher.setFuture(QtConcurrent::run(
-        m_pool, [request = std::move(request), history = std::move(history), cancel = m_cancelFlag,
-                 tablePath](QPromise<BacktestOutcome>& promise) {
+    m_watcher.setFuture(
+        QtConcurrent::run(m_pool, [request = std::move(request), history = std::move(history),
+                                   cancel = m_cancelFlag, tablePath](QPromise<BacktestOutcome>& promise) {
             promise.setProgressRange(0, request.periods);
             std::shared_ptr<const makers::FiveStarTable> table;
             if (!tablePath.isEmpty())
@@ -436,7 +478,9 @@ void FrmBacktest::start()
             backtest::BacktestControl control;
             control.cancel = cancel.get();
             int range = request.periods;
-            control.progress = [&promise, &range, &cancel](int done, int total) {
+            int periodsDone = 0;
+            control.progress = [&promise, &range, &cancel, &periodsDone](int done, int total) {
+                periodsDone = done;
                 if (total != range) {
                     range = total;
                     promise.setProgressRange(0, total);
@@ -447,6 +491,7 @@ void FrmBacktest::start()
             };
             auto report = backtest::RunBacktest(request, history, table.get(), control);
             BacktestOutcome outcome;
+            outcome.periodsDone = periodsDone;
             if (report.ok())
                 outcome.report = std::make_shared<const backtest::BacktestReport>(std::move(report).value());
             else if (cancel->load())
@@ -457,24 +502,30 @@ void FrmBacktest::start()
         }));
 }
 
+// The worker sees the flag before its next period and hands back how far it came.
 void FrmBacktest::cancel()
 {
     if (m_cancelFlag)
         m_cancelFlag->store(true);
-    m_watcher.cancel();
 }
 
 void FrmBacktest::finish()
 {
     const QFuture<BacktestOutcome> future = m_watcher.future();
-    const bool cancelled = future.isCanceled() || future.resultCount() == 0 || future.result().cancelled;
-    if (cancelled) {
+    if (future.isCanceled() || future.resultCount() == 0) {
+        m_lastOutcome = {};
+        m_lastOutcome.cancelled = true;
+    } else {
+        m_lastOutcome = future.result();
+    }
+    if (m_lastOutcome.cancelled) {
         m_summary->setText(Q(backtest::kMessageBacktestCancelled));
-    } else if (const BacktestOutcome outcome = future.result(); outcome.report) {
-        showReport(outcome.report);
+    } else if (m_lastOutcome.report) {
+        showReport(m_lastOutcome.report);
     } else {
         m_summary->clear();
-        m_services.messages.show(this, QStringLiteral("提示"), outcome.failure, MessageIcon::Information);
+        m_services.messages.show(this, QStringLiteral("提示"), m_lastOutcome.failure,
+                                 MessageIcon::Information);
     }
     setRunning(false);
     emit backtestFinished();
@@ -486,6 +537,8 @@ void FrmBacktest::showReport(std::shared_ptr<const backtest::BacktestReport> rep
     m_periodModel->setReport(m_report);
     // The newest period is the one a player looks at first.
     m_periodTable->scrollToBottom();
+    m_hindsight->setText(m_runHindsight ? Q(*m_runHindsight) : QString());
+    m_hindsight->setVisible(m_runHindsight.has_value());
     m_summary->setText(Q(backtest::SummaryText(m_report->summary)).trimmed());
     m_filterTable->setRowCount(static_cast<int>(m_report->filters.size()));
     for (int row = 0; row < m_filterTable->rowCount(); ++row) {
@@ -516,11 +569,12 @@ void FrmBacktest::exportCsv()
 void FrmBacktest::closeEvent(QCloseEvent* event)
 {
     cancel();
+    m_watcher.cancel();
     FramelessWindow::closeEvent(event);
 }
 
 std::function<void(const std::string&)> BacktestOpener(AppServices& services, QWidget* owner,
-                                                      backtest::MakerKind kind)
+                                                       backtest::MakerKind kind)
 {
     return [&services, owner, kind, window = QPointer<FrmBacktest>()](const std::string& json) mutable {
         if (!window)

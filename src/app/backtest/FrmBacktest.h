@@ -36,7 +36,8 @@ struct BacktestOutcome
 {
     std::shared_ptr<const backtest::BacktestReport> report;
     QString failure;
-    bool cancelled = false;
+    bool cancelled = false; // the worker stopped at the cancel
+    int periodsDone = 0;    // the periods the worker had tested when it stopped
 };
 
 // How one maker's settings would have done over the stored history: the choices of the run
@@ -52,11 +53,13 @@ public:
 
     backtest::MakerKind kind() const { return m_kind; }
     // The maker's settings the next run tests, as "保存设置…" writes them.
-    void setSettingsJson(const std::string& json) { m_settingsJson = json; }
+    void setSettingsJson(const std::string& json);
     const std::string& settingsJson() const { return m_settingsJson; }
     // The run the choices describe, with the settings given.
     backtest::BacktestRequest request() const;
     const backtest::BacktestReport* report() const { return m_report.get(); }
+    // How the last run ended, as its worker said.
+    const BacktestOutcome& lastOutcome() const { return m_lastOutcome; }
 
     bool isRunning() const { return m_watcher.isRunning(); }
     // Where the run goes: the shared pool, or one a test holds.
@@ -78,6 +81,7 @@ private:
     void finish();
     void setRunning(bool running);
     void showReport(std::shared_ptr<const backtest::BacktestReport> report);
+    void showExtractionHint();
     void exportCsv();
     QString fiveStarDbPath() const;
 
@@ -98,10 +102,14 @@ private:
     PeriodTableModel* m_periodModel;
     QTableView* m_periodTable;
     bool m_followNewest = true;
+    QLabel* m_extractionHint;
+    QLabel* m_hindsight;
+    std::optional<std::string> m_runHindsight; // the notice of the run under way
     QLabel* m_summary;
     QTableWidget* m_filterTable;
     ProfitChart* m_chart;
     std::shared_ptr<const backtest::BacktestReport> m_report;
+    BacktestOutcome m_lastOutcome;
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;
     QFutureWatcher<BacktestOutcome> m_watcher;
     QThreadPool* m_pool;

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -99,6 +100,23 @@ BacktestRequest DefaultRequest(MakerKind kind)
     return request;
 }
 
+namespace {
+
+// A number as a message quotes it: "1000000", "0.5", "1e+300", "nan".
+std::string Quoted(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+bool Within(double value, double least, double most)
+{
+    return value >= least && value <= most; // false for nan
+}
+
+} // namespace
+
 std::optional<Error> CheckRequest(const BacktestRequest& request)
 {
     if (request.positions.size() != PositionCount(request.kind))
@@ -107,13 +125,15 @@ std::optional<Error> CheckRequest(const BacktestRequest& request)
                      "\""};
     if (request.periods < 1 || request.periods > kMostPeriods)
         return Error{"periods: from 1 to " + std::to_string(kMostPeriods) + ", got " + std::to_string(request.periods)};
-    if (!(request.cost >= 0) || !std::isfinite(request.cost))
-        return Error{"cost: expected a sum of 0 or more"};
-    if (request.multiple < 1)
-        return Error{"multiple: expected 1 or more"};
-    if (!(request.prize >= 0) || !std::isfinite(request.prize) || !(request.groupSixPrize >= 0) ||
-        !std::isfinite(request.groupSixPrize))
-        return Error{"prize: expected a sum of 0 or more"};
+    if (!Within(request.cost, 0, kMostCost))
+        return Error{"cost: from 0 to " + Quoted(kMostCost) + ", got " + Quoted(request.cost)};
+    if (request.multiple < 1 || request.multiple > kMostMultiple)
+        return Error{"multiple: from 1 to " + std::to_string(kMostMultiple) + ", got " +
+                     std::to_string(request.multiple)};
+    for (const double prize : {request.prize, request.groupSixPrize}) {
+        if (!Within(prize, 0, kMostPrize))
+            return Error{"prize: from 0 to " + Quoted(kMostPrize) + ", got " + Quoted(prize)};
+    }
     return std::nullopt;
 }
 

@@ -35,7 +35,11 @@ std::string_view MakerKindName(MakerKind kind);
 // How many positions a bet of the kind reads (group select: three, in any order).
 int PositionCount(MakerKind kind);
 
+// The caps of a request, the same for the window's boxes and qinglan-tool's options.
 inline constexpr int kMostPeriods = 5000;
+inline constexpr double kMostCost = 1000000; // one bet, 元
+inline constexpr int kMostMultiple = 100000;
+inline constexpr double kMostPrize = 1000000000; // one hit, 元
 
 struct BacktestRequest
 {
@@ -54,8 +58,33 @@ struct BacktestRequest
 // (100, 1000, 10000, 100000), group select 320 and 160.
 BacktestRequest DefaultRequest(MakerKind kind);
 
-// Why the request cannot run (the message names the field), nothing when it can.
+// Why the request cannot run, nothing when it can. The message starts with the field ("cost: from 0
+// to 1000000, got nan"); qinglan-tool names its option with it.
 std::optional<Error> CheckRequest(const BacktestRequest& request);
+
+// A box of the settings that an extraction button filled: the test that reads it, the positions
+// and the period count the extraction read.
+struct ExtractedBoxNote
+{
+    std::string filter;
+    PositionSet positions;
+    int periods = 0;
+    bool filled = false; // the box holds something as saved
+    bool operator==(const ExtractedBoxNote&) const = default;
+};
+
+// The extracted boxes of the request's settings in the maker's order; none when they do not load.
+std::vector<ExtractedBoxNote> ExtractedBoxNotes(const BacktestRequest& request);
+
+// Where each extracted box reads the draw, for a quiet line beside the choice of positions:
+// "提取：近期开出号 后三 近 2 期" and, when the tested positions differ, "（回测前三）". Empty when no
+// box was extracted.
+std::string ExtractionHint(const BacktestRequest& request);
+
+// With 按期提取 off, the extracted boxes (and the five-star 直落's latest draw) hold what the newest
+// draws held when the settings were saved: the winners of the very periods the run tests. The one
+// line the window and the tool show above the summary then, nothing otherwise.
+std::optional<std::string> HindsightNotice(const BacktestRequest& request);
 
 // How many of the newest stored draws a run reads: the tested periods and, with 按期提取, the
 // longest extraction behind the oldest of them. Settings that do not load need no more than the
