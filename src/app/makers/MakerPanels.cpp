@@ -347,9 +347,16 @@ void ResultPanel::complement()
 
 void ResultPanel::copy()
 {
+    const QString text = m_result->toPlainText();
+    // Nothing to copy leaves the clipboard as it was, and says so.
+    if (text.trimmed().isEmpty()) {
+        m_messages.show(window(), QStringLiteral("提示"), QStringLiteral("没有可复制的投注号：做号结果是空的。"),
+                        MessageIcon::Information);
+        return;
+    }
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(m_result->toPlainText());
+    clipboard->setText(text);
     m_messages.show(window(), QStringLiteral("提示"), QStringLiteral("投注号已成功复制到剪切板。"),
                     MessageIcon::Information);
 }
