@@ -14,6 +14,7 @@
 #include "makers/FrmJiaoJi.h"
 #include "makers/FrmSelect.h"
 #include "makers/MakerSettingsJson.h"
+#include "plans/FrmLogin.h"
 #include "plans/FrmMain.h"
 #include "plans/FrmRegUser.h"
 #include "schemes/FrmZhiDingYi.h"
@@ -457,6 +458,8 @@ private slots:
         });
         row("注册", [](AppServices& s, QPlainTextEdit*) { return new FrmRegUser(s); });
         row("main window stays", [](AppServices& s, QPlainTextEdit*) { return new FrmMain(s); }, false);
+        // Closing the login window ends the program.
+        row("login window stays", [](AppServices& s, QPlainTextEdit*) { return new FrmLogin(s); }, false);
     }
     void escapeClosesToolWindows()
     {
