@@ -231,16 +231,24 @@ void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const 
     ApplyToolLook(window->content());
 }
 
-void LayOutMakerColumns(QWidget* content, const QList<QLayout*>& choices, QWidget* above, int aboveStretch,
+void LayOutMakerColumns(FramelessWindow* window, const QList<QLayout*>& choices, QWidget* above, int aboveStretch,
                         ResultPanel* result)
 {
+    // The choices in a part of their own: on a screen too small for the window they scroll, and
+    // the result with its buttons stays in view.
+    auto* choicePart = new QWidget;
+    choicePart->setObjectName(QStringLiteral("choicePart"));
+    auto* choiceColumns = new QHBoxLayout(choicePart);
+    choiceColumns->setContentsMargins(0, 0, 0, 0);
+    for (auto* column : choices)
+        choiceColumns->addLayout(column);
     auto* right = new QVBoxLayout;
     right->addWidget(above, aboveStretch);
     right->addWidget(result, 2);
-    auto* columns = new QHBoxLayout(content);
-    for (auto* column : choices)
-        columns->addLayout(column);
+    auto* columns = new QHBoxLayout(window->content());
+    columns->addWidget(choicePart);
     columns->addLayout(right, 1);
+    window->setScrollingPart(choicePart);
 }
 
 namespace {
