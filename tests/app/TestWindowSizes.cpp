@@ -9,9 +9,14 @@
 #include "makers/Frm6ZhuXuan.h"
 #include "makers/FrmCheckHaoMa.h"
 #include "makers/FrmSelect.h"
+#include "plans/FrmEditPass.h"
+#include "plans/FrmLogin.h"
 #include "plans/FrmMain.h"
+#include "plans/FrmRegUser.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -75,6 +80,22 @@ void VerifyFits(QWidget* window)
     QVERIFY2(!window->findChild<QScrollArea*>(QStringLiteral("contentScroll")), qPrintable(what));
 }
 
+// Every combo box of the window tells a screen reader which list it is: its accessible name is
+// neither empty nor its current entry, which is what a screen reader says of a box without one.
+void VerifyComboBoxesNamed(QWidget* window)
+{
+    for (auto* box : window->findChildren<QComboBox*>()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        const QString what = QStringLiteral("%1: combo box %2 is named \"%3\", its entry \"%4\"")
+                                 .arg(window->objectName(), box->objectName(), name, box->currentText());
+        QVERIFY2(!name.trimmed().isEmpty(), qPrintable(what));
+        QVERIFY2(name != box->currentText(), qPrintable(what));
+        QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+    }
+}
+
 // The widget lies wholly where a user sees it without scrolling: within its window, and within
 // the visible part of every scroll area that holds it.
 bool InView(QWidget* widget)
@@ -109,12 +130,14 @@ private slots:
         FrmMain main(*app.services);
         main.show();
         VerifyFits(&main);
+        VerifyComboBoxesNamed(&main);
         const QStringList names = main.toolWindowNames();
         QVERIFY(names.size() >= 9);
         for (const auto& name : names) {
             QWidget* window = main.openToolWindow(name);
             QVERIFY2(window, qPrintable(name));
             VerifyFits(window);
+            VerifyComboBoxesNamed(window);
             if (QTest::currentTestFailed())
                 return;
             window->close();
@@ -138,6 +161,16 @@ private slots:
         QTest::newRow("FrmBacktest") << WindowFactory([](AppServices& services) -> QWidget* {
             return new FrmBacktest(services, backtest::MakerKind::GroupSelect);
         });
+        // And the windows before and beside the main window.
+        QTest::newRow("FrmLogin") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmLogin(services);
+        });
+        QTest::newRow("FrmRegUser") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmRegUser(services);
+        });
+        QTest::newRow("FrmEditPass") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmEditPass(services);
+        });
     }
 
     void makerDialogsFitTheScreen()
@@ -148,6 +181,7 @@ private slots:
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         VerifyFits(window.get());
+        VerifyComboBoxesNamed(window.get());
     }
 
     // On a 1366×768 laptop screen a maker's choices scroll, and its result row stays in view: the

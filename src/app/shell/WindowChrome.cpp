@@ -1,6 +1,7 @@
 #include "WindowChrome.h"
 
 #include "AppIcon.h"
+#include "ComboBoxAccessible.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -100,6 +101,7 @@ FramelessWindow::FramelessWindow(const QString& caption, Options options, QWidge
       m_title(new TitleStrip(options.minimise, options.draggable, this)), m_content(new QWidget(this)),
       m_closeOnEscape(options.closeOnEscape)
 {
+    InstallComboBoxAccessibility(); // every window's combo boxes say their label
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(AppIcon());
     auto* layout = new QVBoxLayout(this);
