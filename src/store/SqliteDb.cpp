@@ -45,7 +45,9 @@ std::string DescribeStoreFailure(std::string_view doing, std::string_view path, 
     case SQLITE_PERM:
     case SQLITE_AUTH: reason = "没有访问权限"; break;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: reason = "文件正被其他程序使用"; break;
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: reason = "文件正被其他程序使用"; break;
+    case SQLITE_NOLFS: reason = "文件太大，超出系统支持的大小"; break;
     case SQLITE_NOMEM: reason = "内存不足"; break;
     case SQLITE_CONSTRAINT:
         // Which rule refused the row is worth keeping.

@@ -14,6 +14,7 @@
 #include "makers/FrmJiaoJi.h"
 #include "makers/FrmSelect.h"
 #include "makers/MakerSettingsJson.h"
+#include "plans/FrmLogin.h"
 #include "plans/FrmMain.h"
 #include "plans/FrmRegUser.h"
 #include "schemes/FrmZhiDingYi.h"
@@ -144,8 +145,15 @@ private slots:
     {
         AppFixture app;
         Frm2Xing window(*app.services);
+        // An empty result copies nothing and says so; the clipboard keeps what it held.
+        QApplication::clipboard()->setText("held before");
         Click(&window, "copyButton");
-        QCOMPARE(app.messages.last().text, QString("投注号已成功复制到剪切板。"));
+        QCOMPARE(app.messages.last().text, QString("没有可复制的投注号：做号结果是空的。"));
+        QCOMPARE(QApplication::clipboard()->text(), QString("held before"));
+        Find<QPlainTextEdit>(&window, "resultBox")->setPlainText(" \n ");
+        Click(&window, "copyButton");
+        QCOMPARE(app.messages.messages().size(), 2);
+        QCOMPARE(app.messages.last().text, QString("没有可复制的投注号：做号结果是空的。"));
         Click(&window, "complementButton");
         QCOMPARE(LabelText(&window, "resultCount"), QString("共 100 注"));
         Find<QPlainTextEdit>(&window, "resultBox")->setPlainText("55 12 55");
@@ -154,6 +162,7 @@ private slots:
         QCOMPARE(BoxText(&window, "resultBox"), QString("12 55"));
         Click(&window, "copyButton");
         QCOMPARE(QApplication::clipboard()->text(), QString("12 55"));
+        QCOMPARE(app.messages.last().text, QString("投注号已成功复制到剪切板。"));
         Click(&window, "clearResultButton");
         QCOMPARE(LabelText(&window, "resultCount"), QString("共 0 注"));
 
@@ -522,6 +531,8 @@ private slots:
         });
         row("注册", [](AppServices& s, QPlainTextEdit*) { return new FrmRegUser(s); });
         row("main window stays", [](AppServices& s, QPlainTextEdit*) { return new FrmMain(s); }, false);
+        // Closing the login window ends the program.
+        row("login window stays", [](AppServices& s, QPlainTextEdit*) { return new FrmLogin(s); }, false);
     }
     void escapeClosesToolWindows()
     {

@@ -4,7 +4,9 @@
 #include "makers/FrmCheckHaoMa.h"
 #include "makers/Verification.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,6 +112,22 @@ private slots:
         QVERIFY(!progress->isVisible());
         QVERIFY(!cancel->isVisible());
         QVERIFY(verify->isEnabled());
+    }
+
+    // "复制结果" copies what the check gave; with nothing there it says so, and the clipboard keeps
+    // what it held.
+    void copyingTheResult()
+    {
+        AppFixture app;
+        FrmCheckHaoMa window(*app.services);
+        QGuiApplication::clipboard()->setText("held before");
+        ActivateLink(Find<QWidget>(&window, "copyResultLink"));
+        QCOMPARE(app.messages.last().text, QString("没有可复制的验证结果：验证结果是空的。"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("held before"));
+        Find<QPlainTextEdit>(&window, "resultEdit")->setPlainText("共验证 10 期");
+        ActivateLink(Find<QWidget>(&window, "copyResultLink"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("共验证 10 期"));
+        QCOMPARE(app.messages.last().text, QString("验证结果已成功复制到剪切板。"));
     }
 };
 

@@ -9,9 +9,14 @@
 #include "makers/Frm6ZhuXuan.h"
 #include "makers/FrmCheckHaoMa.h"
 #include "makers/FrmSelect.h"
+#include "plans/FrmEditPass.h"
+#include "plans/FrmLogin.h"
 #include "plans/FrmMain.h"
+#include "plans/FrmRegUser.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -75,6 +80,37 @@ void VerifyFits(QWidget* window)
     QVERIFY2(!window->findChild<QScrollArea*>(QStringLiteral("contentScroll")), qPrintable(what));
 }
 
+// Every combo box of the window tells a screen reader which list it is: its accessible name is
+// neither empty nor its current entry, which is what a screen reader says of a box without one.
+void VerifyComboBoxesNamed(QWidget* window)
+{
+    for (auto* box : window->findChildren<QComboBox*>()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        const QString what = QStringLiteral("%1: combo box %2 is named \"%3\", its entry \"%4\"")
+                                 .arg(window->objectName(), box->objectName(), name, box->currentText());
+        QVERIFY2(!name.trimmed().isEmpty(), qPrintable(what));
+        QVERIFY2(name != box->currentText(), qPrintable(what));
+        QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+    }
+}
+
+// The widget lies wholly where a user sees it without scrolling: within its window, and within
+// the visible part of every scroll area that holds it.
+bool InView(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    if (!widget->isVisible() || !window->rect().contains(QRect(widget->mapTo(window, QPoint()), widget->size())))
+        return false;
+    for (QWidget* holder = widget->parentWidget(); holder && holder != window; holder = holder->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(holder);
+        if (area && !area->viewport()->rect().contains(QRect(widget->mapTo(area->viewport(), QPoint()), widget->size())))
+            return false;
+    }
+    return true;
+}
+
 using WindowFactory = std::function<QWidget*(AppServices&)>;
 
 } // namespace
@@ -94,12 +130,14 @@ private slots:
         FrmMain main(*app.services);
         main.show();
         VerifyFits(&main);
+        VerifyComboBoxesNamed(&main);
         const QStringList names = main.toolWindowNames();
         QVERIFY(names.size() >= 9);
         for (const auto& name : names) {
             QWidget* window = main.openToolWindow(name);
             QVERIFY2(window, qPrintable(name));
             VerifyFits(window);
+            VerifyComboBoxesNamed(window);
             if (QTest::currentTestFailed())
                 return;
             window->close();
@@ -123,6 +161,16 @@ private slots:
         QTest::newRow("FrmBacktest") << WindowFactory([](AppServices& services) -> QWidget* {
             return new FrmBacktest(services, backtest::MakerKind::GroupSelect);
         });
+        // And the windows before and beside the main window.
+        QTest::newRow("FrmLogin") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmLogin(services);
+        });
+        QTest::newRow("FrmRegUser") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmRegUser(services);
+        });
+        QTest::newRow("FrmEditPass") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new FrmEditPass(services);
+        });
     }
 
     void makerDialogsFitTheScreen()
@@ -133,6 +181,40 @@ private slots:
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         VerifyFits(window.get());
+        VerifyComboBoxesNamed(window.get());
+    }
+
+    // On a 1366×768 laptop screen a maker's choices scroll, and its result row stays in view: the
+    // buttons "开始做号" "回测…" "反集" "复制" "清空" and "保存设置…" "载入设置…" "导出…".
+    void resultRowInViewOnALaptop_data()
+    {
+        QTest::addColumn<WindowFactory>("factory");
+        QTest::newRow("Frm2Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm2Xing(s); });
+        QTest::newRow("Frm3Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm3Xing(s); });
+        QTest::newRow("Frm4Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm4Xing(s); });
+        QTest::newRow("Frm5Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm5Xing(s); });
+        QTest::newRow("Frm6ZhuXuan") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm6ZhuXuan(s); });
+    }
+    void resultRowInViewOnALaptop()
+    {
+        QFETCH(WindowFactory, factory);
+        AppFixture app;
+        QScreen* laptop = ScreenNamed(QStringLiteral("Laptop"));
+        std::unique_ptr<QWidget> window(factory(*app.services));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setScreen(laptop);
+        window->move(laptop->availableGeometry().topLeft());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->screen(), laptop);
+        QVERIFY2(laptop->availableGeometry().contains(window->frameGeometry()), qPrintable(Describe(window.get())));
+        const char* row[] = {"generateButton",   "backtestButton",   "complementButton", "copyButton",
+                             "clearResultButton", "savePresetButton", "loadPresetButton", "exportButton"};
+        for (const char* name : row) {
+            auto* button = Find<QAbstractButton>(window.get(), name);
+            QVERIFY2(InView(button), qPrintable(QStringLiteral("%1 is out of view: %2").arg(button->text(), Describe(window.get()))));
+        }
+        QVERIFY(InView(Find<QPlainTextEdit>(window.get(), "resultBox")));
     }
 
     // On a screen too small for it, a window opens no larger than the screen and its content
@@ -178,7 +260,8 @@ private slots:
         if (scroll) {
             auto* frame = qobject_cast<FramelessWindow*>(window.get());
             QVERIFY(frame);
-            QCOMPARE(scroll->widget(), frame->content());
+            // The whole content scrolls, or the part of it that holds the choices.
+            QVERIFY(scroll->widget() == frame->content() || frame->content()->isAncestorOf(scroll));
             // Every control is still there, reached by scrolling.
             QVERIFY(frame->content()->findChild<QPlainTextEdit*>(QStringLiteral("resultBox")));
             QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0);
@@ -188,8 +271,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // The same screens wherever the test runs: the 1280×1024 screen the windows open on, and a
-    // small second one below it.
+    // The same screens wherever the test runs: the 1280×1024 screen the windows open on, a small
+    // second one below it, and a 1366×768 laptop screen beside it, less 40 pixels for a panel.
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screens.json"));
     QFile file(config);
@@ -197,7 +280,8 @@ int main(int argc, char** argv)
         qFatal("cannot write %s", qPrintable(config));
     file.write(R"({"windowFrameMargins": false, "screens": [
         {"name": "Large", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "Small", "x": 0, "y": 1024, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+        {"name": "Small", "x": 0, "y": 1024, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "Laptop", "x": 1280, "y": 0, "width": 1366, "height": 728, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
     ]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));

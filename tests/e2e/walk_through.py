@@ -64,6 +64,8 @@ TOOLS = [
 # Roles a user acts on; each must carry a name a screen reader can say.
 NAMED_ROLES = {"push button", "check box", "radio button", "toggle button", "combo box", "spin button",
                "slider", "page tab"}
+# Roles of the entries in a combo box's list.
+ENTRY_ROLES = {"list item", "table cell", "menu item"}
 SERVICE_NAMES = {
     "plan server": "PlanServer",
     "second plan server": "SecondPlanServer",
@@ -130,6 +132,21 @@ def descendants(node):
             continue
         yield current
         stack.extend(reversed(children(current)))
+
+
+def entry_texts(combo):
+    """The entries of a combo box's list, shown or not: the one it shows among them."""
+    texts = set()
+    stack = children(combo)
+    while stack:
+        current = stack.pop()
+        if current is None:
+            continue
+        if current.get_role_name() in ENTRY_ROLES:
+            texts.add(current.get_name() or "")
+        stack.extend(children(current))
+    texts.discard("")
+    return texts
 
 
 def application(pid):
@@ -314,6 +331,12 @@ class Walk:
         if unnamed:
             self.findings.append(f"{what}: {len(unnamed)} control(s) without an accessible name: "
                                  f"{sorted(set(unnamed))}")
+        # A combo box named by what it holds says "100期" and never which list that is.
+        valued = sorted({c.get_name() for c in descendants(node)
+                         if c.get_role_name() == "combo box" and (c.get_name() or "").strip()
+                         and c.get_name() in entry_texts(c)})
+        if valued:
+            self.findings.append(f"{what}: combo box(es) named by their entry, not by their label: {valued}")
 
     def type_checked(self, window, control, text, typed):
         for attempt in range(3):

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 using namespace qinglan;
@@ -315,6 +317,63 @@ private slots:
             }
         }
         QVERIFY(refused);
+    }
+
+    // Every failure the machine can hand the store is told in Chinese, with the file: what was
+    // being done, which file, and why. SQLite's own English ("database is locked") never stands
+    // in for the reason; where the reason quotes it, it follows the Chinese in brackets.
+    void everyStoreFailureIsSaidInChinese_data()
+    {
+        QTest::addColumn<int>("code"); // as SQLite gives it, extended codes too
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("quotesSqlite"); // SQLite's words follow in brackets
+        const auto row = [](const char* name, int code, const char* reason, bool quotes = false) {
+            QTest::newRow(name) << code << QString::fromUtf8(reason) << quotes;
+        };
+        row("read-only", SQLITE_READONLY, "文件是只读的，无法保存更改");
+        row("read-only, file moved", SQLITE_READONLY_DBMOVED, "文件是只读的，无法保存更改");
+        row("disk full", SQLITE_FULL, "磁盘空间已满");
+        row("busy", SQLITE_BUSY, "文件正被其他程序使用");
+        row("busy, snapshot", SQLITE_BUSY_SNAPSHOT, "文件正被其他程序使用");
+        row("locked", SQLITE_LOCKED, "文件正被其他程序使用");
+        row("locked, shared cache", SQLITE_LOCKED_SHAREDCACHE, "文件正被其他程序使用");
+        row("lock protocol", SQLITE_PROTOCOL, "文件正被其他程序使用");
+        row("corrupt", SQLITE_CORRUPT, "文件已损坏");
+        row("corrupt index", SQLITE_CORRUPT_INDEX, "文件已损坏");
+        row("not a database", SQLITE_NOTADB, "文件已损坏，或者不是数据库文件");
+        row("cannot open", SQLITE_CANTOPEN, "无法打开文件");
+        row("cannot open, a folder", SQLITE_CANTOPEN_ISDIR, "无法打开文件");
+        row("I/O", SQLITE_IOERR, "读写磁盘时出错");
+        row("I/O, short read", SQLITE_IOERR_SHORT_READ, "读写磁盘时出错");
+        row("I/O, fsync", SQLITE_IOERR_FSYNC, "读写磁盘时出错");
+        row("I/O, lock", SQLITE_IOERR_LOCK, "读写磁盘时出错");
+        row("permission", SQLITE_PERM, "没有访问权限");
+        row("authorisation", SQLITE_AUTH, "没有访问权限");
+        row("out of memory", SQLITE_NOMEM, "内存不足");
+        row("file too large", SQLITE_NOLFS, "文件太大");
+        // Which rule refused a row, or what else went wrong, is worth keeping as SQLite says it.
+        row("constraint", SQLITE_CONSTRAINT_UNIQUE, "数据不符合数据库的约束", true);
+        row("any other", SQLITE_ERROR, "数据库出错", true);
+    }
+    void everyStoreFailureIsSaidInChinese()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        QFETCH(bool, quotesSqlite);
+        const std::string file = path("folder/Config.db");
+        const QString english = QString::fromUtf8(sqlite3_errstr(code));
+        for (const char* doing : {"打开", "读取", "写入"}) {
+            const QString message = q(DescribeStoreFailure(doing, file, code, s(english)));
+            const QString lead = QString("无法%1数据库文件 %2：").arg(QString::fromUtf8(doing), q(file));
+            QVERIFY2(message.startsWith(lead), qPrintable(message));
+            const QString why = message.mid(lead.size());
+            QVERIFY2(why.startsWith(reason), qPrintable(message));
+            QVERIFY2(why.endsWith("。"), qPrintable(message));
+            if (quotesSqlite)
+                QCOMPARE(why, reason + "（" + english + "）。");
+            else
+                QVERIFY2(!why.contains(QRegularExpression("[A-Za-z]")), qPrintable(message));
+        }
     }
 
     // A damaged file is found: by the quick check where the file still opens, by the first

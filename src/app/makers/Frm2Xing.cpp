@@ -115,7 +115,7 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
          WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_kills.size),
          WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_kills.parity),
          WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_kills.edge), recentGroup});
-    LayOutMakerColumns(content(), {left, middle}, gridPanel, 3, m_result);
+    LayOutMakerColumns(this, {left, middle}, gridPanel, 3, m_result);
 
     connect(m_banker->countMode(), &QComboBox::activated, this, [this] { setFocus(); });
     // Choosing an item runs again even when it is the item already shown.

@@ -122,7 +122,7 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     middle->addWidget(brokenGroup);
     middle->addWidget(compoundGroup);
     middle->addStretch();
-    LayOutMakerColumns(content(), {left, middle}, recentGroup, 1, m_result);
+    LayOutMakerColumns(this, {left, middle}, recentGroup, 1, m_result);
     resize(1180, 840);
 }
 

@@ -99,7 +99,7 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
          WrapInGroup(QStringLiteral(" 杀大小 "), QStringLiteral("sizeGroup"), m_size),
          WrapInGroup(QStringLiteral(" 杀奇偶 "), QStringLiteral("parityGroup"), m_parity),
          WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_edge), roadsGroup});
-    LayOutMakerColumns(content(), {left, middle}, recentGroup, 1, m_result);
+    LayOutMakerColumns(this, {left, middle}, recentGroup, 1, m_result);
     resize(1120, 800);
 }
 

@@ -219,7 +219,7 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
         boxes->addWidget(boxGroups[i], i / 2, i % 2);
     middle->addLayout(boxes);
     middle->addStretch();
-    LayOutMakerColumns(content(), {left, middle}, recentGroup, 1, m_result);
+    LayOutMakerColumns(this, {left, middle}, recentGroup, 1, m_result);
     resize(1160, 820);
 
     // The rows of data.db are read once per run; reading them now keeps the first generation quick.

@@ -97,7 +97,7 @@ Frm6ZhuXuan::Frm6ZhuXuan(AppServices& services, QWidget* parent)
     auto* spansGroup = WrapInGroup(QStringLiteral(" 杀跨度 "), QStringLiteral("spansGroup"), m_spans);
     auto* left = MakeColumn({kindsGroup, baseGroup, m_banker->bankerGroup(), m_banker->groupsGroup(),
                              sumsGroup, spansGroup, m_combos});
-    LayOutMakerColumns(content(), {left}, buildStatistics(), 3, m_result);
+    LayOutMakerColumns(this, {left}, buildStatistics(), 3, m_result);
     resize(1180, 800);
 
     // The choice made on loading fills the grid at once; later choices set it up afresh first.

@@ -87,9 +87,15 @@ FrmCheckHaoMa::FrmCheckHaoMa(AppServices& services, QWidget* parent)
     auto* copy = MakeLink(QStringLiteral("复制结果"), kToolLinkColour, QStringLiteral("copyResultLink"), this);
     auto* clearResult = MakeLink(QStringLiteral("清空结果"), kToolLinkColour, QStringLiteral("clearResultLink"), this);
     connect(copy, &QLabel::linkActivated, this, [this] {
+        const QString text = m_result->toPlainText();
+        if (text.trimmed().isEmpty()) {
+            m_services.messages.show(this, QStringLiteral("提示"), QStringLiteral("没有可复制的验证结果：验证结果是空的。"),
+                                     MessageIcon::Information);
+            return;
+        }
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(m_result->toPlainText());
+        clipboard->setText(text);
         m_services.messages.show(this, QStringLiteral("提示"), QStringLiteral("验证结果已成功复制到剪切板。"),
                                  MessageIcon::Information);
     });

@@ -218,16 +218,24 @@ void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const 
     ApplyToolLook(window->content());
 }
 
-void LayOutMakerColumns(QWidget* content, const QList<QLayout*>& choices, QWidget* above, int aboveStretch,
+void LayOutMakerColumns(FramelessWindow* window, const QList<QLayout*>& choices, QWidget* above, int aboveStretch,
                         ResultPanel* result)
 {
+    // The choices in a part of their own: on a screen too small for the window they scroll, and
+    // the result with its buttons stays in view.
+    auto* choicePart = new QWidget;
+    choicePart->setObjectName(QStringLiteral("choicePart"));
+    auto* choiceColumns = new QHBoxLayout(choicePart);
+    choiceColumns->setContentsMargins(0, 0, 0, 0);
+    for (auto* column : choices)
+        choiceColumns->addLayout(column);
     auto* right = new QVBoxLayout;
     right->addWidget(above, aboveStretch);
     right->addWidget(result, 2);
-    auto* columns = new QHBoxLayout(content);
-    for (auto* column : choices)
-        columns->addLayout(column);
+    auto* columns = new QHBoxLayout(window->content());
+    columns->addWidget(choicePart);
     columns->addLayout(right, 1);
+    window->setScrollingPart(choicePart);
 }
 
 namespace {
@@ -334,9 +342,16 @@ void ResultPanel::complement()
 
 void ResultPanel::copy()
 {
+    const QString text = m_result->toPlainText();
+    // Nothing to copy leaves the clipboard as it was, and says so.
+    if (text.trimmed().isEmpty()) {
+        m_messages.show(window(), QStringLiteral("提示"), QStringLiteral("没有可复制的投注号：做号结果是空的。"),
+                        MessageIcon::Information);
+        return;
+    }
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(m_result->toPlainText());
+    clipboard->setText(text);
     m_messages.show(window(), QStringLiteral("提示"), QStringLiteral("投注号已成功复制到剪切板。"),
                     MessageIcon::Information);
 }

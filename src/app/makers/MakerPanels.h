@@ -119,8 +119,9 @@ MakerHooks SettingsHooks(Window* window, std::string (*toJson)(const Settings&),
 void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const QString& title);
 
 // The columns of a maker's content: its choices in columns from the left, then the column that
-// takes the room left, `above` over the result panel in the proportion aboveStretch to 2.
-void LayOutMakerColumns(QWidget* content, const QList<QLayout*>& choices, QWidget* above, int aboveStretch,
+// takes the room left, `above` over the result panel in the proportion aboveStretch to 2. On a
+// screen too small for the window the choices scroll and that column stays in view.
+void LayOutMakerColumns(FramelessWindow* window, const QList<QLayout*>& choices, QWidget* above, int aboveStretch,
                         ResultPanel* result);
 
 // The result box of every maker: count label, the quiet per-filter line, "开始做号" "反集" "复制"

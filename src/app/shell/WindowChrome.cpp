@@ -1,6 +1,7 @@
 #include "WindowChrome.h"
 
 #include "AppIcon.h"
+#include "ComboBoxAccessible.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -99,6 +101,7 @@ FramelessWindow::FramelessWindow(const QString& caption, Options options, QWidge
       m_title(new TitleStrip(options.minimise, options.draggable, this)), m_content(new QWidget(this)),
       m_closeOnEscape(options.closeOnEscape)
 {
+    InstallComboBoxAccessibility(); // every window's combo boxes say their label
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(AppIcon());
     auto* layout = new QVBoxLayout(this);
@@ -167,14 +170,38 @@ void FramelessWindow::fitInto(const QRect& available)
     const auto fits = [room](QSize size) {
         return size.width() <= room.width() && size.height() <= room.height();
     };
-    if (!fits(minimumSize().expandedTo(minimumSizeHint()))) {
-        auto* scroll = new QScrollArea(this);
+    const auto scrollAreaFor = [](QWidget* widget, QLayout* holder) {
+        auto* scroll = new QScrollArea(widget->parentWidget());
         scroll->setObjectName(QStringLiteral("contentScroll"));
         scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls it holds
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
-        delete layout()->replaceWidget(m_content, scroll);
-        scroll->setWidget(m_content);
+        delete holder->replaceWidget(widget, scroll);
+        scroll->setWidget(widget);
+        scroll->show(); // counted by the layout from now on, not only once the window shows
+        return scroll;
+    };
+    if (!fits(minimumSize().expandedTo(minimumSizeHint())) && m_scrollingPart && m_content->layout() &&
+        m_content->isAncestorOf(m_scrollingPart)) {
+        const int partWidth = m_scrollingPart->minimumSizeHint().width();
+        auto* scroll = scrollAreaFor(m_scrollingPart, m_content->layout());
+        // The content's least size is now the rest's and the scroll area's.
+        const auto relayOut = [this] {
+            m_content->layout()->invalidate();
+            m_content->updateGeometry();
+            layout()->invalidate();
+            layout()->activate();
+        };
+        // Where the screen is wide enough the part keeps its width and scrolls only up and down.
+        scroll->setMinimumWidth(partWidth + scroll->verticalScrollBar()->sizeHint().width());
+        relayOut();
+        if (!fits(minimumSize().expandedTo(minimumSizeHint()))) {
+            scroll->setMinimumWidth(0);
+            relayOut();
+        }
+    }
+    if (!fits(minimumSize().expandedTo(minimumSizeHint()))) {
+        scrollAreaFor(m_content, layout());
         layout()->activate(); // the window's least size is now the scroll area's
         // A size fixed by the window itself is no layout's to lower.
         if (!fits(minimumSize())) {

@@ -69,6 +69,10 @@ public:
     QWidget* content() const { return m_content; }
     TitleStrip* titleStrip() const { return m_title; }
     void setCaption(const QString& caption);
+    // The part of the content that scrolls when the window is too large for its screen, the rest
+    // staying in view (a maker's choices scroll, its result and buttons stay). Without one, or
+    // where the rest alone is still too large, the whole content scrolls.
+    void setScrollingPart(QWidget* part) { m_scrollingPart = part; }
 
     static const QColor kFrameColour;
 
@@ -85,6 +89,7 @@ private:
 
     TitleStrip* m_title;
     QWidget* m_content;
+    QWidget* m_scrollingPart = nullptr;
     bool m_placed = false;
     bool m_closeOnEscape;
     bool m_tabOrderSet = false;
