@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "text/TextUtil.h"
+
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -67,6 +69,13 @@ void HttpClient::get(const QUrl& url, const Headers& headers, ReplyHandler done,
     watch(m_manager.get(makeRequest(url, headers)), std::move(done), channel, std::move(progress));
 }
 
+void HttpClient::getStart(const QUrl& url, const Headers& headers, qint64 startBytes, ReplyHandler done,
+                          ProgressHandler progress)
+{
+    watch(m_manager.get(makeRequest(url, headers)), std::move(done), nullptr, std::move(progress),
+          std::max<qint64>(startBytes, 1));
+}
+
 void HttpClient::post(const QUrl& url, const Headers& headers, const QByteArray& body, ReplyHandler done,
                       RequestChannel* channel)
 {
@@ -78,7 +87,7 @@ void HttpClient::post(const QUrl& url, const Headers& headers, const QByteArray&
 namespace {
 
 // Why a reply was ended by us rather than by the server.
-enum class EndedBy { Nobody, Deadline, SizeCap };
+enum class EndedBy { Nobody, Deadline, SizeCap, StartKept };
 const char* const kEndedBy = "qinglanEndedBy";
 
 void EndReply(QNetworkReply* reply, EndedBy why)
@@ -89,9 +98,21 @@ void EndReply(QNetworkReply* reply, EndedBy why)
     reply->abort();
 }
 
+// An address or a text as an error message quotes it: a hostile one may be megabytes long.
+QString ShownText(const QString& text)
+{
+    return QString::fromStdString(ElideForDisplay(text.toStdString(), HttpClient::kShownAddressChars));
+}
+
+QString ShownUrl(const QUrl& url)
+{
+    return ShownText(url.toDisplayString());
+}
+
 } // namespace
 
-void HttpClient::watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* channel, ProgressHandler progress)
+void HttpClient::watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* channel, ProgressHandler progress,
+                       qint64 startBytes)
 {
     if (channel)
         channel->replace(reply);
@@ -107,17 +128,23 @@ void HttpClient::watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* 
     // The body is collected as it arrives, so the cap holds for the decoded bytes whatever the
     // server announced.
     auto body = std::make_shared<QByteArray>();
-    const qint64 cap = m_maxReplyBytes;
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap] {
+    const bool keepStart = startBytes > 0;
+    const qint64 cap = keepStart ? std::min(startBytes, m_maxReplyBytes) : m_maxReplyBytes;
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, keepStart] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > cap)
+        if (!keepStart && length.isValid() && length.toLongLong() > cap)
             EndReply(reply, EndedBy::SizeCap);
     });
-    connect(reply, &QIODevice::readyRead, reply, [reply, body, cap] {
+    connect(reply, &QIODevice::readyRead, reply, [reply, body, cap, keepStart] {
         if (reply->property(kEndedBy).isValid())
             return;
         const qint64 available = reply->bytesAvailable();
         if (body->size() + available > cap) {
+            if (keepStart) {
+                body->append(reply->read(cap - body->size()));
+                EndReply(reply, EndedBy::StartKept);
+                return;
+            }
             body->clear();
             EndReply(reply, EndedBy::SizeCap);
             return;
@@ -125,7 +152,7 @@ void HttpClient::watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* 
         body->append(reply->read(available));
     });
 
-    connect(reply, &QNetworkReply::finished, this, [reply, body, cap, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [reply, body, cap, keepStart, done = std::move(done)] {
         reply->deleteLater();
         if (reply->property("qinglanAbandoned").toBool())
             return;
@@ -135,25 +162,40 @@ void HttpClient::watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* 
         bool overCap = endedBy == EndedBy::SizeCap;
         if (endedBy == EndedBy::Nobody) {
             if (body->size() + reply->bytesAvailable() > cap) {
-                overCap = true;
+                if (keepStart) {
+                    body->append(reply->read(cap - body->size()));
+                    result.cut = true;
+                    result.body = std::move(*body);
+                } else {
+                    overCap = true;
+                }
             } else {
                 result.body = std::move(*body);
                 result.body.append(reply->readAll());
             }
+        } else if (endedBy == EndedBy::StartKept) {
+            result.cut = true;
+            result.body = std::move(*body);
         }
         if (overCap) {
-            result.error = QStringLiteral("服务器的回复过大（超过 %1 KB）：%2").arg(cap / 1024).arg(reply->url().toDisplayString());
+            result.error = QStringLiteral("服务器的回复过大（超过 %1 KB）：%2").arg(cap / 1024).arg(ShownUrl(reply->url()));
+        } else if (endedBy == EndedBy::StartKept) {
+            // Ended by us once the start was in: a success when the server answered with success.
+            result.ok = result.status >= 200 && result.status < 300;
+            if (!result.ok)
+                result.error = QStringLiteral("网络错误：服务器回复 %1：%2").arg(result.status).arg(ShownUrl(reply->url()));
         } else if (endedBy == EndedBy::Deadline || reply->error() == QNetworkReply::OperationCanceledError ||
                    reply->error() == QNetworkReply::TimeoutError) {
-            result.error = QStringLiteral("连接服务器超时：%1").arg(reply->url().toDisplayString());
+            result.error = QStringLiteral("连接服务器超时：%1").arg(ShownUrl(reply->url()));
         } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
-            result.error = QStringLiteral("服务器把请求转到了另一个地址，已拒绝：%1").arg(reply->request().url().toDisplayString());
+            result.error = QStringLiteral("服务器把请求转到了另一个地址，已拒绝：%1").arg(ShownUrl(reply->request().url()));
         } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
-            result.error = QStringLiteral("服务器转向的次数过多：%1").arg(reply->request().url().toDisplayString());
+            result.error = QStringLiteral("服务器转向的次数过多：%1").arg(ShownUrl(reply->request().url()));
         } else if (reply->error() == QNetworkReply::NoError) {
             result.ok = true;
         } else {
-            result.error = QStringLiteral("网络错误：%1").arg(reply->errorString());
+            // Qt's text quotes the address.
+            result.error = QStringLiteral("网络错误：%1").arg(ShownText(reply->errorString()));
         }
         done(result);
     });

@@ -22,6 +22,8 @@ struct NetReply
     int status = 0;
     QString error;
     QByteArray body;
+    bool cut = false; // only the start of the body was asked for (getStart), and the reply went on
+
     QString text() const { return QString::fromUtf8(body); }
 };
 
@@ -59,6 +61,8 @@ public:
     static constexpr qint64 kDefaultMaxReplyBytes = 8 * 1024 * 1024;
     static constexpr qint64 kMinReplyBytes = 64 * 1024;
     static constexpr int kMaxRedirects = 3;
+    // The most characters of an address (or of Qt's text quoting one) that an error message quotes.
+    static constexpr std::size_t kShownAddressChars = 200;
     // A configured timeout in the range the client accepts: none or a negative one is the default.
     static int ClampTimeoutMs(int timeoutMs);
     static qint64 ClampMaxReplyBytes(qint64 bytes);
@@ -70,6 +74,10 @@ public:
              ProgressHandler progress = {});
     void post(const QUrl& url, const Headers& headers, const QByteArray& body, ReplyHandler done,
               RequestChannel* channel = nullptr);
+    // A GET that keeps only the first startBytes of the body (at most the size cap): a longer reply
+    // is ended there and is a success with cut set, for a file whose start is worth showing.
+    void getStart(const QUrl& url, const Headers& headers, qint64 startBytes, ReplyHandler done,
+                  ProgressHandler progress = {});
 
     void setTimeoutMs(int timeoutMs) { m_timeoutMs = ClampTimeoutMs(timeoutMs); }
     int timeoutMs() const { return m_timeoutMs; }
@@ -79,7 +87,9 @@ public:
 
 private:
     QNetworkRequest makeRequest(const QUrl& url, const Headers& headers) const;
-    void watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* channel, ProgressHandler progress);
+    // startBytes 0: a reply over the cap is a failure; else the reply is cut after startBytes.
+    void watch(QNetworkReply* reply, ReplyHandler done, RequestChannel* channel, ProgressHandler progress,
+               qint64 startBytes = 0);
 
     QNetworkAccessManager m_manager;
     int m_timeoutMs;

@@ -1,6 +1,7 @@
 #include "PlanServiceClient.h"
 
 #include "draws/HistoryDownload.h"
+#include "plans/NoticeText.h"
 #include "text/PercentEncode.h"
 
 #include <QDateTime>
@@ -84,8 +85,9 @@ Headers PlanServiceClient::formHeaders(const QUrl& referer) const
 
 void PlanServiceClient::downloadReadme(ProgressHandler progress, ReplyHandler done)
 {
-    m_http.get(At(m_config.planServer, "/QingLanPC/Readme.rtf?t=" + TickCacheBuster()), {}, std::move(done), nullptr,
-               std::move(progress));
+    // One byte past the notice's bound, so that the saved file tells whether it went on.
+    m_http.getStart(At(m_config.planServer, "/QingLanPC/Readme.rtf?t=" + TickCacheBuster()), {},
+                    static_cast<qint64>(kNoticeMaxBytes) + 1, std::move(done), std::move(progress));
 }
 
 void PlanServiceClient::checkVersion(ReplyHandler done)

@@ -44,6 +44,7 @@ public:
     // moved without its list.
     RequestChannel& contentChannel() { return m_contentChannel; }
 
+    // The notice Readme.rtf: its first kNoticeMaxBytes and one byte more, never the rest.
     void downloadReadme(ProgressHandler progress, ReplyHandler done);
     void checkVersion(ReplyHandler done);
     void login(const QString& account, const QString& password, const QDateTime& now, ReplyHandler done);

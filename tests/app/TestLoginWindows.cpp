@@ -1,10 +1,16 @@
 #include "AppFixture.h"
+#include "EventLoopPause.h"
 #include "StubSite.h"
+#include "plans/NoticeText.h"
+#include "plans/PlanContent.h"
 #include "plans/FrmEditPass.h"
 #include "plans/FrmLogin.h"
 #include "plans/FrmRegUser.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +90,74 @@ private slots:
         QVERIFY(readme.open(QIODevice::ReadOnly));
         QVERIFY(readme.readAll().startsWith("{\\rtf"));
         delete login;
+    }
+
+    // A notice of any size: only its start is downloaded and read, the main window shows at once
+    // with the notice bounded, and a notice whose end is left out says so in its first line.
+    void hostileNoticeNeverHoldsUpTheMainWindow_data()
+    {
+        QTest::addColumn<QByteArray>("notice");
+        QTest::addColumn<QString>("note"); // the pattern of the pane's first line; empty: no note
+        QTest::addColumn<QString>("shows");
+        const QByteArray head = "{\\rtf1\\ansi\\ansicpg936 ";
+        const QString cut = QStringLiteral("^公告过长，只显示了前 \\d+ KB。$");
+        const QString cutAtTheBound = QStringLiteral("^公告过长，只显示了前 1024 KB。$");
+        QTest::newRow("64 KB in one paragraph") << head + QByteArray(64 * 1024, 'x') + "}" << "" << "xxx…";
+        QByteArray paragraphs = head;
+        while (paragraphs.size() < 64 * 1024)
+            paragraphs += "{\\b \\'b9\\'ab\\'b8\\'e6}abcdefg\\par ";
+        QTest::newRow("64 KB of short paragraphs") << paragraphs + "}" << cut << "公告abcdefg";
+        // A picture fills the notice up to the bound; the text after it is still shown.
+        const auto filled = [&head](qsizetype size) {
+            const QByteArray tail = "}end}";
+            const QByteArray start = head + "{\\pict ";
+            return start + QByteArray(size - start.size() - tail.size(), '0') + tail;
+        };
+        QTest::newRow("exactly the bound") << filled(kNoticeMaxBytes) << "" << "end";
+        QTest::newRow("one byte past the bound") << filled(kNoticeMaxBytes + 1) << cutAtTheBound << "end";
+        QByteArray eight = paragraphs;
+        while (eight.size() < 8 * 1024 * 1024)
+            eight += eight;
+        QTest::newRow("8 MB") << eight + "}" << cut << "公告abcdefg";
+        QTest::newRow("8 MB of picture") << filled(8 * 1024 * 1024) << cutAtTheBound << "";
+    }
+    void hostileNoticeNeverHoldsUpTheMainWindow()
+    {
+        QFETCH(QByteArray, notice);
+        QFETCH(QString, note);
+        QFETCH(QString, shows);
+        QTemporaryDir served;
+        QFile file(served.filePath("Readme.rtf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(notice);
+        file.close();
+        planserver::PlanServiceConfig config;
+        config.readmeFile = file.fileName().toStdString();
+        AppFixture app(config);
+        QPointer<FrmLogin> login = ReadyLogin(app);
+        // Only the start and one byte more are kept: the file says whether the notice goes on.
+        const QString saved = app.dir.filePath("Readme.rtf");
+        const qint64 kept = std::min<qint64>(notice.size(), qint64(kNoticeMaxBytes) + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(saved).size(), kept, 20000);
+        delete login;
+
+        EventLoopPause pause;
+        pause.start();
+        auto window = OpenMainWindow(app);
+        QVERIFY(pause.finish());
+        const qint64 longestGap = pause.longestMs();
+        qInfo("longest pause while the main window opened with this notice: %lld ms", qlonglong(longestGap));
+        const qint64 budget = std::max<qint64>(500, kAnswerBudgetMs);
+        QVERIFY2(longestGap <= budget, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+
+        const QString pane = Find<QTextBrowser>(window.get(), "contentPane")->toPlainText();
+        const QString first = pane.section('\n', 0, 0);
+        if (note.isEmpty())
+            QVERIFY2(!first.startsWith("公告过长"), qPrintable(first.left(100)));
+        else
+            QVERIFY2(QRegularExpression(note).match(first).hasMatch(), qPrintable(first.left(100)));
+        QVERIFY2(pane.contains(shows), qPrintable(pane.left(100)));
+        QVERIFY(static_cast<std::size_t>(pane.size()) <= kPaneMaxChars + 40);
     }
 
     void demoAccountSignsIn()

@@ -335,6 +335,64 @@ private slots:
         sink.postedBoxes().first()->close();
     }
 
+    // A message box lays out its whole text before it shows: a text of megabytes from outside
+    // is shown with its lines elided, and the window goes on answering.
+    void aHugeTextInAMessageBoxKeepsTheWindowAnswering_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("modal");
+        const QString line(1 << 20, 'x');
+        QString lines;
+        while (lines.size() < (1 << 20))
+            lines += QStringLiteral("第%1行\n").arg(lines.size());
+        QTest::newRow("a line of a megabyte, posted") << line << false;
+        QTest::newRow("a megabyte of short lines, posted") << lines << false;
+        QTest::newRow("a line of a megabyte, shown") << "无法载入设置：" + line << true;
+        QTest::newRow("a megabyte of short lines, shown") << lines << true;
+    }
+    void aHugeTextInAMessageBoxKeepsTheWindowAnswering()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, modal);
+        DialogMessageSink sink;
+        QWidget parent;
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        EventLoopPause pause;
+        pause.start();
+        QString shown;
+        if (modal) {
+            // The box waits for an answer: it is read and closed once it is up.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    shown = box->text();
+                    box->accept();
+                }
+            });
+            closer.start(20);
+            sink.show(&parent, QStringLiteral("错误"), text, MessageIcon::Error);
+        } else {
+            sink.post(&parent, QStringLiteral("通知"), text, MessageIcon::Information);
+            QCOMPARE(sink.postedBoxes().size(), 1);
+            QTRY_VERIFY(sink.postedBoxes().first()->isVisible());
+            shown = sink.postedBoxes().first()->text();
+        }
+        QVERIFY(pause.finish());
+        if (!modal)
+            sink.postedBoxes().first()->close();
+        const qint64 longestGap = pause.longestMs();
+        qInfo("longest pause while a box showed a text of %lld characters: %lld ms", qlonglong(text.size()),
+              qlonglong(longestGap));
+        QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.startsWith(text.left(20)));
+        const QStringList shownLines = shown.split('\n');
+        QVERIFY(static_cast<std::size_t>(shownLines.size()) <= MessageSink::kMessageMaxLines + 1);
+        for (const QString& each : shownLines)
+            QVERIFY(static_cast<std::size_t>(each.size()) <= MessageSink::kMessageLineChars + 1);
+    }
+
     void noticePushedByThePlanService()
     {
         AppFixture app;

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "EndlessInput.h"
+#include "EventLoopPause.h"
 #include "ToolRun.h"
 #include "backtest/FrmBacktest.h"
 #include "draws/FrmDownJiangHao.h"
@@ -297,6 +298,60 @@ private slots:
         QCOMPARE(app.messages.last().icon, MessageIcon::Error);
         QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
         QVERIFY(IsOn(&window, "baseRow0", "5"));
+    }
+
+    // "载入设置…" on a file whose key or value is a megabyte: the message quotes no more than 64
+    // characters of it, and the window goes on answering.
+    void loadPresetQuotesAHugeKeyShort_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("says");
+        const QByteArray mega(1 << 20, 'k');
+        QTest::newRow("unknown key") << "{\"" + mega + "\": 1}" << "unknown key";
+        QTest::newRow("key twice") << "{\"" + mega + "\": 1, \"" + mega + "\": 2}" << "appears twice";
+        QTest::newRow("value with no digit") << "{\"bankerDigits\": \"" + mega + "\"}" << "no digit";
+        QTest::newRow("refill box") << "{\"refill\": {\"" + mega + "\": {\"periods\": 1}}}" << "no box";
+    }
+    void loadPresetQuotesAHugeKeyShort()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, says);
+        AppFixture app;
+        const QString path = app.dir.filePath("presets/huge.json");
+        QVERIFY(QDir().mkpath(app.dir.filePath("presets")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+        Frm2Xing window(*app.services);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FixedFileChooser chooser(path);
+        window.resultPanel()->setFileChooser(&chooser);
+
+        EventLoopPause pause;
+        pause.start();
+        Click(&window, "loadPresetButton");
+        QVERIFY(pause.finish());
+        const qint64 longestGap = pause.longestMs();
+        qInfo("longest pause while a settings file with a key or value of 1 MB was refused: %lld ms",
+              qlonglong(longestGap));
+        QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+
+        QCOMPARE(app.messages.messages().size(), 1);
+        const QString text = app.messages.last().text;
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QVERIFY2(text.contains(says), qPrintable(text.left(300)));
+        // The quoted key or value: at most 64 characters and the mark of the cut.
+        const QStringList pieces = text.split('"');
+        QString quoted;
+        for (qsizetype i = 1; i < pieces.size(); i += 2) {
+            if (pieces[i].startsWith("kkk"))
+                quoted = pieces[i];
+        }
+        QVERIFY2(quoted.endsWith("…"), qPrintable(text.left(300)));
+        QCOMPARE(quoted.size(), 65);
+        QVERIFY2(text.size() < 400, qPrintable(text.left(300)));
     }
 
     void twoStarRecentNumbersAndGrid()

@@ -745,6 +745,40 @@ private slots:
         QVERIFY(app.messages.messages().isEmpty());
     }
 
+    // Clicking that entry asks for nothing (no server takes a name of megabytes), says so in a
+    // message, and never stops the window; the pane and the label show the name bounded.
+    void clickingAHugeListEntryKeepsTheWindowAnswering()
+    {
+        QByteArray huge = "前二单式";
+        huge += QByteArray(8 * 1000 * 1000, 'x');
+        FakeHttpServer server;
+        server.add({"orders=0&page=2", 200, "甲," + huge + ",丙", 0});
+        server.add({"getjihuaname.asp", 200, "甲,乙,丙", 0});
+        AppFixture app;
+        app.settings->set(SettingKeys::PlanServer, server.url());
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        auto window = OpenMainWindow(app);
+        QTRY_COMPARE(Cell(window.get(), 0, 1), QString("乙"));
+        ActivateLink(Find<QLabel>(window.get(), "nextPageLink"));
+        QTRY_VERIFY_WITH_TIMEOUT(Cell(window.get(), 0, 1).startsWith("前二单式"), 20000);
+        const int asked = static_cast<int>(server.targets().size());
+
+        EventLoopPause pause;
+        pause.start();
+        ClickCell(window.get(), 0, 1);
+        QTRY_COMPARE(app.messages.messages().size(), 1);
+        QVERIFY(pause.finish());
+        const qint64 longestGap = pause.longestMs();
+        qInfo("longest pause while an 8 MB plan name was clicked: %lld ms", qlonglong(longestGap));
+        QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+
+        QCOMPARE(app.messages.last().title, QString("错误"));
+        QVERIFY2(app.messages.last().text.startsWith("计划名称过长，无法获取该计划。"), qPrintable(app.messages.last().text.left(300)));
+        QCOMPARE(static_cast<int>(server.targets().size()), asked);
+        QVERIFY(Label(window.get(), "currentPlanLabel").size() <= 80);
+        QVERIFY(Pane(window.get()).size() <= 80);
+    }
+
     // A narrow cell gives up the plan's name before a ranking's rate.
     void fittingAnEntryKeepsTheRate_data()
     {

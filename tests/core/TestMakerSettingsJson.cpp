@@ -195,6 +195,19 @@ private slots:
         QTest::newRow("a NUL byte") << QByteArray("{\"recent\": \"\0\"}", 15) << "line 1";
         QTest::newRow("a string without its end") << QByteArray("{\"recent\": \"") + QByteArray(1 << 20, 'x') << "line 1";
         QTest::newRow("cut off") << QByteArray("{\"recent\": \"12") << "line 1";
+        // A key or a value of a megabyte is quoted by its start only.
+        const QByteArray mega(1 << 20, 'k');
+        QTest::newRow("unknown key of a megabyte") << "{\"" + mega + "\": 1}" << "unknown key \"kkk";
+        QTest::newRow("key of a megabyte twice") << "{\"" + mega + "\": 1, \"" + mega + "\": 1}" << "twice";
+        QTest::newRow("digits of a megabyte") << "{\"bankerDigits\": \"" + mega + "\"}" << "no digit";
+        QTest::newRow("count mode of a megabyte") << "{\"countMode\": \"" + mega + "\"}" << "\"countMode\"";
+        QTest::newRow("choice of a megabyte") << "{\"size\": [\"" + mega + "\"]}" << "not one of the choices";
+        QTest::newRow("refill box of a megabyte") << "{\"refill\": {\"" + mega + "\": {}}}" << "no box";
+        QTest::newRow("refill member of a megabyte")
+            << "{\"refill\": {\"recent\": {\"" + mega + "\": 1}}}" << "unknown member";
+        QTest::newRow("refill positions of a megabyte")
+            << "{\"refill\": {\"recent\": {\"periods\": 1, \"positions\": \"" + mega + "\"}}}" << "choices";
+        QTest::newRow("a literal of a megabyte") << "{\"recent\": " + mega + "}" << "last read";
     }
     void hostileFilesAreRefused()
     {
@@ -203,8 +216,15 @@ private slots:
         const auto result = TwoStarSettingsFromJson(json.toStdString());
         QVERIFY(!result.ok());
         QVERIFY2(q(result.error().message).contains(mentions), result.error().message.c_str());
-        // The message is shown in a box: it quotes no more than a line of the file.
+        // The message is shown in a box: it quotes no more than a line of the file, and of a key or
+        // a value no more than 64 characters and a "…".
         QVERIFY2(result.error().message.size() < 1000, result.error().message.c_str());
+        const QString message = q(result.error().message);
+        for (const QChar mark : {QChar('"'), QChar('\'')}) {
+            const QStringList pieces = message.split(mark);
+            for (qsizetype i = 1; i < pieces.size(); i += 2)
+                QVERIFY2(pieces[i].size() <= 65, qPrintable(message));
+        }
     }
 
     // Nesting up to the bound is read; the error is then about the key, not the depth.

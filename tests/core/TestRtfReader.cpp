@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "plans/NoticeText.h"
+#include "plans/PlanContent.h"
 #include "text/RtfReader.h"
 
 #include <QStringDecoder>
@@ -257,6 +259,139 @@ private slots:
         const auto document = ReadRtf(R"({\rtf1\ansicpg936 a\'d6\'d0b})", CodePageDecoder());
         QVERIFY(document);
         QCOMPARE(q(document->plainText()), QString("a\uFFFD\uFFFDb"));
+    }
+
+    // The limits a notice is read with: what is kept, where the "…" goes, and whether the reading
+    // stopped before the end.
+    void limits_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<int>("lineChars");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("stopped");
+        const int none = INT_MAX;
+        QTest::newRow("a long line is cut, the next one read")
+            << QByteArray(R"({\rtf1 abcdef\par gh})") << none << 3 << none << "abc…\ngh" << false;
+        QTest::newRow("stops at the character budget")
+            << QByteArray(R"({\rtf1 abcdef})") << 4 << none << none << "abcd…" << true;
+        QTest::newRow("exactly the budget is whole") << QByteArray(R"({\rtf1 abcd})") << 4 << none << none << "abcd"
+                                                     << false;
+        QTest::newRow("paragraph ends count as characters")
+            << QByteArray(R"({\rtf1 ab\par cd})") << 4 << none << none << "ab\nc…" << true;
+        QTest::newRow("stops in the paragraph past the limit")
+            << QByteArray(R"({\rtf1 a\par b\par c\par d})") << none << none << 2 << "a\nb…" << true;
+        QTest::newRow("a last paragraph end at the limit loses nothing")
+            << QByteArray(R"({\rtf1 a\par b\par})") << none << none << 2 << "a\nb" << false;
+        QTest::newRow("separators are paragraph ends")
+            << QByteArray(R"({\rtf1 a\u8232?b\u8233?c})") << none << none << 2 << "a\nb…" << true;
+        QTest::newRow("escapes, Unicode and runs count one each")
+            << QByteArray(R"({\rtf1 caf\'e9{\b x}\u20013?yz})") << 6 << none << none << "caféx中…" << true;
+        QTest::newRow("a cut line ends in one mark across runs")
+            << QByteArray(R"({\rtf1 ab{\b cd}{\i ef}\par g})") << none << 3 << none << "abc…\ng" << false;
+        QTest::newRow("skipped and hidden text cost nothing")
+            << QByteArray(R"({\rtf1{\*\foo xxxxxxxx}{\v yyyyy}{\fonttbl{\f0 Arial;}}ab})") << 2 << none << none
+            << "ab" << false;
+    }
+    void limits()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(int, maxChars);
+        QFETCH(int, lineChars);
+        QFETCH(int, maxLines);
+        QFETCH(QString, expected);
+        QFETCH(bool, stopped);
+        const RtfLimits limits{static_cast<std::size_t>(maxChars), static_cast<std::size_t>(lineChars),
+                               static_cast<std::size_t>(maxLines)};
+        const auto document =
+            ReadRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())), TestDecode, limits);
+        QVERIFY(document);
+        QCOMPARE(q(document->plainText()), expected);
+        QCOMPARE(document->stoppedAt.has_value(), stopped);
+        for (const auto& run : document->runs)
+            QVERIFY2(!run.text.empty(), "a cut leaves no empty run behind");
+    }
+
+    // Megabytes of hostile text yield no more than the pane shows, and where the bound is reached
+    // the reading stops soon after it.
+    void hugeInputIsReadOnlyToItsBound_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<bool>("stops");
+        const int size = 8 * 1024 * 1024;
+        QTest::newRow("one paragraph, cut and read on") << "{\\rtf1 " + QByteArray(size, 'x') + "}" << false;
+        QByteArray paragraphs = "{\\rtf1 ";
+        while (paragraphs.size() < size)
+            paragraphs += "a\\par ";
+        QTest::newRow("short paragraphs") << paragraphs + "}" << true;
+        QByteArray runs = "{\\rtf1 ";
+        while (runs.size() < size)
+            runs += "{\\b a}{\\i bcdefgh}\\line ";
+        QTest::newRow("a run every few characters") << runs + "}" << true;
+        QByteArray gbk = "{\\rtf1\\ansicpg936 ";
+        while (gbk.size() < size)
+            gbk += "\\'d6\\'d0";
+        QTest::newRow("one run of code-page bytes") << gbk + "}" << false;
+    }
+    void hugeInputIsReadOnlyToItsBound()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(bool, stops);
+        const RtfLimits limits{kPaneMaxChars, kPaneLineChars, kPaneMaxLines};
+        const auto document =
+            ReadRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())), TestDecode, limits);
+        QVERIFY(document);
+        const QString text = q(document->plainText());
+        QVERIFY2(static_cast<std::size_t>(text.size()) <= kPaneMaxChars + 1, qPrintable(QString::number(text.size())));
+        QVERIFY(static_cast<std::size_t>(text.count('\n')) < kPaneMaxLines);
+        QVERIFY(text.endsWith("…"));
+        QCOMPARE(document->stoppedAt.has_value(), stops);
+        if (stops)
+            QVERIFY2(*document->stoppedAt < 256 * 1024, qPrintable(QString::number(*document->stoppedAt)));
+    }
+
+    // The note above a notice whose end is not shown.
+    void noticeNote_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<bool>("longer");
+        QTest::addColumn<QString>("note");
+        const QByteArray small = R"({\rtf1 公告 {\b 正文}\par})";
+        QByteArray paragraphs = "{\\rtf1 ";
+        while (paragraphs.size() < 64 * 1024)
+            paragraphs += "abcdefg\\par ";
+        QByteArray lines;
+        while (lines.size() < 64 * 1024)
+            lines += "abcdefg\r\n";
+        QTest::newRow("whole") << small << false << "";
+        QTest::newRow("the file goes on") << small << true << "公告过长，只显示了前 1 KB。";
+        QTest::newRow("more than the bound is never read")
+            << "{\\rtf1 a{\\pict " + QByteArray(2 * kNoticeMaxBytes, '0') + "}b}" << false
+            << "公告过长，只显示了前 1024 KB。";
+        // 1000 paragraphs of 12 bytes after the 7 of the header, and one byte more.
+        QTest::newRow("more paragraphs than the pane shows") << paragraphs + "}" << false
+                                                             << "公告过长，只显示了前 11 KB。";
+        QTest::newRow("a long paragraph is cut where it is, no note")
+            << "{\\rtf1 " + QByteArray(64 * 1024, 'x') + "\\par end}" << false << "";
+        QTest::newRow("plain text, whole") << QByteArray("本期公告：系统维护") << false << "";
+        // 1000 lines of 9 bytes.
+        QTest::newRow("plain text past the pane's bound") << lines << false << "公告过长，只显示了前 8 KB。";
+    }
+    void noticeNote()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(bool, longer);
+        QFETCH(QString, note);
+        const NoticeView view =
+            ReadNotice(std::string_view(start.constData(), static_cast<std::size_t>(start.size())), longer, TestDecode);
+        QCOMPARE(q(view.note), note);
+        QVERIFY(!view.runs.empty());
+        QString shown;
+        for (const auto& run : view.runs)
+            shown += q(run.text);
+        QVERIFY(static_cast<std::size_t>(shown.size()) <= kPaneMaxChars + 1);
+        QVERIFY(!shown.contains('\r'));
     }
 
 private:

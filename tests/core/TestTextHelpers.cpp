@@ -150,6 +150,27 @@ private slots:
         QCOMPARE(q(ElideForDisplay(s(text), std::size_t(maxChars))), shown);
     }
 
+    void elideLinesForDisplay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lineChars");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fits") << "ab\ncd" << 2 << 2 << "ab\ncd";
+        QTest::newRow("each line cut on its own") << "abc\nd\nefg" << 2 << 3 << "ab…\nd\nef…";
+        QTest::newRow("lines past the bound") << "a\nb\nc" << 5 << 2 << "a\nb\n…";
+        QTest::newRow("nothing after the last break") << "a\nb\n" << 5 << 2 << "a\nb\n";
+        QTest::newRow("CR LF kept") << "ab\r\ncd" << 3 << 2 << "ab\r\ncd";
+    }
+    void elideLinesForDisplay()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lineChars);
+        QFETCH(int, maxLines);
+        QFETCH(QString, shown);
+        QCOMPARE(q(ElideLinesForDisplay(s(text), std::size_t(lineChars), std::size_t(maxLines))), shown);
+    }
+
     void elideForDisplayCutsAMalformedTextAtTheBytesItReads()
     {
         // A stray continuation byte is one character; the cut never splits the valid ones.

@@ -218,22 +218,55 @@ private slots:
     void oversizedRepliesFailClearly_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::newRow("announced length over the cap") << int(HostileServer::Mode::HugeLength);
-        QTest::newRow("endless body without a length") << int(HostileServer::Mode::EndlessStream);
+        QTest::addColumn<int>("queryChars");
+        QTest::newRow("announced length over the cap") << int(HostileServer::Mode::HugeLength) << 0;
+        QTest::newRow("endless body without a length") << int(HostileServer::Mode::EndlessStream) << 0;
+        // The message quotes the address asked for, never more than a line of it.
+        QTest::newRow("address of 100000 characters") << int(HostileServer::Mode::EndlessStream) << 100000;
     }
 
     void oversizedRepliesFailClearly()
     {
         QFETCH(int, mode);
+        QFETCH(int, queryChars);
         HostileServer server(static_cast<HostileServer::Mode>(mode));
         HttpClient http(20000, 256 * 1024);
         NetReply reply;
         bool done = false;
-        http.get(server.url(), {}, [&](const NetReply& r) { reply = r; done = true; });
+        QUrl url = server.url();
+        if (queryChars > 0)
+            url.setQuery("q=" + QString(queryChars, 'q'));
+        http.get(url, {}, [&](const NetReply& r) { reply = r; done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
         QVERIFY(!reply.ok);
         QVERIFY2(reply.error.contains("过大"), qPrintable(reply.error));
+        QVERIFY(static_cast<std::size_t>(reply.error.size()) <= HttpClient::kShownAddressChars + 40);
         QVERIFY(reply.body.isEmpty());
+        QVERIFY(server.bytesSent() < 8 * 1024 * 1024);
+    }
+
+    // A file whose start is worth showing: the start is kept and the reply ended there, a success
+    // that says it was cut.
+    void theStartOfALongReplyIsKept_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("startBytes");
+        QTest::newRow("endless body, the start of it") << int(HostileServer::Mode::EndlessStream) << 100 * 1024;
+        QTest::newRow("announced length over the cap") << int(HostileServer::Mode::HugeLength) << 512;
+    }
+    void theStartOfALongReplyIsKept()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, startBytes);
+        HostileServer server(static_cast<HostileServer::Mode>(mode));
+        HttpClient http(20000, 8 * 1024 * 1024);
+        NetReply reply;
+        bool done = false;
+        http.getStart(server.url(), {}, startBytes, [&](const NetReply& r) { reply = r; done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        QVERIFY2(reply.ok, qPrintable(reply.error));
+        QVERIFY(reply.cut);
+        QCOMPARE(reply.body.size(), qsizetype(startBytes));
         QVERIFY(server.bytesSent() < 8 * 1024 * 1024);
     }
 

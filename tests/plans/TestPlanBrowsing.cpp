@@ -133,6 +133,14 @@ private slots:
     {
         QCOMPARE(q(PlanNameOfCell("天枢[73.3%][x]")), QString("天枢"));
         QCOMPARE(q(PlanNameOfCell("天枢")), QString("天枢"));
+        // A name a request may carry: up to 200 characters, the rate not counted.
+        QCOMPARE(q(RequestedPlanName("天枢[73.3%]").value()), QString("天枢"));
+        const std::string longest = std::string(kMaxPlanNameChars - 1, 'x') + "枢";
+        QCOMPARE(RequestedPlanName(longest + "[" + std::string(1000, '9') + "]").value(), longest);
+        const auto tooLong = RequestedPlanName(longest + "x");
+        QVERIFY(!tooLong.ok());
+        QCOMPARE(q(tooLong.error().message), QString("计划名称过长，无法获取该计划。"));
+        QVERIFY(!RequestedPlanName(std::string(8 * 1000 * 1000, 'x')).ok());
         const std::vector<std::string> paths{"/a/1.html", "//elsewhere/x", "", "/a b", "/ok"};
         QCOMPARE(q(PathOfCell(paths, {0, 0}).value()), QString("/a/1.html"));
         QVERIFY(!PathOfCell(paths, {0, 1}).ok()); // another host

@@ -7,6 +7,7 @@
 #include "ToolWindows.h"
 #include "PresenceChannel.h"
 #include "draws/PeriodCode.h"
+#include "plans/NoticeText.h"
 #include "plans/PlanContent.h"
 #include "plans/PlanReplies.h"
 #include "text/TextUtil.h"
@@ -227,7 +228,9 @@ void FrmMain::loadNoticeOrWelcome()
 {
     QFile notice(QDir(m_services.dataDir).filePath(QStringLiteral("Readme.rtf")));
     if (notice.exists() && notice.open(QIODevice::ReadOnly)) {
-        ShowNotice(m_contentPane->document(), notice.readAll());
+        // One byte past the bound tells whether the notice goes on; nothing after it is read.
+        const QByteArray start = notice.read(static_cast<qint64>(kNoticeMaxBytes) + 1);
+        ShowNotice(m_contentPane->document(), start, start.size() > static_cast<qsizetype>(kNoticeMaxBytes));
         return;
     }
     QPointer<FrmMain> self(this);

@@ -4,6 +4,7 @@
 #include "PlanServiceClient.h"
 #include "RankChart.h"
 #include "plans/PlanConversion.h"
+#include "text/TextUtil.h"
 #include "shell/LinkLabel.h"
 #include "shell/WindowChrome.h"
 
@@ -45,6 +46,8 @@ constexpr int kMinimumRowHeightPx = 33;
 
 // A cell shows a bounded text; the list entry it stands for is kept whole beside it.
 constexpr int kEntryRole = Qt::UserRole;
+// The most characters of a failure the chart's status line quotes.
+constexpr std::size_t kStatusChars = 160;
 
 // Paints each cell's entry as FitGridEntry fits it into the cell.
 class GridCellDelegate : public QStyledItemDelegate
@@ -221,7 +224,7 @@ PlanBrowser::PlanBrowser(AppServices& services, PaneControls controls, LatestSer
         }
     });
     connect(m_chart->periodBox(), &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_playBox->currentText().isEmpty())
+        if (!currentPlay().isEmpty())
             redrawChart(ChartRedraw::AfterPlay);
     });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { openCell({row, column}); });
@@ -328,7 +331,8 @@ void PlanBrowser::showPlayList()
         if (self->m_playBox->count() == 0) {
             const QSignalBlocker quiet(self->m_playBox);
             for (const auto& play : ParsePlayList(payload.value()))
-                self->m_playBox->addItem(Q(play));
+                // The box shows a play's name bounded; the whole name goes into the requests.
+                self->m_playBox->addItem(Q(ElideForDisplay(play, kCellTextChars)), Q(play));
             self->m_playBox->setCurrentIndex(self->m_playBox->count() > 0 ? 0 : -1);
         }
         self->showPlayRanking();
@@ -340,7 +344,7 @@ void PlanBrowser::showPlayList()
 
 void PlanBrowser::showPlayRanking()
 {
-    const QString play = m_playBox->currentText();
+    const QString play = currentPlay();
     if (play.isEmpty())
         return;
     m_listMode = ListMode::PlayRanking;
@@ -352,7 +356,7 @@ void PlanBrowser::showPlayRanking()
         from, m_services.currentUser, play,
         [self, from, play](const net::NetReply& reply) {
             if (!self || !reply.ok || self->source() != from || self->m_listMode != ListMode::PlayRanking ||
-                self->m_playBox->currentText() != play)
+                self->currentPlay() != play)
                 return;
             const auto payload = ListPayload(from, ListKind::PlayRanking, reply.body.toStdString());
             const GridList list = ParseGridList(payload.valueOr({}), true);
@@ -382,6 +386,13 @@ void PlanBrowser::turnPage(PagingLink link)
         showPlanRanking();
     else
         changeSource();
+}
+
+QString PlanBrowser::currentPlay() const
+{
+    // An item put in without its whole name beside it is its own text.
+    const QVariant whole = m_playBox->currentData();
+    return whole.isValid() ? whole.toString() : m_playBox->currentText();
 }
 
 void PlanBrowser::clearGrid()
@@ -436,18 +447,23 @@ void PlanBrowser::requestCell(GridCell cell, Asker asker)
     paintCell(cell, true);
     m_selected = cell;
     m_planChosen = true;
-    m_controls.pane->showPlainText(Q(WaitingText(cellText.toStdString())));
+    // An entry from the network may be megabytes long: it is converted once, and shown bounded.
+    const std::string entry = cellText.toStdString();
+    m_controls.pane->showPlainText(Q(WaitingText(entry)));
 
     const PlanSource from = source();
-    const QString play = m_playBox->currentText();
+    const QString play = currentPlay();
     const ContentRequest request{++m_contentSerial, asker, ContentRouteOf(from, m_listMode),
                                  ConversionAllowed(from, m_listMode), play};
     setConversionEnabled(request.convertible);
     if (m_controls.currentPlanLabel)
         m_controls.currentPlanLabel->setText(Q(CurrentPlanLabel(from, m_sourceBox->currentText().toStdString(), m_listMode,
-                                                                play.toStdString(), cellText.toStdString())));
+                                                                play.toStdString(), entry)));
 
-    const QString planName = Q(PlanNameOfCell(cellText.toStdString()));
+    const auto requested = RequestedPlanName(entry);
+    if (!requested && request.route != ContentRoute::OwnPlanPage && request.route != ContentRoute::GiftPage)
+        return failContent(request, Q(requested.error().message));
+    const QString planName = requested ? Q(requested.value()) : QString();
     const QString& user = m_services.currentUser;
     net::PlanServiceClient& service = *m_services.planService;
     QPointer<PlanBrowser> self(this);
@@ -588,7 +604,7 @@ void PlanBrowser::convertWaitingPlan()
 
 void PlanBrowser::redrawChart(ChartRedraw when)
 {
-    const QString play = m_playBox->currentText();
+    const QString play = currentPlay();
     if (play.isEmpty())
         return;
     QPointer<PlanBrowser> self(this);
@@ -603,7 +619,8 @@ void PlanBrowser::redrawChart(ChartRedraw when)
         if (when == ChartRedraw::AfterPlan)
             self->failContent(failure);
         else
-            self->m_chart->showStatus(QStringLiteral("走势图未能更新：") + failure);
+            self->m_chart->showStatus(
+                QStringLiteral("走势图未能更新：") + Q(ElideForDisplay(failure.toStdString(), kStatusChars)));
     });
 }
 

@@ -91,6 +91,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The play chosen, its whole name (the box shows it bounded).
+    QString currentPlay() const;
     void requestSourceList();
     void fillGrid(const GridList& list);
     void clearGrid();

@@ -1,5 +1,7 @@
 #include "MessageSink.h"
 
+#include "text/TextUtil.h"
+
 #include <QMessageBox>
 
 namespace qinglan::app {
@@ -19,9 +21,16 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
 
 } // namespace
 
+QString MessageSink::Bounded(const QString& text)
+{
+    if (text.size() <= kMessageLineChars && !text.contains(QLatin1Char('\n')))
+        return text;
+    return QString::fromStdString(ElideLinesForDisplay(text.toStdString(), kMessageLineChars, kMessageMaxLines));
+}
+
 void DialogMessageSink::show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon)
 {
-    QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, parent);
+    QMessageBox box(BoxIcon(icon), title, Bounded(text), QMessageBox::Ok, parent);
     // Texts from the network are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -29,7 +38,7 @@ void DialogMessageSink::show(QWidget* parent, const QString& title, const QStrin
 
 bool DialogMessageSink::ask(QWidget* parent, const QString& title, const QString& text, MessageIcon icon)
 {
-    QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(BoxIcon(icon), title, Bounded(text), QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
@@ -39,18 +48,18 @@ void DialogMessageSink::post(QWidget* parent, const QString& title, const QStrin
     QPointer<QMessageBox>& box = m_posted[title];
     if (box) {
         QStringList texts = box->property("qinglanTexts").toStringList();
-        texts.append(text);
+        texts.append(Bounded(text));
         while (texts.size() > kMaxPostedTexts)
             texts.removeFirst();
         box->setProperty("qinglanTexts", texts);
         box->setText(texts.join(QStringLiteral("\r\n\r\n")));
         return;
     }
-    box = new QMessageBox(BoxIcon(icon), title, text, QMessageBox::Ok, parent);
+    box = new QMessageBox(BoxIcon(icon), title, Bounded(text), QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    box->setProperty("qinglanTexts", QStringList{text});
+    box->setProperty("qinglanTexts", QStringList{Bounded(text)});
     box->show();
 }
 
@@ -66,17 +75,17 @@ QList<QMessageBox*> DialogMessageSink::postedBoxes() const
 
 void RecordingMessageSink::show(QWidget*, const QString& title, const QString& text, MessageIcon icon)
 {
-    m_messages.append({title, text, icon, false});
+    m_messages.append({title, Bounded(text), icon, false});
 }
 
 void RecordingMessageSink::post(QWidget*, const QString& title, const QString& text, MessageIcon icon)
 {
-    m_messages.append({title, text, icon, false, true});
+    m_messages.append({title, Bounded(text), icon, false, true});
 }
 
 bool RecordingMessageSink::ask(QWidget*, const QString& title, const QString& text, MessageIcon icon)
 {
-    m_messages.append({title, text, icon, true});
+    m_messages.append({title, Bounded(text), icon, true});
     return m_nextAnswer;
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
+
 class QMessageBox;
 class QWidget;
 
@@ -25,6 +27,13 @@ public:
     // a posted box of the same title is still open the text joins that box instead of stacking
     // another one.
     virtual void post(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) = 0;
+
+    // A message box lays out its whole text before it shows, in a time that grows with the square
+    // of a line's length: every sink shows and records a text with its lines elided to
+    // kMessageLineChars characters and at most kMessageMaxLines lines.
+    static constexpr std::size_t kMessageLineChars = 400;
+    static constexpr std::size_t kMessageMaxLines = 60;
+    static QString Bounded(const QString& text);
 };
 
 // Real message boxes.

@@ -1,11 +1,13 @@
 #include "NoticeDocument.h"
 
-#include "text/RtfReader.h"
+#include "plans/NoticeText.h"
 
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <map>
 
 namespace qinglan::app {
 namespace {
@@ -22,27 +24,47 @@ const char* CodecFor(int codePage)
     }
 }
 
-std::string Decode(std::string_view bytes, int codePage)
+// One decoder per code page for the whole notice: a notice may switch fonts thousands of times.
+class Decoders
 {
-    QStringDecoder decoder(CodecFor(codePage));
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Latin1);
-    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return text.toStdString();
-}
+public:
+    std::string operator()(std::string_view bytes, int codePage)
+    {
+        auto found = m_decoders.find(codePage);
+        if (found == m_decoders.end()) {
+            QStringDecoder decoder(CodecFor(codePage));
+            if (!decoder.isValid())
+                decoder = QStringDecoder(QStringDecoder::Latin1);
+            found = m_decoders.emplace(codePage, std::move(decoder)).first;
+        }
+        QStringDecoder& decoder = found->second;
+        decoder.resetState(); // each piece is decoded on its own
+        const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return text.toStdString();
+    }
+
+private:
+    std::map<int, QStringDecoder> m_decoders;
+};
 
 } // namespace
 
-void ShowNotice(QTextDocument* document, const QByteArray& rtf)
+void ShowNotice(QTextDocument* document, const QByteArray& start, bool longer)
 {
     document->clear();
-    const auto read = ReadRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())), Decode);
-    if (!read.ok()) {
-        document->setPlainText(QString::fromUtf8(rtf));
-        return;
-    }
+    Decoders decoders;
+    const NoticeView notice =
+        ReadNotice(std::string_view(start.constData(), static_cast<std::size_t>(start.size())), longer,
+                   [&decoders](std::string_view bytes, int codePage) { return decoders(bytes, codePage); });
     QTextCursor cursor(document);
-    for (const auto& run : read->runs) {
+    // One change for the whole notice: the pane lays it out once, not after every run.
+    cursor.beginEditBlock();
+    if (!notice.note.empty()) {
+        QTextCharFormat format;
+        format.setFontWeight(QFont::Bold);
+        cursor.insertText(QString::fromStdString(notice.note) + QLatin1Char('\n'), format);
+    }
+    for (const auto& run : notice.runs) {
         QTextCharFormat format;
         format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(run.italic);
@@ -53,6 +75,7 @@ void ShowNotice(QTextDocument* document, const QByteArray& rtf)
             format.setForeground(QColor(run.colour->red, run.colour->green, run.colour->blue));
         cursor.insertText(QString::fromStdString(run.text), format);
     }
+    cursor.endEditBlock();
     cursor.movePosition(QTextCursor::Start);
 }
 

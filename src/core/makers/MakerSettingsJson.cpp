@@ -24,6 +24,30 @@ using Value = nlohmann::ordered_json;
 // Deep enough for any settings file; a hostile file is refused long before it costs memory.
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMostShownErrorChars = 200;
+// An error quotes at most this much of a key or a value from the file: the file may hold a key of
+// megabytes, and a message box lays out whatever it is given.
+constexpr std::size_t kMostQuotedChars = 64;
+
+// A key or a value of the file as an error quotes it.
+std::string Quoted(std::string_view text)
+{
+    return "\"" + ElideForDisplay(text, kMostQuotedChars) + "\"";
+}
+
+// The library ends a syntax error with the text it last read ("…; last read: '<text>'"), which
+// may be a whole string of the file.
+std::string QuoteLastRead(std::string what)
+{
+    constexpr std::string_view kLastRead = "last read: '";
+    const auto at = what.find(kLastRead);
+    if (at == std::string::npos)
+        return what;
+    const std::size_t start = at + kLastRead.size();
+    std::string_view read = std::string_view(what).substr(start);
+    if (read.ends_with('\''))
+        read.remove_suffix(1);
+    return what.substr(0, start) + ElideForDisplay(read, kMostQuotedChars) + "'";
+}
 // No object of a settings file has more than a few dozen keys.
 constexpr std::size_t kMostMembers = 1000;
 
@@ -69,7 +93,7 @@ public:
             return fail("an object holds more than " + std::to_string(kMostMembers) + " keys");
         for (const auto& member : members) {
             if (member.first == key)
-                return fail("key \"" + ElideForDisplay(key, kMostShownErrorChars) + "\" appears twice");
+                return fail("key " + Quoted(key) + " appears twice");
         }
         m_key = std::move(key);
         return true;
@@ -108,7 +132,7 @@ public:
         }
         // The library quotes the token it stopped at, which may be the rest of a hostile file.
         m_error = Error{"JSON error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                        ElideForDisplay(what, kMostShownErrorChars)};
+                        ElideForDisplay(QuoteLastRead(std::move(what)), kMostShownErrorChars)};
         return false;
     }
 
@@ -220,7 +244,7 @@ std::string Write(const Value& value)
 
 Error KeyError(std::string_view key, const std::string& what)
 {
-    return Error{"key \"" + std::string(key) + "\": " + what};
+    return Error{"key " + Quoted(key) + ": " + what};
 }
 
 std::optional<Error> ReadString(const Value& value, std::string_view key, std::string& out)
@@ -236,7 +260,7 @@ std::optional<Error> ReadDigits(const Value& value, std::string_view key, std::s
     if (auto error = ReadString(value, key, out))
         return error;
     if (!IsDigitText(out) && !out.empty())
-        return KeyError(key, "\"" + out + "\" holds a character that is no digit");
+        return KeyError(key, Quoted(out) + " holds a character that is no digit");
     return std::nullopt;
 }
 
@@ -283,7 +307,7 @@ std::optional<Error> ReadTexts(const Value& value, std::string_view key,
             return KeyError(key, "expected strings, got " + TypeName(item));
         const auto& text = item.get_ref<const std::string&>();
         if (!valid(text))
-            return KeyError(key, "\"" + text + "\" is not one of the choices");
+            return KeyError(key, Quoted(text) + " is not one of the choices");
         out.push_back(text);
     }
     return std::nullopt;
@@ -330,7 +354,7 @@ template <class Settings> std::map<std::string, Handler, std::less<>> SharedHand
             s.banker.countMode = CountMode::Repeated;
         else
             return std::optional<Error>(
-                KeyError("countMode", "expected \"不计重\" or \"计重\", got \"" + mode + "\""));
+                KeyError("countMode", "expected \"不计重\" or \"计重\", got " + Quoted(mode)));
         return std::optional<Error>();
     };
     handlers["groups"] = [&s](const Value& v) { return ReadString(v, "groups", s.banker.groups); };
@@ -378,7 +402,7 @@ std::optional<Error> ReadSettings(std::string_view text,
     for (auto member = document->begin(); member != document->end(); ++member) {
         const auto handler = handlers.find(member.key());
         if (handler == handlers.end())
-            return Error{"unknown key \"" + member.key() + "\""};
+            return Error{"unknown key " + Quoted(member.key())};
         if (auto error = handler->second(member.value()))
             return *error;
     }
@@ -452,7 +476,7 @@ std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Re
         const std::string where = std::string(key) + "." + box;
         const auto allowed = boxes.find(box);
         if (allowed == boxes.end())
-            return KeyError(key, "\"" + box + "\" is no box that an extraction fills");
+            return KeyError(key, Quoted(box) + " is no box that an extraction fills");
         if (!how.is_object())
             return KeyError(where, "expected an object, got " + TypeName(how));
         RefillEntry entry;
@@ -473,9 +497,9 @@ std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Re
                                        ? entry.positions.empty() || PositionSet::parse(entry.positions).ok()
                                        : entry.positions == "1234" || entry.positions == "2345";
                 if (!valid)
-                    return KeyError(where + ".positions", "\"" + entry.positions + "\" is not one of the choices");
+                    return KeyError(where + ".positions", Quoted(entry.positions) + " is not one of the choices");
             } else {
-                return KeyError(where, "unknown member \"" + member + "\"");
+                return KeyError(where, "unknown member " + Quoted(member));
             }
         }
         if (!hasPeriods)

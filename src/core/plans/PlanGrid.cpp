@@ -107,6 +107,18 @@ std::string PlanNameOfCell(std::string_view cellText)
     return std::string(cellText.substr(0, cellText.find('[')));
 }
 
+Result<std::string> RequestedPlanName(std::string_view cellText)
+{
+    const std::string_view name = cellText.substr(0, cellText.find('['));
+    std::size_t pos = 0;
+    for (std::size_t chars = 0; pos < name.size(); ++chars) {
+        if (chars == kMaxPlanNameChars)
+            return Error{std::string(kPlanNameTooLongMessage)};
+        NextCodePoint(name, pos);
+    }
+    return std::string(name);
+}
+
 std::string CellDisplayText(std::string_view cellText)
 {
     return ElideForDisplay(cellText, kCellTextChars);

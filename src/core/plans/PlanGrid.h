@@ -92,6 +92,13 @@ PagingStep Paging(PlanSource source, ListMode mode, int page, PagingLink link);
 // The plan name a cell stands for: its text before the first "[" (a ranking's hit-rate suffix).
 std::string PlanNameOfCell(std::string_view cellText);
 
+// The plan name a request for the cell's plan carries. A name of more than kMaxPlanNameChars
+// characters is no plan of the service (its address would be megabytes long, which no server
+// takes): it is refused with kPlanNameTooLongMessage before anything is sent.
+inline constexpr std::size_t kMaxPlanNameChars = 200;
+inline constexpr std::string_view kPlanNameTooLongMessage = "计划名称过长，无法获取该计划。";
+Result<std::string> RequestedPlanName(std::string_view cellText);
+
 // How much of a list entry a cell (or a chart legend entry) shows, and how much of the plan's
 // name its tool tip tells. Names come from the network: only what is shown is bounded, the
 // entry itself is kept whole for the requests it leads to.

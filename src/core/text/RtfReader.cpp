@@ -178,29 +178,25 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Line and paragraph separators become "\n" so that the window sees one kind of break only.
-void AppendWithoutSeparators(std::string& out, std::string_view text)
+constexpr std::string_view kEllipsis = "…";
+
+bool EndsWithEllipsis(const std::string& text)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
-            (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-            out += '\n';
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
+    return text.size() >= kEllipsis.size() && std::string_view(text).substr(text.size() - kEllipsis.size()) == kEllipsis;
 }
 
 class Reader
 {
 public:
-    Reader(std::string_view rtf, const CodePageDecoder& decode) : m_rtf(rtf), m_decode(decode) {}
+    Reader(std::string_view rtf, const CodePageDecoder& decode, const RtfLimits& limits)
+        : m_rtf(rtf), m_decode(decode), m_limits(limits)
+    {
+    }
 
     RtfDocument read(std::size_t start)
     {
         m_pos = start;
-        while (m_pos < m_rtf.size()) {
+        while (m_pos < m_rtf.size() && !m_stopped) {
             const char c = m_rtf[m_pos++];
             switch (c) {
             case '{':
@@ -222,9 +218,37 @@ public:
                 break;
             }
         }
+        if (m_stopped) {
+            m_document.stoppedAt = m_pos;
+            return std::move(m_document);
+        }
         // Cut short: keep what was read.
         if (!m_stack.empty())
             settle();
+        return std::move(m_document);
+    }
+
+    // Plain text under the same limits, as one run of the default format; "\r\n" is one break.
+    RtfDocument readPlain()
+    {
+        m_stack.emplace_back();
+        while (m_pos < m_rtf.size()) {
+            const auto newline = m_rtf.find('\n', m_pos);
+            const std::size_t end = newline == std::string_view::npos ? m_rtf.size() : newline + 1;
+            std::string_view line = m_rtf.substr(m_pos, end - m_pos);
+            m_pos = end;
+            if (line.ends_with("\r\n")) {
+                line.remove_suffix(2);
+                emit(line);
+                emit("\n");
+            } else {
+                emit(line);
+            }
+            if (m_stopped) {
+                m_document.stoppedAt = m_pos;
+                break;
+            }
+        }
         return std::move(m_document);
     }
 
@@ -582,7 +606,7 @@ private:
     void emit(std::string_view text)
     {
         const State& st = state();
-        if (text.empty() || st.destination != Destination::Text || st.hidden || m_overflow > 0)
+        if (text.empty() || st.destination != Destination::Text || st.hidden || m_overflow > 0 || m_stopped)
             return;
         settleSurrogate();
 
@@ -590,6 +614,52 @@ private:
         if (st.colourIndex >= 0 && static_cast<std::size_t>(st.colourIndex) < m_colours.size())
             colour = m_colours[static_cast<std::size_t>(st.colourIndex)];
 
+        // The run is found or started with the first character kept, so that nothing cut leaves
+        // an empty run behind.
+        std::string* out = nullptr;
+        const auto target = [&]() -> std::string& {
+            if (!out)
+                out = &runFor(st, colour).text;
+            return *out;
+        };
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t begin = pos;
+            const char32_t cp = NextCodePoint(text, pos);
+            // Line and paragraph separators become "\n", so that the window sees one kind of break.
+            const bool lineEnd = cp == U'\n' || cp == 0x2028 || cp == 0x2029;
+            if (lineEnd) {
+                if (m_shown >= m_limits.maxChars || m_lines + 1 >= m_limits.maxLines) {
+                    // Nothing is lost yet: the reading stops at the next character, if one comes.
+                    m_full = true;
+                    continue;
+                }
+                target() += '\n';
+                ++m_shown;
+                ++m_lines;
+                m_lineShown = 0;
+                m_lineCut = false;
+                continue;
+            }
+            if (m_full || m_shown >= m_limits.maxChars) {
+                stop();
+                return;
+            }
+            if (m_lineCut)
+                continue;
+            if (m_lineShown >= m_limits.lineChars) {
+                target() += kEllipsis;
+                ++m_shown;
+                m_lineCut = true;
+                continue;
+            }
+            target().append(text.substr(begin, pos - begin));
+            ++m_shown;
+            ++m_lineShown;
+        }
+    }
+
+    RtfRun& runFor(const State& st, const std::optional<RtfColour>& colour)
+    {
         auto& runs = m_document.runs;
         if (runs.empty() || runs.back().bold != st.bold || runs.back().italic != st.italic ||
             runs.back().underline != st.underline || runs.back().halfPoints != st.halfPoints ||
@@ -602,13 +672,30 @@ private:
             run.colour = colour;
             runs.push_back(std::move(run));
         }
-        AppendWithoutSeparators(runs.back().text, text);
+        return runs.back();
+    }
+
+    // The limits are reached and more text follows: the rest is left unread.
+    void stop()
+    {
+        m_stopped = true;
+        auto& runs = m_document.runs;
+        if (!runs.empty() && !EndsWithEllipsis(runs.back().text))
+            runs.back().text += kEllipsis;
     }
 
     std::string_view m_rtf;
     std::size_t m_pos = 0;
     const CodePageDecoder& m_decode;
+    const RtfLimits m_limits;
     RtfDocument m_document;
+
+    std::size_t m_shown = 0;     // characters kept, paragraph ends and cut marks included
+    std::size_t m_lines = 0;     // paragraph ends kept
+    std::size_t m_lineShown = 0; // characters kept of the paragraph being read
+    bool m_lineCut = false;      // the paragraph being read has had its "…"
+    bool m_full = false;         // no further paragraph fits
+    bool m_stopped = false;
 
     std::vector<State> m_stack;
     std::size_t m_overflow = 0; // groups opened beyond kMaxDepth and not yet closed
@@ -635,7 +722,12 @@ std::string RtfDocument::plainText() const
     return text;
 }
 
-Result<RtfDocument> ReadRtf(std::string_view rtf, const CodePageDecoder& decode)
+RtfDocument ReadPlainText(std::string_view text, const RtfLimits& limits)
+{
+    return Reader(text, CodePageDecoder(), limits).readPlain();
+}
+
+Result<RtfDocument> ReadRtf(std::string_view rtf, const CodePageDecoder& decode, const RtfLimits& limits)
 {
     // A byte order mark or blank lines before the document are harmless; anything else is not RTF.
     std::size_t start = rtf.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -644,7 +736,7 @@ Result<RtfDocument> ReadRtf(std::string_view rtf, const CodePageDecoder& decode)
         ++start;
     if (!rtf.substr(start).starts_with("{\\rtf"))
         return Error{"公告不是 RTF 文档：开头应为“{\\rtf”"};
-    return Reader(rtf, decode).read(start);
+    return Reader(rtf, decode, limits).read(start);
 }
 
 } // namespace qinglan

@@ -2,6 +2,7 @@
 
 #include "model/Result.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,7 +29,22 @@ struct RtfRun
 struct RtfDocument
 {
     std::vector<RtfRun> runs;
+    // Set when the limits stopped the reading before the end: how many bytes of the input were
+    // read. The text then ends with "…".
+    std::optional<std::size_t> stoppedAt;
     std::string plainText() const;
+};
+
+// How much text a reading may yield, counted in characters (code points) of the runs, paragraph
+// ends included. A paragraph longer than lineChars keeps its first lineChars characters and a
+// "…"; the reading stops at the first character past maxChars or in paragraph maxLines + 1. A
+// window lays a long line out in a time that grows with the square of its length, so a notice is
+// read with the bounds of the content pane. The reader's own work is linear in the bytes it reads.
+struct RtfLimits
+{
+    std::size_t maxChars = SIZE_MAX;
+    std::size_t lineChars = SIZE_MAX;
+    std::size_t maxLines = SIZE_MAX;
 };
 
 // Turns the bytes of a code-page run (\'hh escapes or raw bytes >= 0x80) into UTF-8. codePage is
@@ -39,6 +55,10 @@ using CodePageDecoder = std::function<std::string(std::string_view bytes, int co
 // Reads the text and character formats of an RTF document such as the notice Readme.rtf. Tables,
 // pictures, objects, headers and the other destinations we do not show are skipped. A document
 // cut short yields what was read so far; only input that is not RTF at all is an Error.
-Result<RtfDocument> ReadRtf(std::string_view rtf, const CodePageDecoder& decode);
+Result<RtfDocument> ReadRtf(std::string_view rtf, const CodePageDecoder& decode, const RtfLimits& limits = {});
+
+// A text that is no RTF, as one run of the default format under the same limits ("\r\n" is one
+// paragraph end).
+RtfDocument ReadPlainText(std::string_view text, const RtfLimits& limits);
 
 } // namespace qinglan

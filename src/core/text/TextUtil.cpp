@@ -60,6 +60,23 @@ std::string ElideForDisplay(std::string_view utf8, size_t maxChars)
     return shown;
 }
 
+std::string ElideLinesForDisplay(std::string_view utf8, size_t lineChars, size_t maxLines)
+{
+    std::string shown;
+    std::size_t start = 0;
+    for (std::size_t lines = 0;; ++lines) {
+        if (lines == maxLines)
+            return start < utf8.size() ? shown + "…" : shown;
+        const auto newline = utf8.find('\n', start);
+        const auto end = newline == std::string_view::npos ? utf8.size() : newline;
+        shown += ElideForDisplay(utf8.substr(start, end - start), lineChars);
+        if (newline == std::string_view::npos)
+            return shown;
+        shown += '\n';
+        start = newline + 1;
+    }
+}
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')

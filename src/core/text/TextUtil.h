@@ -22,6 +22,10 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 // inside one; reads no further into the text than it keeps.
 std::string ElideForDisplay(std::string_view utf8, size_t maxChars);
 
+// A text of lines as it may be shown in a window: each line (up to "\n") through ElideForDisplay
+// with lineChars, and after maxLines lines a last line "…" for the rest.
+std::string ElideLinesForDisplay(std::string_view utf8, size_t lineChars, size_t maxLines);
+
 // The value of a hexadecimal digit (either case), -1 for any other character.
 int HexDigitValue(char c);
 
