@@ -17,10 +17,9 @@ inline constexpr qint64 kAnswerBudgetMs = 200;
 #endif
 
 // A wall gap between two ticks this long is a window blocked (a sleep, a blocking read, a wait for
-// another thread or process), not one slowed by a busy machine: with the load of two builds
-// beside the tests on two cores the gaps stayed under 1.5 s while the thread's own work stayed
-// under 0.1 s.
-inline constexpr qint64 kStuckMs = 10 * kAnswerBudgetMs;
+// another thread or process), not one slowed by a busy machine: with two builds and six busy loops
+// beside the tests on two cores, gaps of 2 s came while the thread's own work stayed under 0.1 s.
+inline constexpr qint64 kStuckMs = 25 * kAnswerBudgetMs;
 
 // How long the window stopped answering while some work ran, on its own account: measured between
 // the ticks of a 10 ms timer, from start() until finish(). finish() first lets ten more ticks
