@@ -1,17 +1,22 @@
 #pragma once
 
+#include "ServingThread.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QTcpServer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
-#include <functional>
+#include <map>
+#include <memory>
 
 // A tiny HTTP server for replies the local plan service never gives (broken pages, slow answers):
-// each route matches the request target by a substring and answers after an optional delay.
-class FakeHttpServer : public QObject
+// each route matches the request target by a substring and answers after an optional delay. It
+// serves from a thread of its own (ServingThread); routes may be added while it runs.
+class FakeHttpServer
 {
 public:
     struct Route
@@ -22,35 +27,50 @@ public:
         int delayMs = 0;
     };
 
-    FakeHttpServer()
+    void add(Route route)
     {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        });
+        const QMutexLocker lock(&m_mutex);
+        m_routes.append(std::move(route));
+    }
+    QString url() const { return m_serving.url(); }
+    // The request targets, in the order asked (a copy: the server's thread adds to them).
+    QList<QByteArray> targets() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_targets;
+    }
+    // The targets whose answer has been sent, in the order sent.
+    QList<QByteArray> answered() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_answered;
     }
 
-    void add(Route route) { m_routes.append(std::move(route)); }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    const QList<QByteArray>& targets() const { return m_targets; }
-    // The targets whose answer has been sent, in the order sent.
-    const QList<QByteArray>& answered() const { return m_answered; }
-
 private:
-    void read(QTcpSocket* socket)
+    // On the serving thread.
+    void serve(QTcpSocket* socket)
     {
-        QByteArray& buffer = m_buffers[socket];
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] { read(socket, *buffer); });
+    }
+
+    void read(QTcpSocket* socket, QByteArray& buffer)
+    {
+        if (buffer.contains("\r\n\r\n"))
+            return; // answered already
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n"))
             return;
         const QByteArray target = QUrl::fromPercentEncoding(buffer.split(' ').value(1)).toUtf8();
-        m_targets.append(target);
         Route found{QByteArray(), 404, QByteArray("not found"), 0};
-        for (const Route& route : m_routes) {
-            if (target.contains(route.match)) {
-                found = route;
-                break;
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_targets.append(target);
+            for (const Route& route : m_routes) {
+                if (target.contains(route.match)) {
+                    found = route;
+                    break;
+                }
             }
         }
         const QByteArray reply = "HTTP/1.1 " + QByteArray::number(found.status) +
@@ -59,13 +79,14 @@ private:
         QTimer::singleShot(found.delayMs, socket, [this, socket, reply, target] {
             socket->write(reply);
             socket->disconnectFromHost();
+            const QMutexLocker lock(&m_mutex);
             m_answered.append(target);
         });
     }
 
-    QTcpServer m_server;
+    mutable QMutex m_mutex;
     QList<Route> m_routes;
     QList<QByteArray> m_targets;
     QList<QByteArray> m_answered;
-    std::map<QTcpSocket*, QByteArray> m_buffers;
+    ServingThread m_serving{[this](QTcpSocket* socket) { serve(socket); }}; // last: stops first
 };

@@ -396,13 +396,13 @@ private slots:
         // click waits until the first request has reached the server, whose late answer must then
         // change nothing.
         ClickCell(window.get(), 0, 0);
-        QTRY_VERIFY(std::any_of(second.targets().begin(), second.targets().end(),
-                                [](const QByteArray& target) { return target.contains("jhname=slow"); }));
+        QTRY_VERIFY(std::ranges::any_of(second.targets(),
+                                        [](const QByteArray& target) { return target.contains("jhname=slow"); }));
         ClickCell(window.get(), 0, 1);
         QTRY_COMPARE(Pane(window.get()), QString("fast plan\ntext"));
         const auto slowAnswered = [&] {
-            return std::any_of(second.answered().begin(), second.answered().end(),
-                               [](const QByteArray& target) { return target.contains("jhname=slow"); });
+            return std::ranges::any_of(second.answered(),
+                                       [](const QByteArray& target) { return target.contains("jhname=slow"); });
         };
         QTRY_VERIFY(slowAnswered());
         QCOMPARE(Pane(window.get()), QString("fast plan\ntext"));
