@@ -23,7 +23,7 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
 
 QString MessageSink::Bounded(const QString& text)
 {
-    if (text.size() <= kMessageLineChars && !text.contains(QLatin1Char('\n')))
+    if (static_cast<std::size_t>(text.size()) <= kMessageLineChars && !text.contains(QLatin1Char('\n')))
         return text;
     return QString::fromStdString(ElideLinesForDisplay(text.toStdString(), kMessageLineChars, kMessageMaxLines));
 }
