@@ -6,6 +6,8 @@
 #include "text/StringBulider.h"
 #include "text/TextUtil.h"
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -294,6 +296,23 @@ private slots:
         QVERIFY(!*read);
         QCOMPARE(q(read->error().message), "文件 " + path + " 大于 16 MB，已停止读取。");
         QVERIFY2(growth < 50, qPrintable(QString::number(growth)));
+    }
+
+    // A FIFO that nobody writes: opening it must not wait for a writer.
+    void readFileBoundedDoesNotWaitForAWriter()
+    {
+        QTemporaryDir dir;
+        const std::string path = s(dir.filePath("silent.fifo"));
+        QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        auto read = std::async(std::launch::async, [&] { return ReadFileBounded(path, 1024); });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Lets the waiting reader go, so that the failure is reported instead of hanging.
+            ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+            QFAIL("reading a FIFO nobody writes waited for a writer");
+        }
+        const auto text = read.get();
+        QVERIFY(text.ok());
+        QCOMPARE(text->size(), std::size_t(0));
     }
 };
 

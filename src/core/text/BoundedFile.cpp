@@ -59,8 +59,13 @@ std::string ByteSizeText(std::size_t bytes)
 
 Result<std::string> ReadFileBounded(const std::string& path, std::size_t limitBytes)
 {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a FIFO waits for a writer that may never come: the file is opened without waiting,
+    // then read as usual, so that a FIFO nobody writes reads as empty at once.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
+        return Unreadable(path, errno);
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return Unreadable(path, errno);
     struct stat status{};
     if (::fstat(file.get(), &status) != 0)
