@@ -41,17 +41,6 @@ def program_locks(pid, path):
 
 
 class LockWalk(w.Walk):
-    def new_window(self, before, what):
-        def opened():
-            for title, node in w.windows(self.program.pid):
-                if title not in before and not w.MAIN_TITLE.search(title or ""):
-                    return title, node
-            return None
-        return w.wait_for(what, opened, timeout=20)
-
-    def titles(self):
-        return {title for title, _ in w.windows(self.program.pid)}
-
     def open_from_main(self, name):
         main = w.wait_for("the main window", lambda: self.window(w.MAIN_TITLE.pattern, ("push button", "二星")))
         before = self.titles()

@@ -302,6 +302,18 @@ class Walk:
                 return node
         return None
 
+    def titles(self):
+        return {title for title, _ in windows(self.program.pid)}
+
+    def new_window(self, before, what):
+        """The first showing window, other than the main window, whose title is not in `before`."""
+        def opened():
+            for title, node in windows(self.program.pid):
+                if title not in before and not MAIN_TITLE.search(title or ""):
+                    return title, node
+            return None
+        return wait_for(what, opened, timeout=20)
+
     def screenshot(self, name, window=None):
         """The whole screen, or only `window` (as far as it is on the screen)."""
         self.shots += 1
@@ -381,17 +393,10 @@ class Walk:
             control = wait_for(f"the control {name}", lambda: find(main, role, name))
             if not enabled(control):
                 raise Failure(f"the control {name} is disabled")
-            before = {title for title, _ in windows(self.program.pid)}
+            before = self.titles()
             log(f"opening {name}")
             click(control, name)
-
-            def opened():
-                for title, node in windows(self.program.pid):
-                    if title not in before and not MAIN_TITLE.search(title or ""):
-                        return title, node
-                return None
-
-            title, window = wait_for(f"a window to open from {name}", opened, timeout=20)
+            title, window = self.new_window(before, f"a window to open from {name}")
             log(f"  {name} opened {title!r}")
             time.sleep(1.0)  # let it draw and load its history
             if makes is not None:
