@@ -4,6 +4,7 @@
 #include "text/BoundedFile.h"
 
 #include <ostream>
+#include <utility>
 
 namespace qinglan::tool {
 
@@ -17,13 +18,14 @@ int RunConvert(const Args& args, std::ostream& out, std::ostream& err)
         const auto paneText = ReadFileBounded(args[1], kMaxListFileBytes);
         if (!paneText)
             return BadUsage(err, paneText.error().message);
-        const auto waiting = ExtractWaitingNumbers(*paneText);
+        auto waiting = ExtractWaitingNumbers(*paneText);
         if (!waiting) {
             err << "qinglan-tool: " << waiting.error().message << '\n';
             return kExitFailed;
         }
         playName = args[2];
-        numberText = waiting.value();
+        // Moved, not copied: the number text may be most of a 16 MB file.
+        numberText = std::move(waiting).value();
     } else {
         if (args.size() != 2)
             return BadUsage(err, "convert takes PLAY_NAME NUMBER_TEXT, or --pane FILE PLAY_NAME");

@@ -1,7 +1,10 @@
+#include "EndlessInput.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace qinglan::tool;
 
@@ -46,6 +49,29 @@ private slots:
         QCOMPARE(run.exitCode, kExitOk);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.out, RunToolWith({"convert", "二星_后二_杀1码_3期_1", "3"}).out);
+    }
+
+    // A pane file at the 16 MB limit whose waiting plan is a multiple of 16 MB: refused with the
+    // conversion's own message, having counted the bets first (it took 1.3 GB and 8 s when the
+    // text was copied once per place).
+    void hugeMultipleInAPaneFileIsRefusedInBoundedMemory()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pane.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray head = QStringLiteral("161201-047期 等待中...(1/3)【").toUtf8();
+            const QByteArray tail = QStringLiteral("】\n").toUtf8();
+            file.write(head + QByteArray(16 * 1024 * 1024 - head.size() - tail.size(), '3') + tail);
+        }
+        ToolRun run;
+        const long growth = PeakGrowthMb([&] { run = RunToolWith({"convert", "--pane", path, "四星_后四_复式9码_3期_1"}); });
+        qInfo("refusing a 16 MB multiple added %ld MB", growth);
+        QCOMPARE(run.exitCode, kExitFailed);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.trimmed(), QString("qinglan-tool: 号码文本会产生超过 1000000 注，无法转换"));
+        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
     }
 
     void failures_data()

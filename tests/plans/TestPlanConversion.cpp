@@ -1,7 +1,9 @@
+#include "EndlessInput.h"
 #include "TestSupport.h"
 #include "plans/PlanConversion.h"
 
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 using namespace qinglan;
@@ -360,6 +362,60 @@ private slots:
         QVERIFY2(q(converted.error().message).contains(mentions), converted.error().message.c_str());
     }
 
+    // Number texts of megabytes, under the plan page's 8 MB cap: the bets are counted before any
+    // is built, so the refusal comes with next to no memory (a text copied once per place took
+    // 700 MB for 8 MB), and a grid reads only the groups it needs.
+    void hugeNumberTextsAreRefusedBeforeBuilding_data()
+    {
+        const std::size_t eightMb = 8 * 1024 * 1024;
+        QTest::addColumn<std::string>("playName");
+        QTest::addColumn<std::string>("numberText");
+        QTest::addColumn<QString>("outcome");
+        const QString refused = QStringLiteral("号码文本会产生超过 1000000 注，无法转换");
+        QTest::newRow("four-star multiple, 8 MB of digits") << std::string("四星_后四_复式9码_3期_1") << std::string(eightMb, '3') << refused;
+        QTest::newRow("two-star multiple, 8 MB of digits") << std::string("二星_后二_复式6码_3期_1") << std::string(eightMb, '3') << refused;
+        std::string cjk;
+        while (cjk.size() < eightMb)
+            cjk += "三";
+        QTest::newRow("three-star multiple, 8 MB of CJK") << std::string("三星_后三_复式7码_3期_1") << cjk << refused;
+        const std::string third(eightMb / 3, '7');
+        QTest::newRow("three-star grid, three groups of 2.7 MB")
+            << std::string("三星_后三_单式7x7x7_3期_1") << third + "*" + third + "*" + third << refused;
+        std::string stars;
+        for (std::size_t i = 0; i < eightMb / 2; ++i)
+            stars += "1*";
+        QTest::newRow("four-star grid, 4 million groups")
+            << std::string("四星_后四_单式9x9x9x9_3期_1") << stars << QStringLiteral("1111");
+    }
+
+    void hugeNumberTextsAreRefusedBeforeBuilding()
+    {
+        QFETCH(std::string, playName);
+        QFETCH(std::string, numberText);
+        QFETCH(QString, outcome);
+        std::optional<Result<std::string>> converted;
+        const long growth = PeakGrowthMb([&] { converted = ConvertPlanToBets(playName, numberText); });
+        qInfo("converting %zu bytes of number text added %ld MB", numberText.size(), growth);
+        QCOMPARE(converted->ok() ? q(converted->value()) : q(converted->error().message), outcome);
+        QVERIFY2(growth < 20, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+    }
+
+    // The limit itself is accepted, one character more is not; both counted before building.
+    void multipleAtTheLimit()
+    {
+        std::string thousand;
+        for (int i = 0; i < 1000; ++i)
+            thousand += static_cast<char>('0' + i % 10);
+        const auto accepted = ConvertPlanToBets("二星_后二_复式6码_3期_1", thousand);
+        QVERIFY(accepted.ok());
+        QCOMPARE(accepted->size(), std::size_t(1000000 * 3 - 1));
+        QCOMPARE(q(accepted->substr(0, 9)), QString("00 01 02 "));
+        QCOMPARE(q(accepted->substr(accepted->size() - 8)), QString("97 98 99"));
+        const auto refused = ConvertPlanToBets("二星_后二_复式6码_3期_1", thousand + "0");
+        QVERIFY(!refused.ok());
+        QVERIFY(q(refused.error().message).contains("1000000"));
+    }
+
     void extraction_data()
     {
         QTest::addColumn<QString>("paneText");
@@ -384,6 +440,20 @@ private slots:
         const auto extracted = ExtractWaitingNumbers(s(paneText));
         QVERIFY2(extracted.ok(), extracted.ok() ? "" : extracted.error().message.c_str());
         QCOMPARE(q(extracted.value()), numbers);
+    }
+
+    // A pane of 8 MB of short lines is read a line at a time, not split up front.
+    void extractionFromMillionsOfLines()
+    {
+        std::string pane;
+        for (int i = 0; i < 4 * 1024 * 1024; ++i)
+            pane += "\n";
+        pane += "161201-047期 等待中...(1/3)【杀1码】【3】\n";
+        Result<std::string> extracted = Error{""};
+        const long growth = PeakGrowthMb([&] { extracted = ExtractWaitingNumbers(pane); });
+        QVERIFY(extracted.ok());
+        QCOMPARE(q(extracted.value()), QString("3"));
+        QVERIFY2(growth < 20, qPrintable(QStringLiteral("%1 MB").arg(growth)));
     }
 
     void extractionFailures_data()

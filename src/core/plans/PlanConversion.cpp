@@ -168,27 +168,45 @@ std::vector<std::string_view> Pieces(std::string_view text, std::string_view sep
     return Split(text, separator);
 }
 
+// The first pieces of the text, at most `count` of them, as Pieces gives them: a text of millions
+// of separators is not split further than a kind reads.
+std::vector<std::string_view> FirstPieces(std::string_view text, std::string_view separator, std::size_t count)
+{
+    std::vector<std::string_view> pieces;
+    if (text.empty())
+        return pieces;
+    std::size_t start = 0;
+    while (pieces.size() < count) {
+        const auto hit = text.find(separator, start);
+        if (hit == std::string_view::npos) {
+            pieces.push_back(text.substr(start));
+            break;
+        }
+        pieces.push_back(text.substr(start, hit - start));
+        start = hit + separator.size();
+    }
+    return pieces;
+}
+
 Result<std::vector<std::string_view>> TakeGroups(std::string_view kind, std::string_view text,
                                                  std::size_t count)
 {
-    auto groups = Pieces(text, "*");
+    auto groups = FirstPieces(text, "*", count);
     if (groups.size() < count) {
         return Error{Quoted(kind) + "需要 " + std::to_string(count) + " 组以“*”分隔的号码，号码文本" +
                      Quoted(text) + "只有 " + std::to_string(groups.size()) + " 组"};
     }
-    groups.resize(count);
     return groups;
 }
 
 Result<std::vector<std::string_view>> TakeParts(std::string_view kind, std::string_view text,
                                                 std::size_t count)
 {
-    auto parts = Pieces(text, ",");
+    auto parts = FirstPieces(text, ",", count);
     if (parts.size() < count) {
         return Error{Quoted(kind) + "需要 " + std::to_string(count) + " 个以“,”分隔的部分，号码文本" +
                      Quoted(text) + "只有 " + std::to_string(parts.size()) + " 个"};
     }
-    parts.resize(count);
     return parts;
 }
 
@@ -260,27 +278,48 @@ template <int Width, class Keep> std::string KeepCandidates(Keep keep)
     return out.ToString();
 }
 
-// Every combination of one character per place, first place outermost, in the order the
-// characters stand in their groups.
-Result<std::string> ProduceCombinations(std::span<const std::vector<std::string_view>> places)
+std::string TooManyBetsMessage()
+{
+    return "号码文本会产生超过 " + std::to_string(kMaxProducedBets) + " 注，无法转换";
+}
+
+// Whether one character per place gives more bets than a plan may stand for, counted from the
+// places' character counts alone, before any place is read into characters.
+bool TooManyCombinations(std::span<const std::string_view> placeTexts)
 {
     std::int64_t count = 1;
-    for (const auto& place : places) {
-        count *= static_cast<std::int64_t>(place.size());
-        if (count > kMaxProducedBets) {
-            return Error{"号码文本会产生超过 " + std::to_string(kMaxProducedBets) + " 注，无法转换"};
-        }
+    for (const auto text : placeTexts) {
+        // A place of more characters than the limit ends the count at once: one character more
+        // than kMaxProducedBets is enough to know.
+        std::int64_t characters = 0;
+        for (std::size_t pos = 0; pos < text.size() && characters <= kMaxProducedBets; ++characters)
+            NextCodePoint(text, pos);
+        count *= characters;
+        if (count > kMaxProducedBets)
+            return true;
+        if (count == 0)
+            return false;
     }
+    return false;
+}
+
+// Every combination of one character per place, first place outermost, in the order the
+// characters stand in their groups. Places may share one list of characters.
+std::string ProduceCombinations(std::span<const std::vector<std::string_view>* const> places)
+{
+    std::int64_t count = 1;
+    for (const auto* place : places)
+        count *= static_cast<std::int64_t>(place->size());
     if (count == 0)
         return std::string();
 
     // Every character of a place stands in count / size bets: that fixes the exact result size.
     std::int64_t bytes = count - 1; // blanks between the bets
-    for (const auto& place : places) {
+    for (const auto* place : places) {
         std::int64_t placeBytes = 0;
-        for (const auto character : place)
+        for (const auto character : *place)
             placeBytes += static_cast<std::int64_t>(character.size());
-        bytes += placeBytes * (count / static_cast<std::int64_t>(place.size()));
+        bytes += placeBytes * (count / static_cast<std::int64_t>(place->size()));
     }
     StringBulider out;
     out.SetCapacity(static_cast<std::int32_t>(bytes + 1));
@@ -290,9 +329,9 @@ Result<std::string> ProduceCombinations(std::span<const std::vector<std::string_
         if (n != 0)
             out.Append(' ');
         for (std::size_t place = 0; place < places.size(); ++place)
-            out.Append(places[place][index[place]]);
+            out.Append((*places[place])[index[place]]);
         for (std::size_t place = places.size(); place-- > 0;) {
-            if (++index[place] < places[place].size())
+            if (++index[place] < places[place]->size())
                 break;
             index[place] = 0;
         }
@@ -477,15 +516,28 @@ template <int Width> Result<std::string> Filter(Rule rule, std::string_view kind
 
 Result<std::string> Produce(Rule rule, std::string_view kind, int width, std::string_view text)
 {
-    std::vector<std::vector<std::string_view>> places;
+    // The bets are counted before anything is built: a number text of megabytes is refused
+    // having been read once, never copied per place.
+    std::vector<std::string_view> placeTexts;
     if (rule == Rule::Multiple) {
-        places.assign(static_cast<std::size_t>(width), Characters(text));
+        placeTexts.assign(static_cast<std::size_t>(width), text);
     } else {
-        const auto groups = TakeGroups(kind, text, static_cast<std::size_t>(width));
+        auto groups = TakeGroups(kind, text, static_cast<std::size_t>(width));
         if (!groups.ok())
             return groups.error();
-        for (const auto group : groups.value())
-            places.push_back(Characters(group));
+        placeTexts = std::move(groups).value();
+    }
+    if (TooManyCombinations(placeTexts))
+        return Error{TooManyBetsMessage()};
+
+    // A multiple reads the same characters in every place: one list serves them all.
+    std::vector<std::vector<std::string_view>> characters;
+    characters.reserve(placeTexts.size());
+    std::vector<const std::vector<std::string_view>*> places;
+    for (const auto placeText : placeTexts) {
+        if (rule != Rule::Multiple || characters.empty())
+            characters.push_back(Characters(placeText));
+        places.push_back(&characters.back());
     }
     return ProduceCombinations(places);
 }
@@ -505,8 +557,12 @@ const std::vector<PlanKind>& KnownPlanKinds()
 
 Result<std::string> ExtractWaitingNumbers(std::string_view paneText)
 {
-    // Splitting at LF also splits CR LF; a CR left at a line's end lies after the "】".
-    for (const auto line : Split(paneText, "\n")) {
+    // Splitting at LF also splits CR LF; a CR left at a line's end lies after the "】". The lines
+    // are taken one at a time: a pane of millions of short lines is not split up front.
+    for (std::size_t from = 0; from <= paneText.size();) {
+        const auto end = std::min(paneText.find('\n', from), paneText.size());
+        const auto line = paneText.substr(from, end - from);
+        from = end + 1;
         if (line.find(kWaitingMark) == std::string_view::npos)
             continue;
         const auto open = line.rfind(kOpenMark);

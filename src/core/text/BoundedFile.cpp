@@ -80,6 +80,10 @@ Result<std::string> ReadFileBounded(const std::string& path, std::size_t limitBy
         return tooLarge();
 
     std::string bytes;
+    // Its size read up front, a regular file is read into one buffer instead of one that doubles
+    // (and holds the old and the new copy at once) as it fills.
+    if (S_ISREG(status.st_mode))
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
     char chunk[kChunkBytes];
     for (;;) {
         const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
