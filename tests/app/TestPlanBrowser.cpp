@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "EndlessInput.h"
 #include "EventLoopPause.h"
 #include "FakeHttpServer.h"
 #include "ToolRun.h"
@@ -8,6 +9,7 @@
 #include "plans/PlanContent.h"
 #include "plans/PlanConversion.h"
 #include "plans/RankChart.h"
+#include "shell/ElidedLabel.h"
 #include "shell/TextContextMenu.h"
 
 #include <QAbstractAxis>
@@ -35,6 +37,7 @@
 #include <QXYSeries>
 
 #include <algorithm>
+#include <optional>
 
 using namespace qinglan;
 using namespace qinglan::app;
@@ -519,6 +522,61 @@ private slots:
         QCOMPARE(Pane(window.get()), shown);
     }
 
+    // A multiple of 8 MB (under the page cap): refused at once with the conversion's message,
+    // counted off the window's thread without a copy per place (it froze the window 3.5-4 s and
+    // took RSS from 61 to 770 MB); a longer but acceptable one is converted there too, and gives
+    // what the tool gives.
+    void hugeMultipleIsRefusedWithoutFreezing()
+    {
+        const QByteArray head = QStringLiteral("161201-047期 等待中...(1/3)【").toUtf8();
+        const QByteArray huge = head + QByteArray(8 * 1024 * 1024 - 4096 - head.size(), '3') + "】";
+        QByteArray numbers;
+        for (int i = 0; i < 300; ++i)
+            numbers += char('0' + (i * 7) % 10);
+        const QByteArray longer = head + numbers + "】";
+        FakeHttpServer second;
+        second.add({"orders=0", 200, "<html><body>cut,huge</body></html>", 0});
+        second.add({"orders=2", 200, "<html><body>二星_后二_复式6码_3期_1,四星_后四_复式9码_3期_1</body></html>", 0});
+        second.add({"orders=3", 200, "<html><body>cut|/a,huge|/b</body></html>", 0});
+        second.add({"jhname=cut", 200, "<html><body>" + longer + "</body></html>", 0});
+        second.add({"jhname=huge", 200, "<html><body>" + huge + "</body></html>", 0});
+        AppFixture app;
+        UseSecondServer(app, second);
+        auto window = OpenMainWindow(app);
+        ChooseSource(window.get(), 1);
+        QTRY_COMPARE(Cell(window.get(), 0, 0), QString("cut"));
+        QLabel* convert = Find<QLabel>(window.get(), "convertLink");
+
+        ChoosePlay(window.get(), "四星_");
+        ClickCell(window.get(), 0, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Pane(window.get()).contains("等待中...("), 30000);
+        const QString shown = Pane(window.get());
+        EventLoopPause pause;
+        const long growth = PeakGrowthMb([&] {
+            pause.start();
+            ActivateLink(convert);
+            (void)QTest::qWaitFor([&] { return !app.messages.messages().isEmpty(); }, 60000);
+            QVERIFY(pause.finish());
+        });
+        qInfo("an 8 MB multiple was refused: the window stood still %lld ms at most, %ld MB added",
+              qlonglong(pause.longestMs()), growth);
+        QCOMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().text, QString("号码文本会产生超过 1000000 注，无法转换"));
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
+        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QCOMPARE(Pane(window.get()), shown);
+
+        ChoosePlay(window.get(), "二星_");
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+        ActivateLink(convert);
+        const ToolRun tool = RunToolWith({"convert", "二星_后二_复式6码_3期_1", q(numbers.toStdString())});
+        QCOMPARE(tool.exitCode, 0);
+        QTRY_COMPARE(Pane(window.get()), tool.out.trimmed());
+        QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:90000 注"));
+        QCOMPARE(app.messages.messages().size(), 1);
+    }
+
     void conversionUsesThePlayOfThePlanShown()
     {
         AppFixture app;
@@ -882,6 +940,105 @@ private slots:
         }
         QVERIFY2(!plan.isEmpty(), qPrintable(shownName));
         QTRY_COMPARE(ShownToolTip(), plan);
+    }
+
+    // Rank chart replies beyond a play's plans and the periods asked for (they froze the window
+    // for 1 s to more than 17 minutes and added up to 2.7 GB): read off the window's thread, the
+    // chart takes 65 plans and the periods asked for, and says what it left out.
+    void hostileRankChartKeepsTheWindowAnswering_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("plans");
+        QTest::addColumn<QString>("note");
+        QByteArray twenty;
+        for (int rank = 1; rank <= 20; ++rank)
+            twenty += (rank == 1 ? "" : ",") + QByteArray::number(rank % 7 + 1);
+        const auto lines = [&](int count) {
+            QByteArray reply;
+            for (int i = 0; i < count; ++i)
+                reply += "p" + QByteArray::number(i) + ":" + twenty + "\r\n";
+            return reply;
+        };
+        QTest::newRow("3000 plans") << lines(3000) << 65 << "回复中另有 2935 个计划超出一个玩法的 65 个，未画出。";
+        QTest::newRow("100000 plans") << lines(100000) << 65 << "回复中另有 99935 个计划超出一个玩法的 65 个，未画出。";
+        QByteArray many = "独:1";
+        for (int i = 1; i < 2000000; ++i)
+            many += "," + QByteArray::number(i % 9 + 1);
+        QTest::newRow("one plan of 2 million ranks") << many << 1 << "只画最近 20 期的名次，更早的未画出。";
+    }
+
+    void hostileRankChartKeepsTheWindowAnswering()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, plans);
+        QFETCH(QString, note);
+        FakeHttpServer planServer;
+        planServer.add({"kline.asp", 200, reply, 0});
+        AppFixture app;
+        net::PlanServiceConfig config = app.services->planService->config();
+        config.planServer = QUrl(planServer.url());
+        net::PlanServiceClient client(config);
+        QWidget host;
+        host.resize(900, 420);
+        auto* chart = new RankChart(client, &host);
+        chart->setGeometry(host.rect());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        EventLoopPause pause;
+        std::optional<QString> failure;
+        const long growth = PeakGrowthMb([&] {
+            pause.start();
+            chart->draw(QStringLiteral("三星_后三_杀1码_3期_1"), 24, [&](const QString& text) { failure = text; });
+            (void)QTest::qWaitFor([&] { return failure.has_value(); }, 120000);
+            QVERIFY(pause.finish());
+        });
+        qInfo("a %lld KB chart reply: the window stood still %lld ms at most, %ld MB added",
+              qlonglong(reply.size() / 1024), qlonglong(pause.longestMs()), growth);
+        QVERIFY(failure.has_value());
+        QCOMPARE(*failure, QString());
+        QCOMPARE(int(chart->data().series.size()), plans);
+        QCOMPARE(chart->chart()->series().size(), plans);
+        QCOMPARE(chart->data().rowLabels.size(), std::size_t(20));
+        QCOMPARE(q(chart->data().rowLabels.back()), QString("24"));
+        auto* status = chart->findChild<QLabel*>("chartStatus");
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), note);
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
+        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+    }
+
+    // A plan name of 32 CJK characters (it widened the main window past a 1280-pixel screen): the
+    // label is cut to its width, again as the width changes, and its tip tells the whole name.
+    void longPlanNameNeverWidensTheWindow()
+    {
+        const QString name = QString(32, QChar(0x9F8D)); // 龍
+        FakeHttpServer second;
+        second.add({"orders=0", 200, "<html><body>" + name.toUtf8() + "</body></html>", 0});
+        AppFixture app;
+        UseSecondServer(app, second);
+        auto window = OpenMainWindow(app);
+        window->resize(1000, window->height());
+        // What the window's controls demand, whether or not a small screen put them in a scroll
+        // area: a label that asks for its whole text widens this, and with it the window.
+        const int least = window->content()->minimumSizeHint().width();
+        ChooseSource(window.get(), 1);
+        QTRY_COMPARE(Cell(window.get(), 0, 0), name);
+        ClickCell(window.get(), 0, 0);
+        auto* label = Find<ElidedLabel>(window.get(), "currentPlanLabel");
+        QTRY_VERIFY(label->text().endsWith(name));
+        QTest::qWait(50);
+        QCOMPARE(window->content()->minimumSizeHint().width(), least);
+        QVERIFY2(window->width() <= 1000, qPrintable(QString::number(window->width())));
+        QVERIFY(label->width() < label->fontMetrics().horizontalAdvance(label->text()));
+        const QString narrow = label->shownText();
+        QVERIFY2(narrow.endsWith(QStringLiteral("…")), qPrintable(narrow));
+        QVERIFY(label->fontMetrics().horizontalAdvance(narrow) <= label->contentsRect().width());
+        QCOMPARE(label->toolTip(), Qt::convertFromPlainText(label->text()));
+
+        window->resize(1600, window->height());
+        QTRY_VERIFY(label->shownText() != narrow);
+        QVERIFY(label->shownText().size() > narrow.size());
     }
 
     void playListDropsDownScrollingAndNoTallerThan460()

@@ -509,6 +509,24 @@ private slots:
         QVERIFY(lastLine.split(' ').first().size() == 3); // 三星: three digits each
     }
 
+    // "测试" with nothing ticked asks the server nothing and says why in the status line.
+    void testWithNoPlanTickedAsksNothing()
+    {
+        AppFixture app;
+        auto window = OpenedWindow(app);
+        FakeHttpServer server;
+        AnswerTestsWith(app, server, QStringLiteral("<html><body>\r\n甲（三星_后三_杀1码_3期_1）[3]\r\n</body></html>").toUtf8());
+        Find<QPlainTextEdit>(window.get(), "resultBox")->setPlainText(QStringLiteral("12 34 56"));
+        Click(window.get(), "testButton");
+        QCOMPARE(Status(window.get()), q(kNoPlanTickedForTest));
+        QVERIFY(!window->isBusy());
+        QTest::qWait(300);
+        QVERIFY(server.targets().isEmpty());
+        QCOMPARE(Status(window.get()), q(kNoPlanTickedForTest));
+        QCOMPARE(ResultText(window.get()), QString("12 34 56"));
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
     // A failed request is said in the window's status line; the result keeps its text.
     void failedTestIsQuiet()
     {

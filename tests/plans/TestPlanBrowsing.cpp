@@ -1,9 +1,12 @@
+#include "EndlessInput.h"
 #include "TestSupport.h"
 #include "plans/PlanContent.h"
 #include "plans/PlanGrid.h"
 #include "plans/RankChartData.h"
 
 #include <QStringList>
+
+#include <optional>
 
 using namespace qinglan;
 
@@ -401,6 +404,66 @@ private slots:
         QCOMPARE(*b[2], 2);
         QVERIFY(!ParseRankChart("no colon here", 5).ok());
         QVERIFY(ParseRankChart("", 5)->series.empty());
+    }
+
+    // Replies beyond what a play has and the period box offers: the chart takes a play's plans
+    // (one grid page) and the periods asked for, newest first, and counts the rest as left out
+    // without reading it into memory.
+    void rankChartTakesWhatItCanDraw_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("periods");
+        QTest::addColumn<int>("plans");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("note");
+        QByteArray twenty;
+        for (int rank = 1; rank <= 20; ++rank)
+            twenty += (rank == 1 ? "" : ",") + QByteArray::number(rank);
+        const auto lines = [&](int count) {
+            QByteArray reply;
+            for (int i = 0; i < count; ++i)
+                reply += "计划" + QByteArray::number(i) + ":" + twenty + "\r\n";
+            return reply;
+        };
+        QTest::newRow("a play's 65 plans, 20 periods") << lines(65) << 20 << 65 << 20 << "";
+        QTest::newRow("3000 plans") << lines(3000) << 20 << 65 << 20
+                                    << "回复中另有 2935 个计划超出一个玩法的 65 个，未画出。";
+        QTest::newRow("100000 plans, a bad line among the left out")
+            << lines(100000) + "no colon\r\n" << 20 << 65 << 20
+            << "回复中另有 99936 个计划超出一个玩法的 65 个，未画出。";
+        QByteArray many = "独:1";
+        for (int i = 1; i < 2000000; ++i)
+            many += ",7";
+        QTest::newRow("one plan of 2 million ranks") << many << 20 << 1 << 20 << "只画最近 20 期的名次，更早的未画出。";
+        QTest::newRow("more periods asked than the box offers")
+            << many << 5000 << 1 << 50 << "只画最近 50 期的名次，更早的未画出。";
+        QTest::newRow("a trailing comma is one more value") << QByteArray("a:1,2,") << 2 << 1 << 2
+                                                            << "只画最近 2 期的名次，更早的未画出。";
+        QTest::newRow("both") << lines(70) + many << 10 << 65 << 10
+                              << "回复中另有 6 个计划超出一个玩法的 65 个，未画出；只画最近 10 期的名次，更早的未画出。";
+    }
+
+    void rankChartTakesWhatItCanDraw()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, periods);
+        QFETCH(int, plans);
+        QFETCH(int, rows);
+        QFETCH(QString, note);
+        std::optional<Result<RankChartData>> chart;
+        const long growth = PeakGrowthMb(
+            [&] { chart = ParseRankChart(std::string_view(reply.constData(), std::size_t(reply.size())), 24, periods); });
+        QVERIFY(chart->ok());
+        const RankChartData& data = chart->value();
+        QCOMPARE(int(data.series.size()), plans);
+        QCOMPARE(int(data.rowLabels.size()), rows);
+        for (const auto& series : data.series)
+            QCOMPARE(int(series.ranks.size()), rows);
+        QCOMPARE(q(RankChartNote(data, periods)), note);
+        // The newest rank is the reply's first and the chart's last.
+        QCOMPARE(*data.series[0].ranks.back(), 1);
+        QCOMPARE(q(data.rowLabels.back()), QString("24"));
+        QVERIFY2(growth < 20, qPrintable(QStringLiteral("%1 MB").arg(growth)));
     }
 
     void rankChartQuery()

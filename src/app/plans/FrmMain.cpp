@@ -4,6 +4,7 @@
 #include "FrmEditPass.h"
 #include "PlanBrowser.h"
 #include "RankChart.h"
+#include "shell/ElidedLabel.h"
 #include "ToolWindows.h"
 #include "PresenceChannel.h"
 #include "draws/PeriodCode.h"
@@ -184,10 +185,12 @@ QWidget* FrmMain::buildContentArea()
     layout->addWidget(m_contentPane, 1);
 
     auto* under = new QHBoxLayout;
-    m_currentPlanLabel =
-        Colored(QStringLiteral("当前所选计划：无"), QColor(193, 122, 45), QStringLiteral("currentPlanLabel"), area);
-    under->addWidget(m_currentPlanLabel);
-    under->addStretch();
+    // A plan's name comes from the network: the label cuts it to the room it has, never widening
+    // the window, and its tip tells the whole name.
+    m_currentPlanLabel = new ElidedLabel(QStringLiteral("当前所选计划：无"), area);
+    m_currentPlanLabel->setObjectName(QStringLiteral("currentPlanLabel"));
+    m_currentPlanLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(193, 122, 45).name()));
+    under->addWidget(m_currentPlanLabel, 1);
     m_betCountLabel = Colored(QStringLiteral("共:0 注"), Qt::red, QStringLiteral("betCountLabel"), area);
     under->addWidget(m_betCountLabel);
     m_convertLink = MakeLink(QStringLiteral("转换为单式号码"), Qt::blue, QStringLiteral("convertLink"), area);

@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+
 namespace qinglan::app {
 namespace {
 
@@ -48,6 +50,9 @@ constexpr int kMinimumRowHeightPx = 33;
 constexpr int kEntryRole = Qt::UserRole;
 // The most characters of a failure the chart's status line quotes.
 constexpr std::size_t kStatusChars = 160;
+// The longest number text converted on the window's thread: a plan's is a few dozen characters,
+// and whatever this many bytes stand for is built in milliseconds (the bets are counted first).
+constexpr std::size_t kQuickConversionBytes = 256;
 
 // Paints each cell's entry as FitGridEntry fits it into the cell.
 class GridCellDelegate : public QStyledItemDelegate
@@ -456,9 +461,13 @@ void PlanBrowser::requestCell(GridCell cell, Asker asker)
     const ContentRequest request{++m_contentSerial, asker, ContentRouteOf(from, m_listMode),
                                  ConversionAllowed(from, m_listMode), play};
     setConversionEnabled(request.convertible);
-    if (m_controls.currentPlanLabel)
-        m_controls.currentPlanLabel->setText(Q(CurrentPlanLabel(from, m_sourceBox->currentText().toStdString(), m_listMode,
-                                                                play.toStdString(), entry)));
+    if (m_controls.currentPlanLabel) {
+        const QString label =
+            Q(CurrentPlanLabel(from, m_sourceBox->currentText().toStdString(), m_listMode, play.toStdString(), entry));
+        m_controls.currentPlanLabel->setText(label);
+        // The label may be cut to its width: its tip tells it whole, as text.
+        m_controls.currentPlanLabel->setToolTip(Qt::convertFromPlainText(label));
+    }
 
     const auto requested = RequestedPlanName(entry);
     if (!requested && request.route != ContentRoute::OwnPlanPage && request.route != ContentRoute::GiftPage)
@@ -594,7 +603,30 @@ void PlanBrowser::convertWaitingPlan()
         return;
     }
     // The play of the plan shown, which the play box may have left since.
-    const auto bets = ConvertPlanToBets(m_shownPlay.toStdString(), numbers.value());
+    std::string play = m_shownPlay.toStdString();
+    const quint64 conversion = ++m_conversionSerial;
+    // A plan's number text is a few dozen characters, converted at once; a longer one (a hostile
+    // server's megabytes) is converted off the window's thread, and its result shown only while
+    // the pane still holds the plan it came from.
+    if (numbers->size() <= kQuickConversionBytes) {
+        showConversion(ConvertPlanToBets(play, numbers.value()));
+        return;
+    }
+    using Outcome = std::shared_ptr<const Result<std::string>>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this,
+            [this, watcher, conversion, content = m_contentSerial] {
+                watcher->deleteLater();
+                if (conversion == m_conversionSerial && content == m_contentSerial)
+                    showConversion(*watcher->result());
+            });
+    watcher->setFuture(QtConcurrent::run([play = std::move(play), text = std::move(numbers).value()] {
+        return std::make_shared<const Result<std::string>>(ConvertPlanToBets(play, text));
+    }));
+}
+
+void PlanBrowser::showConversion(const Result<std::string>& bets)
+{
     if (!bets) {
         m_services.messages.show(window(), QStringLiteral("错误"), Q(bets.error().message), MessageIcon::Error);
         return;

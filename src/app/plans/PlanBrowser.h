@@ -111,6 +111,8 @@ private:
     void requestCell(GridCell cell, Asker asker);
     void onPlanReply(const ContentRequest& request, const net::NetReply& reply);
     void showPlanReply(const ContentRequest& request, PlanReplyView view);
+    // The bets of a conversion in the pane, or its failure in a box.
+    void showConversion(const Result<std::string>& bets);
     void failContent(const ContentRequest& request, const QString& description);
     void failContent(const QString& description);
     void setConversionEnabled(bool enabled);
@@ -131,6 +133,7 @@ private:
     std::vector<std::string> m_giftPaths;
     GridCell m_selected;
     quint64 m_contentSerial = 0;
+    quint64 m_conversionSerial = 0; // the latest conversion asked for; an older result is dropped
     QString m_shownPlay; // the play of the plan in the pane, which its conversion reads
     bool m_planChosen = false; // the refresh has a plan to fetch again only once one was opened
     PlanRefresh m_refresh;

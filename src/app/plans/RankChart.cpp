@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -24,8 +25,10 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
 
 namespace qinglan::app {
 namespace {
@@ -143,24 +146,43 @@ void RankChart::draw(const QString& playName, int latestSerial, Done done)
         return;
     }
     const RankChartQuery& q = query.value();
+    const int asked = q.periods;
+    const int serial = ++m_drawSerial;
     QPointer<RankChart> self(this);
     m_service.fetchRankChart(
         q.periods, Q(q.playClass), Q(q.places), Q(q.kind), Q(q.periodCount), Q(q.quantity),
-        [self, latestSerial, done = std::move(done)](const net::NetReply& reply) {
+        [self, latestSerial, asked, serial, done = std::move(done)](const net::NetReply& reply) {
             if (!self)
                 return;
             if (!reply.ok) {
                 done(reply.error);
                 return;
             }
-            auto data = ParseRankChart(reply.body.toStdString(), latestSerial);
-            if (!data) {
-                done(Q(data.error().message));
-                return;
-            }
-            self->showData(std::move(data).value());
-            self->showStatus(QString());
-            done(QString());
+            // Read off the window's thread: a reply of a hundred thousand lines takes its time even
+            // when the chart takes only what it can draw.
+            using Reading = std::shared_ptr<const Result<RankChartData>>;
+            auto* watcher = new QFutureWatcher<Reading>(self);
+            QObject::connect(watcher, &QFutureWatcher<Reading>::finished, self, [self, watcher, asked, serial, done] {
+                watcher->deleteLater();
+                // A newer drawing is under way: this one's result is stale.
+                if (!self || serial != self->m_drawSerial)
+                    return;
+                const Reading reading = watcher->result();
+                if (!reading->ok()) {
+                    done(Q(reading->error().message));
+                    return;
+                }
+                self->showData(reading->value());
+                // What the reply held beyond a play's plans and the periods asked for is said
+                // quietly under the chart.
+                self->showStatus(Q(RankChartNote(reading->value(), asked)));
+                done(QString());
+            });
+            watcher->setFuture(QtConcurrent::run([body = reply.body, latestSerial, asked] {
+                return std::make_shared<const Result<RankChartData>>(
+                    ParseRankChart(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                                   latestSerial, asked));
+            }));
         },
         &m_channel);
 }

@@ -68,6 +68,7 @@ private:
 
     net::PlanServiceClient& m_service;
     net::RequestChannel m_channel;
+    int m_drawSerial = 0; // the latest drawing asked for; older replies are dropped
     RankChartData m_data;
     bool m_wide = false;
     QChartView* m_view = nullptr;

@@ -565,9 +565,16 @@ void FrmZhiDingYi::deleteSelectedScheme()
 
 void FrmZhiDingYi::runTest()
 {
+    const auto chosen = CollectChosenPlans(readPlanRows());
+    if (chosen.empty()) {
+        // A test still on its way is dropped too: its plans are no longer ticked.
+        ++m_testGeneration;
+        m_testPending = false;
+        setStatus(Q(kNoPlanTickedForTest));
+        return;
+    }
     if (!m_services.planService)
         return;
-    const auto chosen = CollectChosenPlans(readPlanRows());
     const int chosenPlans = static_cast<int>(chosen.size());
     const std::string message =
         SchemeMessage(m_play->currentText().toStdString(), m_positions->currentText().toStdString(), chosen);

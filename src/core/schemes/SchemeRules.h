@@ -64,6 +64,10 @@ std::optional<SchemeNotice> CheckChangesFitScheme(std::string_view name, std::st
                                                   std::string_view schemePositions, std::string_view play,
                                                   std::string_view positions);
 
+// "测试" with no plan ticked asks the server nothing: there is nothing to tally. The window says
+// so in its status line, where the test's other outcomes are said.
+inline constexpr std::string_view kNoPlanTickedForTest = "没有勾选计划，未测试：请最少选择一个计划类型。";
+
 SchemeNotice SchemeExistsNotice(std::string_view name);
 SchemeNotice NoSuchSchemeNotice(std::string_view name);
 SchemeNotice SchemeSavedNotice();
