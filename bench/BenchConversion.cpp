@@ -41,7 +41,8 @@ void RefuseHugeMultiple(benchmark::State& state)
             std::abort();
         benchmark::DoNotOptimize(bets);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(RefuseHugeMultiple)->Unit(benchmark::kMillisecond);
 

@@ -170,7 +170,8 @@ std::vector<std::string_view> Pieces(std::string_view text, std::string_view sep
 
 // The first pieces of the text, at most `count` of them, as Pieces gives them: a text of millions
 // of separators is not split further than a kind reads.
-std::vector<std::string_view> FirstPieces(std::string_view text, std::string_view separator, std::size_t count)
+std::vector<std::string_view> FirstPieces(std::string_view text, std::string_view separator,
+                                          std::size_t count)
 {
     std::vector<std::string_view> pieces;
     if (text.empty())

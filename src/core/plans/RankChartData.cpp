@@ -93,7 +93,8 @@ Result<RankChartData> ParseRankChart(std::string_view reply, int latestSerial, i
     for (auto& series : chart.series)
         series.ranks.insert(series.ranks.begin(), rows - series.ranks.size(), std::nullopt);
     for (std::size_t row = 0; row < rows; ++row)
-        chart.rowLabels.push_back(std::to_string(SerialBefore(latestSerial, static_cast<int>(rows - 1 - row))));
+        chart.rowLabels.push_back(
+            std::to_string(SerialBefore(latestSerial, static_cast<int>(rows - 1 - row))));
     return chart;
 }
 
@@ -106,7 +107,8 @@ std::string RankChartNote(const RankChartData& chart, int maxPeriods)
     if (chart.ranksLeftOut) {
         if (!note.empty())
             note += "；";
-        note += "只画最近 " + std::to_string(std::clamp(maxPeriods, 1, kMaxChartPeriods)) + " 期的名次，更早的未画出";
+        note += "只画最近 " + std::to_string(std::clamp(maxPeriods, 1, kMaxChartPeriods)) +
+                " 期的名次，更早的未画出";
     }
     if (!note.empty())
         note += "。";

@@ -53,7 +53,8 @@ struct RankChartData
 // draws before, wrapping to the previous day's serials below 1. A line without ":" is an error.
 // Only the first kMaxChartPlans plans and each plan's newest maxPeriods ranks (at most
 // kMaxChartPeriods) are read; the rest is counted as left out, never parsed or kept.
-Result<RankChartData> ParseRankChart(std::string_view reply, int latestSerial, int maxPeriods = kMaxChartPeriods);
+Result<RankChartData> ParseRankChart(std::string_view reply, int latestSerial,
+                                     int maxPeriods = kMaxChartPeriods);
 
 // The note the chart shows when a reply held more than it takes; empty when nothing was left out.
 std::string RankChartNote(const RankChartData& chart, int maxPeriods);
