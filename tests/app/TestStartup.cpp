@@ -473,6 +473,86 @@ private slots:
         first.waitForFinished(5000);
     }
 
+    // A lock that cannot be had says why: another run holds it, or the folder cannot be written,
+    // which is named and is no second run.
+    void dataFolderLockRefusalSaysWhy_data()
+    {
+        QTest::addColumn<QString>("obstacle"); // "running" or "read-only"
+        QTest::newRow("another run holds it") << "running";
+        QTest::newRow("a read-only folder") << "read-only";
+    }
+    void dataFolderLockRefusalSaysWhy()
+    {
+        QFETCH(QString, obstacle);
+        QTemporaryDir dir;
+        const QString data = dir.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        RecordingMessageSink messages;
+        std::unique_ptr<QLockFile> other;
+        std::optional<FileAccessAsNobody> asNobody;
+        if (obstacle == "running") {
+            other = LockDataDir(data, messages);
+            QVERIFY(other);
+        } else {
+            if (::geteuid() == 0) {
+                asNobody.emplace(dir.path());
+                QVERIFY(asNobody->acting());
+            }
+            QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        DataDirLockRefusal refusal = DataDirLockRefusal::None;
+        const bool locked = bool(LockDataDir(data, messages, &refusal));
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        asNobody.reset();
+
+        QVERIFY(!locked);
+        QCOMPARE(messages.messages().size(), 1);
+        if (obstacle == "running") {
+            QCOMPARE(refusal, DataDirLockRefusal::Running);
+            QCOMPARE(messages.last().text, QString("程序已经在运行！"));
+            return;
+        }
+        QCOMPARE(refusal, DataDirLockRefusal::NotWritable);
+        QCOMPARE(messages.last().title, QString("错误"));
+        QCOMPARE(messages.last().icon, MessageIcon::Error);
+        QVERIFY2(messages.last().text.contains("无法写入数据文件夹：" + QDir::toNativeSeparators(data)),
+                 qPrintable(messages.last().text));
+        QVERIFY(!messages.last().text.contains("程序已经在运行"));
+        QVERIFY(!QFile::exists(data + "/qinglan.lock"));
+    }
+
+    // The program itself on a data folder it may not write: it says so on the terminal, naming
+    // the folder, and never claims to be running already. Run as the user nobody when the test
+    // runs as root, whom permissions do not stop.
+    void readOnlyDataFolderIsNamed()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        QProcess program;
+        if (::geteuid() == 0) {
+            for (const QString& path : {dir.path(), data})
+                QVERIFY(::lchown(QFile::encodeName(path).constData(), FileAccessAsNobody::kNobody,
+                                 FileAccessAsNobody::kNobody) == 0);
+            program.setChildProcessModifier([] {
+                if (::setgid(FileAccessAsNobody::kNobody) != 0 || ::setuid(FileAccessAsNobody::kNobody) != 0)
+                    ::_exit(127);
+            });
+        }
+        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        Start(program, QStringLiteral(QINGLAN_BUILD_DIR), data);
+        QString said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += QString::fromUtf8(program.readAllStandardError())).contains("无法写入数据文件夹"),
+                                  qPrintable(said), 15000);
+        QVERIFY2(said.contains(QDir::toNativeSeparators(data)), qPrintable(said));
+        QVERIFY2(!said.contains("程序已经在运行"), qPrintable(said));
+        program.kill();
+        program.waitForFinished(5000);
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!QFile::exists(data + "/qinglan.lock"));
+    }
+
     void damagedConfigDbIsMovedAsideWhenTheUserAgrees_data()
     {
         QTest::addColumn<bool>("agree");

@@ -224,13 +224,31 @@ bool EnsureDataDir(const QString& dataDir, MessageSink& messages)
     return false;
 }
 
-std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages)
+std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages, DataDirLockRefusal* refusal)
 {
     auto lock = std::make_unique<QLockFile>(QDir(dataDir).filePath(kLockFileName));
     // Only a lock whose process is gone is stale, however long a run has held it.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
+    if (lock->tryLock(0)) {
+        if (refusal)
+            *refusal = DataDirLockRefusal::None;
         return lock;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        // No lock file could be made: nobody else is running, the folder refuses writes.
+        if (refusal)
+            *refusal = DataDirLockRefusal::NotWritable;
+        const QString folder = QDir::toNativeSeparators(dataDir);
+        const QString reason = lock->error() == QLockFile::PermissionError ? QStringLiteral("没有写入权限")
+                                                                           : QStringLiteral("无法在其中创建文件");
+        const QString text = QStringLiteral("无法写入数据文件夹：%1\n原因：%2").arg(folder, reason);
+        std::fputs((QStringLiteral("qinglan: ") + text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        messages.show(nullptr, QStringLiteral("错误"), text, MessageIcon::Error);
+        return nullptr;
+    }
+    if (refusal)
+        *refusal = DataDirLockRefusal::Running;
     // Said on the terminal too, where a second start from a shell or a script is seen at once.
     std::fputs("qinglan: 程序已经在运行！\n", stderr);
     std::fflush(stderr);

@@ -61,9 +61,19 @@ QString FindFiveStarDb(const QString& dataDir, const QString& programDir);
 // the folder and the reason, and the answer is false: the program cannot run without it.
 bool EnsureDataDir(const QString& dataDir, MessageSink& messages);
 
+// Why LockDataDir gave no lock.
+enum class DataDirLockRefusal
+{
+    None,
+    Running,    // another run holds the lock
+    NotWritable // the lock file cannot be made: the folder cannot be written
+};
+
 // One instance per data folder: the held lock, or null after the warning "程序已经在运行！" when
-// another run holds it. A lock left behind by a run that crashed is taken over.
-std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages);
+// another run holds it, or after an error naming the folder when the lock cannot be made there at
+// all (a folder the user may not write). A lock left behind by a run that crashed is taken over.
+std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages,
+                                       DataDirLockRefusal* refusal = nullptr);
 
 // Opens Config.db in the data folder for the run and checks it (PRAGMA quick_check). A damaged
 // file is named in a message that offers to move it aside (kept beside it, renamed with the date)
