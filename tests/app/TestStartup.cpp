@@ -613,11 +613,17 @@ private slots:
     void readOnlyDataFolderIsNamed()
     {
         QTemporaryDir dir;
+        // The program's own copy, so that nobody reaches it wherever the build tree lies.
+        const QString bin = MakeProgramDir(dir, dir.filePath("unused"));
         const QString data = dir.filePath("data");
         QVERIFY(QDir().mkpath(data));
         QProcess program;
         if (::geteuid() == 0) {
-            for (const QString& path : {dir.path(), data})
+            QStringList tree{dir.path()};
+            QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                tree << it.next();
+            for (const QString& path : std::as_const(tree))
                 QVERIFY(::lchown(QFile::encodeName(path).constData(), FileAccessAsNobody::kNobody,
                                  FileAccessAsNobody::kNobody) == 0);
             program.setChildProcessModifier([] {
@@ -627,7 +633,7 @@ private slots:
         }
         QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
         program.setProcessChannelMode(QProcess::SeparateChannels);
-        Start(program, QStringLiteral(QINGLAN_BUILD_DIR), data);
+        Start(program, bin, data);
         QString said;
         QTRY_VERIFY2_WITH_TIMEOUT((said += QString::fromUtf8(program.readAllStandardError())).contains("无法写入数据文件夹"),
                                   qPrintable(said), 15000);
