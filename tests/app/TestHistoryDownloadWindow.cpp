@@ -258,6 +258,27 @@ private slots:
         QCOMPARE(int(days.at("2016-12-03").size()), 40);
     }
 
+    // A page of today that lists a draw still to come (041 is drawn at 12:50) is not the day's
+    // results: nothing of it is stored, and the stored draws of today stay.
+    void aPageAheadOfTheClockReplacesNothing()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-03 12:45:00", "2016-12-03 12:45:00");
+        FakeHttpServer site;
+        site.add({"20161203.html", 200, AwardPageOf("2016-12-03", 41)});
+        UseResultsSite(f, site);
+        auto& db = *f.services->configDb;
+        db.replaceDay("2016-12-03", {{"2016-12-03", "161203005", "99999", 5}});
+
+        auto* window = new FrmDownJiangHao(*f.services);
+        window->show();
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        const auto days = StoredDays(db);
+        QCOMPARE(int(days.at("2016-12-03").size()), 1);
+        QCOMPARE(q(days.at("2016-12-03").front().number), QString("99999"));
+    }
+
     // A day that cannot be written stops the run there with a message naming the day; that day
     // and the days after it stay as they were, and no completion is claimed.
     void aFailedWriteStopsTheRun_data()

@@ -216,6 +216,33 @@ private slots:
         QVERIFY(app.messages.messages().isEmpty());
     }
 
+    // A trend page that lists periods still to be drawn: they are not stored, and the countdown
+    // stays on the schedule, on the period after the last one drawn.
+    void trendRowsNotYetDrawnAreNeitherStoredNorFollowed()
+    {
+        AppFixture app;
+        QByteArray page = "<html><body><table id=\"cpdata\">";
+        for (const char* row : {"161201021</td><td></td><td>11111", "161201119</td><td></td><td>55555",
+                                "161201022</td><td></td><td>22222", "161201023</td><td></td><td>33333",
+                                "161201024</td><td></td><td>44444", "271231120</td><td></td><td>99999"})
+            page += QByteArray("<tr><td>") + row + "</td></tr>";
+        page += "</table></body></html>";
+        StubSite site(page);
+        app.settings->set(SettingKeys::ResultsSite, site.url());
+        app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
+        app.setClocks(At(2016, 12, 1, 9, 59, 0)); // 024 is drawn at 10:00
+        auto window = OpenMainWindow(app, true);
+        QStringList stored;
+        for (const auto& draw : app.services->configDb->recentDraws(500))
+            stored << QString::fromStdString(draw.period + "=" + draw.number);
+        for (const char* future : {"161201024=44444", "161201119=55555", "271231120=99999"})
+            QVERIFY2(!stored.contains(future), qPrintable(stored.join(' ')));
+        QVERIFY2(stored.contains("161201021=11111") && stored.contains("161201022=22222"), qPrintable(stored.join(' ')));
+        QCOMPARE(QString::fromStdString(window->drawTracker().currentPeriod()), QString("161201024"));
+        window->tickDrawClock();
+        QCOMPARE(Text(window.get(), "countdownLabel"), QString("第161201024期:00:01:00"));
+    }
+
     void hostileTrendPageKeepsTheWindowResponsive()
     {
         // 200 KB of nested elements: read off the window's thread, without a copy of the open

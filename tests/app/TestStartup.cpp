@@ -285,6 +285,23 @@ private slots:
                            "presets/b.json=new:presets/b.json",
                            "presets.old/a.json=old:presets/a.json",
                            "qinglan.old/inner.txt=old:qinglan/inner.txt"};
+        // A start ended while it moved: Config.db went ahead, the rest follows on the next start,
+        // and the database's companions left behind arrive under names of their own.
+        QTest::newRow("a move cut short")
+            << QStringList{"Config.db-wal", "Readme.rtf", "presets/二星.json", "settings.ini", "updates/a.bin"}
+            << QStringList{"Config.db"} << "" << moved
+            << QStringList{"Config.db=new:Config.db", "Config.old.db-wal=old:Config.db-wal",
+                           "Readme.rtf=old:Readme.rtf", "presets/二星.json=old:presets/二星.json",
+                           "settings.ini=old:settings.ini", "updates/a.bin=old:updates/a.bin"};
+        QTest::newRow("a move cut short, names taken since")
+            << QStringList{"presets/a.json", "settings.ini"}
+            << QStringList{"Config.db", "Config.db-wal", "settings.ini", "presets/b.json"} << "" << moved
+            << QStringList{"Config.db=new:Config.db", "Config.db-wal=new:Config.db-wal",
+                           "settings.ini=new:settings.ini", "settings.old.ini=old:settings.ini",
+                           "presets/b.json=new:presets/b.json", "presets.old/a.json=old:presets/a.json"};
+        QTest::newRow("a move cut short, read-only present folder")
+            << QStringList{"settings.ini", "presets/a.json"} << QStringList{"Config.db"} << "read-only" << failed
+            << QStringList();
         QTest::newRow("read-only present folder") << everyKind << QStringList() << "read-only" << failed
                                                   << QStringList();
         QTest::newRow("an earlier version still running") << everyKind << QStringList() << "running" << failed
@@ -387,17 +404,85 @@ private slots:
         QVERIFY(QFile::exists(stuck + "/Config.db"));
     }
 
+    // A move cut short is finished by the next start, or it says what is still where, and the run
+    // uses the present folder, where the database already is.
+    void interruptedMoveIsFinishedOrNamed_data()
+    {
+        QTest::addColumn<bool>("readOnly"); // the earlier folder refuses the move
+        QTest::newRow("finished") << false;
+        QTest::newRow("cannot be finished") << true;
+    }
+    void interruptedMoveIsFinishedOrNamed()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const QString present = dir.filePath("qinglan");
+        const QString earlier = present + "/qinglan";
+        QVERIFY(QDir().mkpath(earlier + "/presets"));
+        WriteFile(dir, "qinglan/Config.db", "db");
+        WriteFile(dir, "qinglan/qinglan/settings.ini", "earlier");
+        WriteFile(dir, "qinglan/qinglan/presets/二星.json", "{}");
+
+        RecordingMessageSink messages;
+        std::optional<FileAccessAsNobody> asNobody;
+        if (readOnly) {
+            if (::geteuid() == 0) {
+                asNobody.emplace(dir.path());
+                QVERIFY(asNobody->acting());
+            }
+            QVERIFY(QFile::setPermissions(earlier, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        QCOMPARE(MoveEarlierDataFolder(earlier, present, messages), present);
+        QFile::setPermissions(earlier, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        asNobody.reset();
+
+        QCOMPARE(messages.messages().size(), 1);
+        const QString text = messages.last().text;
+        QVERIFY2(text.contains("上次启动时没有移完") && text.contains(QDir::toNativeSeparators(earlier)) &&
+                     text.contains(QDir::toNativeSeparators(present)),
+                 qPrintable(text));
+        if (readOnly) {
+            QCOMPARE(messages.last().icon, MessageIcon::Error);
+            QVERIFY2(text.contains("settings.ini") && text.contains("presets"), qPrintable(text));
+            QVERIFY(QFile::exists(earlier + "/settings.ini"));
+            QVERIFY(!QFile::exists(present + "/settings.ini"));
+            return;
+        }
+        QCOMPARE(messages.last().icon, MessageIcon::Information);
+        QVERIFY(!QFileInfo::exists(earlier));
+        QVERIFY(QFile::exists(present + "/settings.ini"));
+        QVERIFY(QFile::exists(present + "/presets/二星.json"));
+    }
+
     // The program itself, started without a data folder of its choosing, moves the earlier one up
-    // before it opens anything.
+    // before it opens anything; a move an earlier start cut short is finished the same way.
+    void programMovesTheEarlierDataFolder_data()
+    {
+        QTest::addColumn<bool>("cutShort"); // Config.db has moved already, the rest has not
+        QTest::newRow("the earlier folder whole") << false;
+        QTest::newRow("a move cut short") << true;
+    }
     void programMovesTheEarlierDataFolder()
     {
+        QFETCH(bool, cutShort);
         QTemporaryDir dir;
         const QString bin = MakeProgramDir(dir, dir.filePath("unused"));
         const QString present = dir.filePath("xdg/qinglan");
-        QVERIFY(QDir().mkpath(present + "/qinglan"));
+        QVERIFY(QDir().mkpath(present + "/qinglan/presets"));
         {
-            ConfigDb db((present + "/qinglan/Config.db").toStdString());
+            ConfigDb db((present + (cutShort ? "/Config.db" : "/qinglan/Config.db")).toStdString());
             db.addDrawIfMissing({"2016-12-01", "161201001", "12345", 1});
+        }
+        WriteFile(dir, "xdg/qinglan/qinglan/presets/二星.json", "{}");
+        if (cutShort) {
+            // The lock of the start that was ended while it moved.
+            QProcess ended;
+            ended.start("true", {});
+            QVERIFY(ended.waitForStarted(5000));
+            const qint64 gonePid = ended.processId();
+            QVERIFY(ended.waitForFinished(5000));
+            WriteFile(dir, "xdg/qinglan/qinglan/qinglan.lock",
+                      QString("%1\nqinglan\n%2\n").arg(gonePid).arg(QSysInfo::machineHostName()));
         }
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -411,6 +496,7 @@ private slots:
         program.kill();
         program.waitForFinished(5000);
         QCOMPARE(ConfigDb((present + "/Config.db").toStdString()).recentDraws(10).size(), std::size_t(1));
+        QVERIFY(QFile::exists(present + "/presets/二星.json"));
     }
 
     // One run per data folder: a second is refused with the warning, another folder is free, and
@@ -471,6 +557,92 @@ private slots:
         second.waitForFinished(5000);
         first.kill();
         first.waitForFinished(5000);
+    }
+
+    // A lock that cannot be had says why: another run holds it, or the folder cannot be written,
+    // which is named and is no second run.
+    void dataFolderLockRefusalSaysWhy_data()
+    {
+        QTest::addColumn<QString>("obstacle"); // "running" or "read-only"
+        QTest::newRow("another run holds it") << "running";
+        QTest::newRow("a read-only folder") << "read-only";
+    }
+    void dataFolderLockRefusalSaysWhy()
+    {
+        QFETCH(QString, obstacle);
+        QTemporaryDir dir;
+        const QString data = dir.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        RecordingMessageSink messages;
+        std::unique_ptr<QLockFile> other;
+        std::optional<FileAccessAsNobody> asNobody;
+        if (obstacle == "running") {
+            other = LockDataDir(data, messages);
+            QVERIFY(other);
+        } else {
+            if (::geteuid() == 0) {
+                asNobody.emplace(dir.path());
+                QVERIFY(asNobody->acting());
+            }
+            QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        DataDirLockRefusal refusal = DataDirLockRefusal::None;
+        const bool locked = bool(LockDataDir(data, messages, &refusal));
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        asNobody.reset();
+
+        QVERIFY(!locked);
+        QCOMPARE(messages.messages().size(), 1);
+        if (obstacle == "running") {
+            QCOMPARE(refusal, DataDirLockRefusal::Running);
+            QCOMPARE(messages.last().text, QString("程序已经在运行！"));
+            return;
+        }
+        QCOMPARE(refusal, DataDirLockRefusal::NotWritable);
+        QCOMPARE(messages.last().title, QString("错误"));
+        QCOMPARE(messages.last().icon, MessageIcon::Error);
+        QVERIFY2(messages.last().text.contains("无法写入数据文件夹：" + QDir::toNativeSeparators(data)),
+                 qPrintable(messages.last().text));
+        QVERIFY(!messages.last().text.contains("程序已经在运行"));
+        QVERIFY(!QFile::exists(data + "/qinglan.lock"));
+    }
+
+    // The program itself on a data folder it may not write: it says so on the terminal, naming
+    // the folder, and never claims to be running already. Run as the user nobody when the test
+    // runs as root, whom permissions do not stop.
+    void readOnlyDataFolderIsNamed()
+    {
+        QTemporaryDir dir;
+        // The program's own copy, so that nobody reaches it wherever the build tree lies.
+        const QString bin = MakeProgramDir(dir, dir.filePath("unused"));
+        const QString data = dir.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        QProcess program;
+        if (::geteuid() == 0) {
+            QStringList tree{dir.path()};
+            QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                tree << it.next();
+            for (const QString& path : std::as_const(tree))
+                QVERIFY(::lchown(QFile::encodeName(path).constData(), FileAccessAsNobody::kNobody,
+                                 FileAccessAsNobody::kNobody) == 0);
+            program.setChildProcessModifier([] {
+                if (::setgid(FileAccessAsNobody::kNobody) != 0 || ::setuid(FileAccessAsNobody::kNobody) != 0)
+                    ::_exit(127);
+            });
+        }
+        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        Start(program, bin, data);
+        QString said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += QString::fromUtf8(program.readAllStandardError())).contains("无法写入数据文件夹"),
+                                  qPrintable(said), 15000);
+        QVERIFY2(said.contains(QDir::toNativeSeparators(data)), qPrintable(said));
+        QVERIFY2(!said.contains("程序已经在运行"), qPrintable(said));
+        program.kill();
+        program.waitForFinished(5000);
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!QFile::exists(data + "/qinglan.lock"));
     }
 
     void damagedConfigDbIsMovedAsideWhenTheUserAgrees_data()

@@ -6,6 +6,8 @@ using namespace qinglan;
 namespace {
 
 const Date kDay = ParseDate("2016-12-01").value();
+// Every draw of kDay has been drawn by then.
+const LocalTime kAfterTheDay = ParseDateTime("2016-12-02 00:00:00").value();
 
 // One entry of the award page as the results site writes it.
 std::string Li(const std::string& period, const std::string& digits)
@@ -173,7 +175,7 @@ private slots:
         QCOMPARE(Rows(parsed), rows);
         QCOMPARE(parsed.complete(), complete);
         // A day with nothing stored takes any complete page.
-        QCOMPARE(parsed.replacesDay(0), complete);
+        QCOMPARE(parsed.replacesDay(0, kAfterTheDay), complete);
     }
 
     // Whether a page replaces a stored day: a page cut short, one with a row that does not read,
@@ -184,28 +186,36 @@ private slots:
         QTest::addColumn<int>("unreadable");  // a serial whose number is a placeholder, 0 for none
         QTest::addColumn<int>("stored");      // rows stored for the day
         QTest::addColumn<bool>("replaces");
-        QTest::newRow("a whole day over a whole day") << 120 << 0 << 120 << true;
-        QTest::newRow("a whole day over a part") << 120 << 0 << 59 << true;
-        QTest::newRow("cut short over a whole day") << 59 << 0 << 120 << false;
-        QTest::newRow("cut short over nothing") << 59 << 0 << 0 << true;
-        QTest::newRow("today so far over the same") << 40 << 0 << 40 << true;
-        QTest::newRow("today behind what is stored") << 40 << 0 << 41 << false;
-        QTest::newRow("an unreadable row over a whole day") << 120 << 60 << 120 << false;
-        QTest::newRow("an unreadable row over nothing") << 120 << 60 << 0 << false;
-        QTest::newRow("the last row unreadable") << 120 << 120 << 0 << false;
+        QTest::addColumn<QString>("now"); // the program's clock; empty: after the day
+        QTest::newRow("a whole day over a whole day") << 120 << 0 << 120 << true << QString();
+        QTest::newRow("a whole day over a part") << 120 << 0 << 59 << true << QString();
+        QTest::newRow("cut short over a whole day") << 59 << 0 << 120 << false << QString();
+        QTest::newRow("cut short over nothing") << 59 << 0 << 0 << true << QString();
+        QTest::newRow("today so far over the same") << 40 << 0 << 40 << true << QString();
+        QTest::newRow("today behind what is stored") << 40 << 0 << 41 << false << QString();
+        QTest::newRow("an unreadable row over a whole day") << 120 << 60 << 120 << false << QString();
+        QTest::newRow("an unreadable row over nothing") << 120 << 60 << 0 << false << QString();
+        QTest::newRow("the last row unreadable") << 120 << 120 << 0 << false << QString();
+        // Serial 040 is drawn at 12:40:00: a page of today that lists it earlier is ahead of the draws.
+        QTest::newRow("today ahead of the clock") << 40 << 0 << 0 << false << "2016-12-01 12:39:59";
+        QTest::newRow("today up to the clock") << 40 << 0 << 0 << true << "2016-12-01 12:40:00";
+        QTest::newRow("a whole day before its end") << 120 << 0 << 0 << false << "2016-12-01 23:59:59";
     }
+
     void dayReplacement()
     {
         QFETCH(int, shown);
         QFETCH(int, unreadable);
         QFETCH(int, stored);
         QFETCH(bool, replaces);
+        QFETCH(QString, now);
         std::string entries;
         for (int serial = 1; serial <= shown; ++serial)
             entries += Li(MakePeriodCode(kDay, serial), serial == unreadable ? "- - - - -" : "1 2 3 4 5");
         const auto page = ParseAwardPage(Page(entries), kDay);
         QCOMPARE(page.periodsListed, shown);
-        QCOMPARE(page.replacesDay(std::size_t(stored)), replaces);
+        const LocalTime at = now.isEmpty() ? kAfterTheDay : ParseDateTime(s(now)).value();
+        QCOMPARE(page.replacesDay(std::size_t(stored), at), replaces);
     }
 
     // A whole day, deeply nested and padded to megabytes, is still read in one pass.

@@ -11,6 +11,11 @@ Date Day(const char* text)
     return ParseDate(text).value();
 }
 
+LocalTime At(const char* text)
+{
+    return ParseDateTime(text).value();
+}
+
 } // namespace
 
 class TestLatestDraw : public QObject
@@ -131,44 +136,85 @@ private slots:
         DrawTracker tracker(Day("2016-12-01"));
         QVERIFY(!tracker.timerEnabled());
         const ReportedDraw draw{"161201024", "80317", "2016-12-01"};
-        QCOMPARE(tracker.acceptLatest(draw, Day("2016-12-01")), DrawTracker::ReplyEffect::NewDraw);
+        QCOMPARE(tracker.acceptLatest(draw, At("2016-12-01 10:40:50")), DrawTracker::ReplyEffect::NewDraw);
         QCOMPARE(q(tracker.currentPeriod()), QString("161201025"));
         QCOMPARE(tracker.intervalMs(), 1000);
         QVERIFY(tracker.timerEnabled());
-        QCOMPARE(tracker.acceptLatest(draw, Day("2016-12-01")), DrawTracker::ReplyEffect::Repeat);
+        QCOMPARE(tracker.acceptLatest(draw, At("2016-12-01 10:40:50")), DrawTracker::ReplyEffect::Repeat);
         QCOMPARE(tracker.intervalMs(), 3000);
         QCOMPARE(q(tracker.currentPeriod()), QString("161201025"));
         tracker.forgetShownDraw();
-        QCOMPARE(tracker.acceptLatest(draw, Day("2016-12-01")), DrawTracker::ReplyEffect::NewDraw);
+        QCOMPARE(tracker.acceptLatest(draw, At("2016-12-01 10:40:50")), DrawTracker::ReplyEffect::NewDraw);
         QCOMPARE(tracker.intervalMs(), 1000);
     }
 
     void trackerFollowsTrendRows()
     {
         DrawTracker tracker(Day("2016-12-01"));
-        tracker.acceptTrendRow({"161201022", "11111", "2016-12-01"}, Day("2016-12-01"));
-        tracker.acceptTrendRow({"161201023", "22222", "2016-12-01"}, Day("2016-12-01"));
+        QVERIFY(tracker.acceptTrendRow({"161201022", "11111", "2016-12-01"}, At("2016-12-01 02:00:00")));
+        QVERIFY(tracker.acceptTrendRow({"161201023", "22222", "2016-12-01"}, At("2016-12-01 02:00:00")));
         QCOMPARE(q(tracker.lastDrawPeriod()), QString("161201023"));
         QCOMPARE(q(tracker.currentPeriod()), QString("161201024"));
         QVERIFY(!tracker.timerEnabled()); // the window enables it once the page is read
         // The latest draw of the same period is a repeat now.
-        QCOMPARE(tracker.acceptLatest({"161201023", "22222", "2016-12-01"}, Day("2016-12-01")),
+        QCOMPARE(tracker.acceptLatest({"161201023", "22222", "2016-12-01"}, At("2016-12-01 02:00:00")),
                  DrawTracker::ReplyEffect::Repeat);
     }
 
     void tickSwitchesToFetchingInterval()
     {
         DrawTracker tracker(Day("2016-12-01"));
-        tracker.acceptLatest({"161201023", "22222", "2016-12-01"}, Day("2016-12-01"));
+        tracker.acceptLatest({"161201023", "22222", "2016-12-01"}, At("2016-12-01 09:00:00"));
         const auto tick = tracker.tick(ParseDateTime("2016-12-01 10:00:45").value());
         QVERIFY(tick.requestLatestDraw);
         QCOMPARE(tracker.intervalMs(), 3000);
     }
 
+    // A source that reports a period whose draw time has not come: the draw is neither taken nor
+    // followed, so nothing stores it and the countdown stays on the schedule.
+    void periodsNotYetDrawnAreIgnored_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("a period years ahead") << "271231120" << "2026-12-14 10:40:00" << false;
+        QTest::newRow("today's last but one, in the morning") << "261214119" << "2026-12-14 10:40:00" << false;
+        QTest::newRow("now's period, a second early") << "261214041" << "2026-12-14 12:49:59" << false;
+        QTest::newRow("now's period, just drawn") << "261214041" << "2026-12-14 12:50:00" << true;
+        QTest::newRow("a past period") << "261214023" << "2026-12-14 12:50:00" << true;
+        QTest::newRow("the 120th at the midnight ending its day") << "261213120" << "2026-12-14 00:00:00" << true;
+        QTest::newRow("the 120th before that midnight") << "261213120" << "2026-12-13 23:59:59" << false;
+    }
+    void periodsNotYetDrawnAreIgnored()
+    {
+        QFETCH(QString, period);
+        QFETCH(QString, now);
+        QFETCH(bool, drawn);
+        const LocalTime at = At(qPrintable(now));
+        QCOMPARE(IsDrawnBy(s(period), at), drawn);
+
+        const ReportedDraw before{"261213100", "12345", "2026-12-13"};
+        const ReportedDraw reported{s(period), "99999", PeriodDateText(s(period))};
+        DrawTracker latest(DateOf(at));
+        QCOMPARE(latest.acceptLatest(before, at), DrawTracker::ReplyEffect::NewDraw);
+        QCOMPARE(latest.acceptLatest(reported, at),
+                 drawn ? DrawTracker::ReplyEffect::NewDraw : DrawTracker::ReplyEffect::NotYetDrawn);
+        QCOMPARE(q(latest.lastDrawPeriod()), drawn ? period : QString("261213100"));
+
+        DrawTracker trend(DateOf(at));
+        QVERIFY(trend.acceptTrendRow(before, at));
+        QCOMPARE(trend.acceptTrendRow(reported, at), drawn);
+        QCOMPARE(q(trend.lastDrawPeriod()), drawn ? period : QString("261213100"));
+        if (!drawn) {
+            QCOMPARE(q(latest.currentPeriod()), QString("261213101"));
+            QCOMPARE(q(trend.currentPeriod()), QString("261213101"));
+        }
+    }
+
     void serial120RebuildsTheSchedule()
     {
         DrawTracker tracker(Day("2016-12-01"));
-        tracker.acceptLatest({"161201120", "22222", "2016-12-01"}, Day("2016-12-02"));
+        tracker.acceptLatest({"161201120", "22222", "2016-12-01"}, At("2016-12-02 00:00:45"));
         QCOMPARE(q(tracker.currentPeriod()), QString("161202001"));
         QCOMPARE(q(FormatDate(tracker.schedule().day())), QString("2016-12-02"));
     }

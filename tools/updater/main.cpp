@@ -2,6 +2,7 @@
 // folder of the data folder, then starts Qinglan again. It never runs what it downloads: the
 // files wait there for the user (or a package manager) to install.
 #include "ConfigDb.h"
+#include "StagedDownload.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,15 +10,12 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
-#include <QSaveFile>
-#include <QTextStream>
 #include <QRegularExpression>
+#include <QTextStream>
 #include <QUrl>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -70,47 +68,54 @@ int main(int argc, char** argv)
     }
 
     const QDir staging(QDir(dataDir).filePath(QStringLiteral("updates")));
-    QDir().mkpath(staging.path());
-    QNetworkAccessManager manager;
     int failures = 0;
+    bool refused = false;
+    if (addresses.size() > static_cast<std::size_t>(kMaxUpdateFiles)) {
+        // Fetching the first few of such a list would stage part of an update as if it were one.
+        Out() << QStringLiteral("更新列表有 %1 个文件，多于允许的 %2 个，没有下载任何文件。\n")
+                     .arg(addresses.size())
+                     .arg(kMaxUpdateFiles);
+        addresses.clear();
+        refused = true;
+        ++failures;
+    }
+    if (!addresses.empty())
+        QDir().mkpath(staging.path());
+    QNetworkAccessManager manager;
+    qint64 totalLeft = kMaxUpdateTotalBytes;
+    bool totalReached = false;
     int index = 0;
     for (const auto& address : addresses) {
         ++index;
-        const QUrl url(QString::fromStdString(address));
+        const QString text = QString::fromStdString(address);
+        const QUrl url(text);
+        if (totalReached) {
+            Out() << QStringLiteral("未下载 %1：本次下载的总量已到上限\n").arg(text);
+            ++failures;
+            continue;
+        }
         if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-            Out() << "skipped " << QString::fromStdString(address) << " (not an http address)\n";
+            Out() << QStringLiteral("已跳过 %1（不是 http 地址）\n").arg(text);
             Out().flush();
             ++failures;
             continue;
         }
         const QString target = staging.filePath(StagingName(url, index));
-        Out() << "downloading " << url.toDisplayString() << " -> " << target << '\n';
+        Out() << QStringLiteral("正在下载 %1 → %2\n").arg(url.toDisplayString(), QDir::toNativeSeparators(target));
         Out().flush();
-        QNetworkRequest request(url);
-        request.setTransferTimeout(60000);
-        std::unique_ptr<QNetworkReply> reply(manager.get(request));
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &app, [](qint64 received, qint64 total) {
-            if (total > 0)
-                Out() << "\r  " << received << " / " << total << " bytes (" << (received * 100 / total) << "%)";
-            else
-                Out() << "\r  " << received << " bytes";
-            Out().flush();
-        });
-        QObject::connect(reply.get(), &QNetworkReply::finished, &app, &QCoreApplication::quit);
-        QCoreApplication::exec();
-        Out() << '\n';
-        if (reply->error() != QNetworkReply::NoError) {
-            Out() << "  failed: " << reply->errorString() << '\n';
+        const StagedDownload download = DownloadToStaging(manager, url, target, totalLeft, Out());
+        if (download.outcome != StagedDownload::Outcome::Stored) {
+            Out() << "  " << download.problem << '\n';
             ++failures;
+            totalReached = download.outcome == StagedDownload::Outcome::OverTotalCap;
             continue;
         }
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(reply->readAll()) < 0 || !file.commit()) {
-            Out() << "  could not write " << target << '\n';
-            ++failures;
-        }
+        totalLeft -= download.bytes;
     }
-    Out() << (addresses.empty() ? "nothing to download\n" : "done; the files are in " + staging.path() + "\n");
+    if (addresses.empty() && !refused)
+        Out() << QStringLiteral("没有要下载的文件\n");
+    else if (!addresses.empty())
+        Out() << QStringLiteral("完成；文件在 %1\n").arg(QDir::toNativeSeparators(staging.path()));
     Out().flush();
 
     if (!parser.isSet(noRestartOption)) {

@@ -73,7 +73,7 @@ void FrmDownJiangHao::startDownload()
     m_start->setEnabled(false);
     m_periods->setEnabled(false);
 
-    m_run = new HistoryDownloadRun(*m_services.planService, m_services.configDb.get(), std::move(plan), this);
+    m_run = new HistoryDownloadRun(*m_services.planService, m_services.configDb.get(), std::move(plan), m_services.clock, this);
     connect(m_run, &HistoryDownloadRun::dayStarted, m_progress, &QProgressBar::setValue);
     connect(m_run, &HistoryDownloadRun::dayAnswered, m_day, &QLabel::setText);
     connect(m_run, &HistoryDownloadRun::countChanged, m_count, &QLabel::setText);

@@ -3,6 +3,7 @@
 #include "ConfigDb.h"
 #include "PlanServiceClient.h"
 #include "shell/AppServices.h"
+#include "shell/Clock.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,8 +11,8 @@
 namespace qinglan::app {
 
 HistoryDownloadRun::HistoryDownloadRun(net::PlanServiceClient& service, ConfigDb* db, HistoryRunPlan plan,
-                                       QObject* parent)
-    : QObject(parent), m_service(service), m_db(db), m_plan(std::move(plan))
+                                       const Clock& clock, QObject* parent)
+    : QObject(parent), m_service(service), m_db(db), m_plan(std::move(plan)), m_clock(clock)
 {
 }
 
@@ -117,7 +118,7 @@ void HistoryDownloadRun::onParsed()
     if (page.complete() && m_db) {
         const std::string date = FormatDate(m_plan.days[m_index]);
         try {
-            if (page.replacesDay(m_db->drawCountOn(date))) {
+            if (page.replacesDay(m_db->drawCountOn(date), ToLocalTime(m_clock.now()))) {
                 std::vector<DrawRecord> rows;
                 rows.reserve(page.draws.size());
                 for (const auto& draw : page.draws)

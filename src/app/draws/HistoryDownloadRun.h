@@ -20,6 +20,8 @@ class PlanServiceClient;
 
 namespace qinglan::app {
 
+class Clock;
+
 // One history download: reads the award page of every day of the plan, oldest first, parses each
 // page on the thread pool and replaces the stored draws of a day whose page reads complete, and
 // no shorter than what is stored, in one transaction. A day that cannot be written stops the run:
@@ -31,7 +33,9 @@ class HistoryDownloadRun : public QObject
     Q_OBJECT
 
 public:
-    HistoryDownloadRun(net::PlanServiceClient& service, ConfigDb* db, HistoryRunPlan plan, QObject* parent = nullptr);
+    // clock: the program's clock; a page listing draws still to come by it replaces no day.
+    HistoryDownloadRun(net::PlanServiceClient& service, ConfigDb* db, HistoryRunPlan plan, const Clock& clock,
+                       QObject* parent = nullptr);
     ~HistoryDownloadRun() override;
 
     void start();
@@ -67,6 +71,7 @@ private:
     net::PlanServiceClient& m_service;
     ConfigDb* m_db;
     HistoryRunPlan m_plan;
+    const Clock& m_clock;
     // Day i is asked for on channel i % kPagesInFlight, which day i - kPagesInFlight has left.
     std::array<net::RequestChannel, kPagesInFlight> m_channels;
     std::vector<std::optional<net::NetReply>> m_replies; // by day, until the day is handled

@@ -321,9 +321,9 @@ void FrmMain::onLatestDraw(const QString& replyText, bool notify)
     const auto draw = ParseDrawReply(replyText.toStdString());
     if (!draw)
         return;
-    const auto effect = m_tracker.acceptLatest(*draw, ToDate(today()));
+    const auto effect = m_tracker.acceptLatest(*draw, ToLocalTime(m_services.clock.now()));
     applyTimerState();
-    if (effect == DrawTracker::ReplyEffect::Repeat)
+    if (effect != DrawTracker::ReplyEffect::NewDraw)
         return;
     const QString period = Q(draw->period);
     const QString number = Q(draw->number);
@@ -373,10 +373,12 @@ void FrmMain::loadTrendDraws(int attempt)
 void FrmMain::onTrendPage(const TrendPage& page, int attempt)
 {
     // The rows read before a bad row are stored and followed by the clock; a retry stores only
-    // what is still missing.
+    // what is still missing. A row of a period still to be drawn is neither: stored, it would stand
+    // for good in place of the real draw.
+    const LocalTime now = ToLocalTime(m_services.clock.now());
     for (const auto& draw : page.draws) {
-        storeDraw(draw);
-        m_tracker.acceptTrendRow(draw, ToDate(today()));
+        if (m_tracker.acceptTrendRow(draw, now))
+            storeDraw(draw);
     }
     if (page.error) {
         // Bounded retries with a pause, each from the request on.

@@ -59,9 +59,11 @@ int Main(int argc, char** argv)
         return 1;
 
     // One instance per data folder; a stale lock of a crashed run is taken over.
-    std::unique_ptr<QLockFile> lock = LockDataDir(dataDir, messages);
+    // A second start ends quietly; a folder that cannot be written is a failure.
+    DataDirLockRefusal refusal = DataDirLockRefusal::None;
+    std::unique_ptr<QLockFile> lock = LockDataDir(dataDir, messages, &refusal);
     if (!lock)
-        return 0;
+        return refusal == DataDirLockRefusal::Running ? 0 : 1;
     // Earlier versions kept the data one folder further down; it moves up once. Should that fail,
     // this run works on the folder where the data still is.
     if (QDir::cleanPath(dataDir) == QDir::cleanPath(DefaultDataDir())) {
@@ -69,9 +71,9 @@ int Main(int argc, char** argv)
         if (used != dataDir) {
             lock.reset();
             dataDir = used;
-            lock = LockDataDir(dataDir, messages);
+            lock = LockDataDir(dataDir, messages, &refusal);
             if (!lock)
-                return 0;
+                return refusal == DataDirLockRefusal::Running ? 0 : 1;
         }
     }
 

@@ -115,12 +115,22 @@ DataFolderMove MoveDataFolderUp(const QString& oldDir, const QString& newDir)
 {
     DataFolderMove result;
     const QDir from(oldDir), to(newDir);
-    if (!QFileInfo(oldDir).isDir() || Occupied(to.filePath(kConfigDbName)))
+    if (!QFileInfo(oldDir).isDir())
         return result;
-    const auto fail = [&result](const QString& reason) {
+    // With a database of its own the earlier folder is not the rest of a move but the data of an
+    // earlier version, which may be using it: it is left alone.
+    result.resumed = Occupied(to.filePath(kConfigDbName));
+    if (result.resumed && Occupied(from.filePath(kConfigDbName))) {
+        result.resumed = false;
+        return result;
+    }
+    const auto fail = [&result, &from](const QString& reason) {
         result.outcome = DataFolderMove::Outcome::Failed;
         result.reason = reason;
         result.renamed.clear();
+        result.left =
+            from.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        result.left.removeAll(kLockFileName);
         return result;
     };
     std::error_code madeError;
@@ -162,7 +172,8 @@ DataFolderMove MoveDataFolderUp(const QString& oldDir, const QString& newDir)
         if (!ok)
             break;
         QString target = name;
-        if (Occupied(to.filePath(name))) {
+        // The database these belonged to has gone ahead; beside it they would be taken for its own.
+        if (Occupied(to.filePath(name)) || (result.resumed && kConfigDbCompanions.contains(name))) {
             target = FreeName(to, name);
             result.renamed << QDir::toNativeSeparators(from.filePath(name)) + QStringLiteral(" → ") + target;
         }
@@ -190,7 +201,10 @@ QString MoveEarlierDataFolder(const QString& oldDir, const QString& newDir, Mess
     case DataFolderMove::Outcome::NothingToMove:
         return newDir;
     case DataFolderMove::Outcome::Moved: {
-        QString text = QStringLiteral("数据文件夹已从 %1 移到 %2。").arg(oldShown, newShown);
+        QString text = move.resumed
+                           ? QStringLiteral("上次启动时没有移完的数据文件夹已移完：%1 中余下的文件已移到 %2。")
+                                 .arg(oldShown, newShown)
+                           : QStringLiteral("数据文件夹已从 %1 移到 %2。").arg(oldShown, newShown);
         if (!move.renamed.isEmpty()) {
             QStringList shown = move.renamed.mid(0, kMostRenamedShown);
             if (move.renamed.size() > kMostRenamedShown)
@@ -202,6 +216,19 @@ QString MoveEarlierDataFolder(const QString& oldDir, const QString& newDir, Mess
     }
     case DataFolderMove::Outcome::Failed:
         break;
+    }
+    if (move.resumed) {
+        // Config.db is already in the present folder: the run goes on there, and the user learns
+        // which files are still in the earlier one.
+        QStringList shown = move.left.mid(0, kMostRenamedShown);
+        if (move.left.size() > kMostRenamedShown)
+            shown << QStringLiteral("…");
+        messages.show(nullptr, QStringLiteral("错误"),
+                      QStringLiteral("上次启动时没有移完的数据文件夹仍无法移完：%3\n数据库已在 %2，本次使用它；"
+                                     "以下文件或文件夹仍在 %1，下次启动时再试：\n%4")
+                          .arg(oldShown, newShown, move.reason, shown.join(QLatin1Char('\n'))),
+                      MessageIcon::Error);
+        return newDir;
     }
     messages.show(nullptr, QStringLiteral("错误"),
                   QStringLiteral("无法把数据文件夹从 %1 移到 %2：%3\n文件都留在原处，本次仍使用 %1，下次启动时再试。")
@@ -224,13 +251,31 @@ bool EnsureDataDir(const QString& dataDir, MessageSink& messages)
     return false;
 }
 
-std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages)
+std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages, DataDirLockRefusal* refusal)
 {
     auto lock = std::make_unique<QLockFile>(QDir(dataDir).filePath(kLockFileName));
     // Only a lock whose process is gone is stale, however long a run has held it.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
+    if (lock->tryLock(0)) {
+        if (refusal)
+            *refusal = DataDirLockRefusal::None;
         return lock;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        // No lock file could be made: nobody else is running, the folder refuses writes.
+        if (refusal)
+            *refusal = DataDirLockRefusal::NotWritable;
+        const QString folder = QDir::toNativeSeparators(dataDir);
+        const QString reason = lock->error() == QLockFile::PermissionError ? QStringLiteral("没有写入权限")
+                                                                           : QStringLiteral("无法在其中创建文件");
+        const QString text = QStringLiteral("无法写入数据文件夹：%1\n原因：%2").arg(folder, reason);
+        std::fputs((QStringLiteral("qinglan: ") + text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        messages.show(nullptr, QStringLiteral("错误"), text, MessageIcon::Error);
+        return nullptr;
+    }
+    if (refusal)
+        *refusal = DataDirLockRefusal::Running;
     // Said on the terminal too, where a second start from a shell or a script is seen at once.
     std::fputs("qinglan: 程序已经在运行！\n", stderr);
     std::fflush(stderr);

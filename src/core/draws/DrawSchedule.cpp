@@ -36,4 +36,21 @@ DrawSchedule BuildDrawSchedule(Date day)
     return schedule;
 }
 
+std::optional<LocalTime> PeriodDrawTime(std::string_view period)
+{
+    if (!IsPeriodCode(period))
+        return std::nullopt;
+    const auto day = PeriodDate(period);
+    const auto serial = PeriodSerial(period);
+    if (!day || !serial)
+        return std::nullopt;
+    return BuildDrawSchedule(*day).slot(*serial);
+}
+
+bool IsDrawnBy(std::string_view period, LocalTime now)
+{
+    const auto time = PeriodDrawTime(period);
+    return time && *time <= now;
+}
+
 } // namespace qinglan

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qinglan {
 
@@ -23,10 +24,22 @@ public:
 
 private:
     friend DrawSchedule BuildDrawSchedule(Date day);
+
+// The draw time of a period code: its serial's slot on its own day; nothing for a malformed code.
+std::optional<LocalTime> PeriodDrawTime(std::string_view period);
+// Whether a period has been drawn by now: its draw time has come. A period still to be drawn has
+// no result, whatever a source reports for it.
+bool IsDrawnBy(std::string_view period, LocalTime now);
     Date m_day{};
     std::array<LocalTime, kDrawsPerDay> m_slots{};
 };
 
 DrawSchedule BuildDrawSchedule(Date day);
+
+// The draw time of a period code: its serial's slot on its own day; nothing for a malformed code.
+std::optional<LocalTime> PeriodDrawTime(std::string_view period);
+// Whether a period has been drawn by now: its draw time has come. A period still to be drawn has
+// no result, whatever a source reports for it.
+bool IsDrawnBy(std::string_view period, LocalTime now);
 
 } // namespace qinglan

@@ -91,6 +91,7 @@ std::string AwardPagePath(Date day)
 AwardPage ParseAwardPage(std::string_view page, Date day)
 {
     AwardPage result;
+    result.day = day;
     result.hasResults = page.find(kResultsBlock) != std::string_view::npos;
     if (!result.hasResults)
         return result;
@@ -133,6 +134,11 @@ AwardPage ParseAwardPage(std::string_view page, Date day)
         result.draws.push_back(ReportedDraw{MakePeriodCode(day, serial), std::move(number), FormatDate(day)});
     }
     return result;
+}
+
+bool AwardPage::listsUndrawn(LocalTime now) const
+{
+    return lastSerialShown > 0 && !IsDrawnBy(MakePeriodCode(day, lastSerialShown), now);
 }
 
 } // namespace qinglan

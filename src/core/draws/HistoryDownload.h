@@ -50,6 +50,7 @@ std::string AwardPagePath(Date day);
 // What a day's award page gives.
 struct AwardPage
 {
+    Date day{}; // the draw day the page was read for
     // The page holds the results block; without it the day is left as it is stored.
     bool hasResults = false;
     // Serials from 001 on that have their period marker, up to the first missing one: what the
@@ -68,11 +69,18 @@ struct AwardPage
         return hasResults && periodsListed > 0 && periodsListed == lastSerialShown &&
                draws.size() == static_cast<std::size_t>(periodsListed);
     }
+    // The page shows a period whose draw time has not come by now (the program's clock): it is
+    // not the day's results, whatever else it holds.
+    bool listsUndrawn(LocalTime now) const;
     // Whether the stored rows of the day are to be replaced by `draws`, given how many rows are
     // stored for it. Only a complete page replaces a day, and never with fewer draws than are
     // stored: a page cut cleanly between two entries looks complete, and a site that lags behind
-    // the latest-draw retrieval lists fewer of today's draws than are already stored.
-    bool replacesDay(std::size_t storedRows) const { return complete() && draws.size() >= storedRows; }
+    // the latest-draw retrieval lists fewer of today's draws than are already stored. A page that
+    // lists draws still to come replaces nothing.
+    bool replacesDay(std::size_t storedRows, LocalTime now) const
+    {
+        return complete() && !listsUndrawn(now) && draws.size() >= storedRows;
+    }
 };
 
 // Reads a day's award page. A period's marker is data-period="yyMMddNNN">; its number is the

@@ -105,9 +105,13 @@ void DrawTracker::advance(const std::string& period, Date today)
     m_currentPeriod = next->nextPeriod;
 }
 
-DrawTracker::ReplyEffect DrawTracker::acceptLatest(const ReportedDraw& draw, Date today)
+DrawTracker::ReplyEffect DrawTracker::acceptLatest(const ReportedDraw& draw, LocalTime now)
 {
     m_timerEnabled = true;
+    // A reply ahead of the schedule would move the countdown past draws still to come.
+    if (!IsDrawnBy(draw.period, now))
+        return ReplyEffect::NotYetDrawn;
+    const Date today = DateOf(now);
     if (draw.period == m_lastDrawPeriod) {
         m_intervalMs = kFetchingIntervalMs;
         return ReplyEffect::Repeat;
@@ -118,10 +122,13 @@ DrawTracker::ReplyEffect DrawTracker::acceptLatest(const ReportedDraw& draw, Dat
     return ReplyEffect::NewDraw;
 }
 
-void DrawTracker::acceptTrendRow(const ReportedDraw& draw, Date today)
+bool DrawTracker::acceptTrendRow(const ReportedDraw& draw, LocalTime now)
 {
+    if (!IsDrawnBy(draw.period, now))
+        return false;
     m_lastDrawPeriod = draw.period;
-    advance(draw.period, today);
+    advance(draw.period, DateOf(now));
+    return true;
 }
 
 DrawClockTick DrawTracker::tick(LocalTime now)

@@ -52,12 +52,16 @@ public:
 
     // What a reply of the plan server's draw endpoint does.
     enum class ReplyEffect {
-        Repeat, // the shown draw again: poll every 3 s
-        NewDraw // shown, stored, clock moved on
+        Repeat,     // the shown draw again: poll every 3 s
+        NewDraw,    // shown, stored, clock moved on
+        NotYetDrawn // a period whose draw time has not come by now: not shown, not stored, the
+                    // clock goes on as it was
     };
-    ReplyEffect acceptLatest(const ReportedDraw& draw, Date today);
-    // A row of the trend page: the clock follows it, nothing is shown.
-    void acceptTrendRow(const ReportedDraw& draw, Date today);
+    // now: the program's clock; its day is "today".
+    ReplyEffect acceptLatest(const ReportedDraw& draw, LocalTime now);
+    // A row of the trend page: the clock follows it, nothing is shown. False for a period whose
+    // draw time has not come by now: the row is not to be stored and the clock does not follow it.
+    bool acceptTrendRow(const ReportedDraw& draw, LocalTime now);
     // The manual refresh: whatever comes next counts as new.
     void forgetShownDraw() { m_lastDrawPeriod.clear(); }
 
