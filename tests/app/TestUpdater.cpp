@@ -128,7 +128,7 @@ private slots:
                                               << QStringList{"完成"} << 1;
         QTest::newRow("a file over the cap, declared")
             << QStringList{file("big", fileCap + 1), file("b", 10)} << QStringList{file("b", 10)}
-            << QStringList{file("big", fileCap + 1) + " 大于单个文件的上限 64 MB"} << 2;
+            << QStringList{file("big", fileCap + 1) + " 大于单个文件的上限 64 MB", "未完成：1 个文件未下载"} << 2;
         QTest::newRow("a file over the cap, undeclared")
             << QStringList{file("endless", 10 * fileCap, false)} << QStringList()
             << QStringList{file("endless", 10 * fileCap, false) + " 大于单个文件的上限 64 MB"} << 1;

@@ -114,8 +114,13 @@ int main(int argc, char** argv)
     }
     if (addresses.empty() && !refused)
         Out() << QStringLiteral("没有要下载的文件\n");
-    else if (!addresses.empty())
+    else if (!addresses.empty() && failures == 0)
         Out() << QStringLiteral("完成；文件在 %1\n").arg(QDir::toNativeSeparators(staging.path()));
+    else if (!addresses.empty())
+        // Not "done": the lines above name each file that did not arrive.
+        Out() << QStringLiteral("未完成：%1 个文件未下载；已下载的文件在 %2\n")
+                     .arg(failures)
+                     .arg(QDir::toNativeSeparators(staging.path()));
     Out().flush();
 
     if (!parser.isSet(noRestartOption)) {
