@@ -251,7 +251,7 @@ private:
         if (m_open.empty())
             return true;
         if (m_open.size() == 1 && !m_open.front()->is_object())
-            return fail("the settings file must hold one JSON object");
+            return refuse("the settings file must hold one JSON object");
         if (m_open.size() >= 2 && ++m_values > m_limit->mostValues)
             return refuse("键 " + Quoted(m_topKey) + " 多于 " + std::to_string(m_limit->mostValues) +
                           " 个值：它只有 " + std::to_string(m_limit->mostValues) + " 个可选的值。");
