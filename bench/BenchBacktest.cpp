@@ -182,6 +182,146 @@ void BM_CancelFiveStar(benchmark::State& state)
 }
 BENCHMARK(BM_CancelFiveStar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
+// 105000 draws, newest first: 5000 tested periods with 99999 behind the oldest of them, the most an
+// extraction reads.
+const std::vector<HistoryDraw>& LongHistory()
+{
+    static const auto history = [] {
+        std::vector<HistoryDraw> draws;
+        std::mt19937 random(13);
+        for (int i = 0; i < kMostPeriods + 100000; ++i) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(random() % 100000));
+            draws.push_back({std::to_string(400000000 - i), i % 50 == 7 ? "——" : number});
+        }
+        return draws;
+    }();
+    return history;
+}
+
+// Every number of the width, blank-separated: the largest typed base a settings file may hold.
+std::string WholeSpace(int width)
+{
+    int space = 1;
+    for (int i = 0; i < width; ++i)
+        space *= 10;
+    std::string text;
+    for (int n = 0; n < space; ++n) {
+        char entry[8];
+        std::snprintf(entry, sizeof entry, "%0*d ", width, n);
+        text += entry;
+    }
+    return text;
+}
+
+// The settings files that cost a back-test the most among those a file may hold: a typed base of
+// the maker's whole space with filters on, and every extracted box reading 99999 periods.
+struct LimitCase
+{
+    const char* name;
+    MakerKind kind;
+    std::string json;
+};
+
+const std::vector<LimitCase>& LimitCases()
+{
+    static const std::vector<LimitCase> cases = [] {
+        const std::string refill = R"("periods": 99999)";
+        return std::vector<LimitCase>{
+            {"typed 2x", MakerKind::TwoStar,
+             R"({"typed": ")" + WholeSpace(2) + R"(", "sums": [0, 1, 17, 18], "spans": [0], "recent": "",
+                 "refill": {"recent": {"periods": 30, "positions": "45"}}})"},
+            {"typed 3x", MakerKind::ThreeStar,
+             R"({"typed": ")" + WholeSpace(3) + R"(", "sums": [0, 1, 26, 27], "spans": [0], "recent": "",
+                 "refill": {"recent": {"periods": 30, "positions": "345"}}})"},
+            {"typed 4x", MakerKind::FourStar,
+             R"({"typed": ")" + WholeSpace(4) + R"(", "sums": [0, 1, 35, 36], "spans": [0], "recent": "",
+                 "refill": {"recent": {"periods": 30, "positions": "2345"}}})"},
+            {"typed 5x", MakerKind::FiveStar,
+             R"({"typed": ")" + WholeSpace(5) + R"(", "sums": [0, 1, 44, 45], "spans": [0], "recent": "",
+                 "refill": {"recent": {"periods": 30}}})"},
+            {"refill 2x", MakerKind::TwoStar,
+             R"({"recent": "", "refill": {"recent": {)" + refill + R"(, "positions": "45"}}})"},
+            {"refill 3x", MakerKind::ThreeStar,
+             R"({"recent": "", "refill": {"recent": {)" + refill + R"(, "positions": "345"}}})"},
+            {"refill 4x", MakerKind::FourStar,
+             R"({"recent": "", "roadText": "", "refill": {"recent": {)" + refill + R"(, "positions": "2345"},
+                 "roadText": {)" +
+                 refill + R"(, "positions": "2345"}}})"},
+            {"refill 5x", MakerKind::FiveStar,
+             R"({"repeat": 1, "refill": {"roadText": {)" + refill + R"(}, "size": {)" + refill + R"(},
+                 "parity": {)" +
+                 refill + R"(}, "edge": {)" + refill + R"(}, "recent": {)" + refill + R"(},
+                 "pairSums": {)" +
+                 refill + R"(}, "pairDiffs": {)" + refill + R"(}}})"},
+        };
+    }();
+    return cases;
+}
+
+// A case of LimitCases() over the given number of periods (range 0: the case, range 1: periods).
+void BM_BacktestAtTheLimits(benchmark::State& state)
+{
+    const auto& limitCase = LimitCases()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(limitCase.name);
+    Table();
+    LongHistory();
+    auto request = DefaultRequest(limitCase.kind);
+    request.settingsJson = limitCase.json;
+    request.periods = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        auto report = RunBacktest(request, LongHistory(), &Table());
+        if (!report.ok())
+            state.SkipWithError(report.error().message.c_str());
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_BacktestAtTheLimits)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {100, kMostPeriods}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// From setting the cancel flag until a 5000-period run of the costliest cases has returned.
+void BM_CancelAtTheLimits(benchmark::State& state)
+{
+    const auto& limitCase = LimitCases()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(limitCase.name);
+    Table();
+    LongHistory();
+    auto request = DefaultRequest(limitCase.kind);
+    request.settingsJson = limitCase.json;
+    request.periods = kMostPeriods;
+    double longest = 0;
+    for (auto _ : state) {
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> running{false};
+        BacktestControl control;
+        control.cancel = &cancel;
+        control.progress = [&running](int, int) { running = true; };
+        std::chrono::steady_clock::time_point returned;
+        std::thread worker([&] {
+            auto report = RunBacktest(request, LongHistory(), &Table(), control);
+            returned = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(report);
+        });
+        while (!running)
+            std::this_thread::yield();
+        const auto asked = std::chrono::steady_clock::now();
+        cancel = true;
+        worker.join();
+        const double delay = std::chrono::duration<double, std::milli>(returned - asked).count();
+        longest = std::max(longest, delay);
+        state.SetIterationTime(delay / 1000);
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_CancelAtTheLimits)
+    ->DenseRange(0, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
+
 long PeakKilobytes()
 {
     std::ifstream status("/proc/self/status");

@@ -86,10 +86,8 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
     if (settingsPath.empty())
         return BadUsage(err, "backtest needs --settings FILE");
     const auto text = ReadFileBounded(settingsPath, makers::kMaxSettingsFileBytes);
-    if (!text.ok()) {
-        err << "qinglan-tool: " << text.error().message << '\n';
-        return kExitFailed;
-    }
+    if (!text.ok())
+        return RefusedInput(err, text.error().message);
     request.settingsJson = *text;
 
     const std::string dataDir = ResolveToolDataDir(dataDirOption);

@@ -17,7 +17,7 @@ int RunConvert(const Args& args, std::ostream& out, std::ostream& err)
             return BadUsage(err, "convert --pane takes two arguments: FILE PLAY_NAME");
         const auto paneText = ReadFileBounded(args[1], kMaxListFileBytes);
         if (!paneText)
-            return BadUsage(err, paneText.error().message);
+            return RefusedInput(err, paneText.error().message);
         auto waiting = ExtractWaitingNumbers(*paneText);
         if (!waiting) {
             err << "qinglan-tool: " << waiting.error().message << '\n';

@@ -57,7 +57,7 @@ int RunIntersect(const Args& args, std::ostream& out, std::ostream& err)
     for (const auto& file : files) {
         auto text = ReadFileBounded(file, kMaxListFileBytes);
         if (!text)
-            return BadUsage(err, text.error().message);
+            return RefusedInput(err, text.error().message);
         settings.sets.push_back(std::move(text).value());
     }
     const auto result = Intersect(settings);

@@ -88,10 +88,8 @@ int RunMakeGroupSelect(const Args& args, std::ostream& out, std::ostream& err)
     makers::GroupSelectSettings settings;
     if (!settingsPath.empty()) {
         const auto text = ReadSettingsFile(settingsPath);
-        if (!text.ok()) {
-            err << "qinglan-tool: " << text.error().message << '\n';
-            return kExitFailed;
-        }
+        if (!text.ok())
+            return RefusedInput(err, text.error().message);
         auto loaded = makers::GroupSelectSettingsFromJson(*text);
         if (!loaded.ok()) {
             err << settingsPath << ": " << loaded.error().message << '\n';
@@ -161,10 +159,8 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
         return BadUsage(err, "make needs --settings FILE or --complement TEXT");
 
     const auto text = ReadSettingsFile(settingsPath);
-    if (!text.ok()) {
-        err << "qinglan-tool: " << text.error().message << '\n';
-        return kExitFailed;
-    }
+    if (!text.ok())
+        return RefusedInput(err, text.error().message);
     if (width == 5)
         return MakeFiveStarFrom(settingsPath, *text, dataDir, explain, out, err);
     if (width == 2)

@@ -45,7 +45,7 @@ int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err)
     // The window reads no more of a reply than this; neither does the tool.
     const auto reply = ReadFileBounded(path, kMaxSchemeReplyBytes);
     if (!reply)
-        return BadUsage(err, reply.error().message);
+        return RefusedInput(err, reply.error().message);
 
     const auto tally = TallySchemeReply(*reply, tolerances);
     if (!tally) {

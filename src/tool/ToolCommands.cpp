@@ -38,6 +38,12 @@ int BadUsage(std::ostream& err, std::string_view message)
     return kExitBadUsage;
 }
 
+int RefusedInput(std::ostream& err, std::string_view reason)
+{
+    err << "qinglan-tool: " << reason << '\n';
+    return kExitFailed;
+}
+
 namespace {
 
 void PrintHelp(std::ostream& out)

@@ -9,7 +9,7 @@ namespace qinglan::tool {
 
 // Exit codes of qinglan-tool.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;   // the command ran and failed
+inline constexpr int kExitFailed = 1;   // the command ran and failed, or refused an input file
 inline constexpr int kExitBadUsage = 2; // bad arguments: one line on stderr
 
 using Args = std::vector<std::string>;
@@ -31,6 +31,11 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err);
 
 // Writes "qinglan-tool: " + message on one line and returns kExitBadUsage.
 int BadUsage(std::ostream& err, std::string_view message);
+
+// An input file the command was given and could not take (missing, a folder, unreadable, over its
+// limit): the reason on one line of stderr and kExitFailed, whatever the command. The arguments
+// were right; the file was not.
+int RefusedInput(std::ostream& err, std::string_view reason);
 
 int RunClassify(const Args& args, std::ostream& out, std::ostream& err);
 int RunSchedule(const Args& args, std::ostream& out, std::ostream& err);

@@ -67,7 +67,7 @@ int RunVerify(const Args& args, std::ostream& out, std::ostream& err)
     }
     const auto bets = ReadFileBounded(*betsFile, kMaxListFileBytes);
     if (!bets)
-        return BadUsage(err, bets.error().message);
+        return RefusedInput(err, bets.error().message);
     if (const auto problem = CheckVerificationInput(positions, *bets)) {
         err << problem->message << '\n';
         return kExitFailed;

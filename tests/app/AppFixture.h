@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -112,6 +113,19 @@ inline void ActivateLink(QObject* label)
 inline void Click(QWidget* window, const char* name)
 {
     QTest::mouseClick(Find<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// Clicks "载入设置…" of the maker window and waits until the file is applied or refused (it is
+// read off the window's thread).
+inline void LoadPreset(QWidget* window)
+{
+    auto* panel = window->findChild<qinglan::app::ResultPanel*>();
+    if (!panel)
+        qFatal("no result panel");
+    QSignalSpy loaded(panel, &qinglan::app::ResultPanel::presetLoaded);
+    Click(window, "loadPresetButton");
+    if (!loaded.wait(10000))
+        qFatal("the settings file was neither applied nor refused");
 }
 
 // Clicks the toggle of a group, found by the group's and the toggle's object names.

@@ -101,7 +101,7 @@ private slots:
 
         Frm6ZhuXuan window(*app.services);
         window.resultPanel()->setFileChooser(&chooser);
-        Click(&window, "loadPresetButton");
+        LoadPreset(&window);
         QVERIFY(!IsOn(&window, "kinds", "zhushan"));
         QVERIFY(IsOn(&window, "spans", "x05"));
         Click(&window, "generateButton");

@@ -67,7 +67,7 @@ struct MakerApp
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
             qFatal("cannot write the settings file");
         file.close();
-        Click(w(), "loadPresetButton");
+        LoadPreset(w());
     }
 
     AppFixture app;

@@ -202,7 +202,7 @@ private slots:
         }
         Frm3Xing window(*app.services);
         window.resultPanel()->setFileChooser(&chooser);
-        Click(&window, "loadPresetButton");
+        LoadPreset(&window);
         QVERIFY(IsOn(&window, "shapes", "shangjieti"));
         QVERIFY(!IsOn(&window, "baseRow0", "2"));
         Click(&window, "generateButton");
@@ -226,7 +226,7 @@ private slots:
         bad.write(R"({"shapes": ["组七"]})");
         bad.close();
         window.resultPanel()->setFileChooser(&chooser);
-        Click(&window, "loadPresetButton");
+        LoadPreset(&window);
         QCOMPARE(app.messages.last().title, QString("错误"));
         QVERIFY(app.messages.last().text.contains("\"shapes\""));
         QVERIFY(IsOn(&window, "shapes", "shangjieti"));
@@ -292,12 +292,80 @@ private slots:
         FixedFileChooser chooser(path);
         window.resultPanel()->setFileChooser(&chooser);
         Click(&window, "quickBig");
-        const long growth = PeakGrowthMb([&] { Click(&window, "loadPresetButton"); });
+        const long growth = PeakGrowthMb([&] { LoadPreset(&window); });
         QCOMPARE(app.messages.last().title, QString("错误"));
         QCOMPARE(app.messages.last().text, "无法载入设置：文件 " + path + " 大于 16 MB，已停止读取。");
         QCOMPARE(app.messages.last().icon, MessageIcon::Error);
         QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
         QVERIFY(IsOn(&window, "baseRow0", "5"));
+    }
+
+    // "载入设置…" on the largest files: 16 MB of one typed base or of millions of sums are refused
+    // with the key named, and a typed base of every five-star number (the most a file may hold) is
+    // applied; the window goes on answering and its memory stays near where it was.
+    void loadPresetOfLargeFiles_data()
+    {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("says"); // empty when the file is applied
+        const int bytes = 16 * 1024 * 1024 - 64;
+        QByteArray typed = "{\"typed\": \"";
+        typed.reserve(bytes + 16);
+        while (typed.size() < bytes)
+            typed += "12345 ";
+        QTest::newRow("16 MB typed base") << "5x" << typed + "\"}" << "\"typed\" 长于 800000 字节";
+        QByteArray sums = "{\"sums\": [";
+        sums.reserve(bytes + 16);
+        while (sums.size() < bytes)
+            sums += "1,";
+        QTest::newRow("5.6 million sums") << "2x" << sums + "1]}" << "\"sums\" 多于 19 个值";
+        QByteArray every = "{\"typed\": \"";
+        for (int n = 0; n < 100000; ++n)
+            every += QByteArray::number(n).rightJustified(5, '0') + ' ';
+        QTest::newRow("every five-star number typed") << "5x" << every + "\"}" << QString();
+
+    }
+    void loadPresetOfLargeFiles()
+    {
+        QFETCH(QString, maker);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, says);
+        AppFixture app;
+        const QString path = WriteFile(app.dir, "large.json", QString());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
+        }
+        json.clear();
+        std::unique_ptr<QWidget> window;
+        if (maker == "5x")
+            window = std::make_unique<Frm5Xing>(*app.services);
+        else
+            window = std::make_unique<Frm2Xing>(*app.services);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        FixedFileChooser chooser(path);
+        window->findChild<ResultPanel*>()->setFileChooser(&chooser);
+
+        EventLoopPause pause;
+        long growth = 0;
+        pause.start();
+        growth = PeakGrowthMb([&] { LoadPreset(window.get()); });
+        QVERIFY(pause.finish());
+        qInfo("loading %s: longest pause %lld ms, memory +%ld MB", QTest::currentDataTag(), qlonglong(pause.longestMs()),
+              growth);
+        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        if (says.isEmpty()) {
+            // Reading and parsing are the worker's; showing 100000 bets in the box is the window's
+            // own (as long as showing a result of as many), and is not held to the budget here.
+            QVERIFY2(app.messages.messages().isEmpty(), qPrintable(app.messages.last().text));
+            QCOMPARE(BoxText(window.get(), "typedBase").count(' '), 100000);
+        } else {
+            QVERIFY2(pause.longestMs() <= kAnswerBudgetMs,
+                     qPrintable(QStringLiteral("the window stood still for %1 ms").arg(pause.longestMs())));
+            QCOMPARE(app.messages.last().title, QString("错误"));
+            QVERIFY2(app.messages.last().text.contains(says), qPrintable(app.messages.last().text));
+        }
     }
 
     // "载入设置…" on a file whose key or value is a megabyte: the message quotes no more than 64
@@ -331,7 +399,7 @@ private slots:
 
         EventLoopPause pause;
         pause.start();
-        Click(&window, "loadPresetButton");
+        LoadPreset(&window);
         QVERIFY(pause.finish());
         const qint64 longestGap = pause.longestMs();
         qInfo("longest pause while a settings file with a key or value of 1 MB was refused: %lld ms",
@@ -623,7 +691,7 @@ private slots:
         Click(&window, "generateButton");
         QCOMPARE(LabelText(&window, "resultCount"), QString("共 20 注"));
         QVERIFY(!LabelText(&window, "killSummary").isEmpty());
-        Click(&window, "loadPresetButton");
+        LoadPreset(&window);
         QVERIFY(!IsOn(&window, "sums", "x10"));
         QCOMPARE(BoxText(&window, "resultBox"), QString());
         QCOMPARE(LabelText(&window, "resultCount"), QString("共 0 注"));
@@ -635,7 +703,7 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
         bad.write(R"({"sums": [99]})");
         bad.close();
-        Click(&window, "loadPresetButton");
+        LoadPreset(&window);
         QCOMPARE(app.messages.last().title, QString("错误"));
         QCOMPARE(LabelText(&window, "resultCount"), QString("共 25 注"));
     }

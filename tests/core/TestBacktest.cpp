@@ -812,6 +812,48 @@ private slots:
         QTest::newRow("5x as typed") << "5x"
                                      << R"({"repeat": 1, "latestDraw": "12345", "pairSums": "1,2,3 4",
             "pairDiffs": "0", "size": "大大大大大", "recent": "00000 11111", "refill": {"size": {"periods": 2}}})";
+        // Typed bases go through the shared work too: a typed bet may come twice, and numbers
+        // outside the base are judged as the maker judges typed bets. Larger bases, so that some
+        // periods hit: the first numbers of the width, fifty of them twice.
+        const auto firstNumbers = [](int count, int width) {
+            QStringList typed;
+            for (int n = 0; n < count; ++n)
+                typed << QString::number(n).rightJustified(width, '0');
+            return (typed + typed.mid(0, 50)).join(' ');
+        };
+        const auto json = [](const QString& typed, const char* rest) {
+            return QStringLiteral("{\"typed\": \"%1\", %2}").arg(typed, QString::fromUtf8(rest));
+        };
+        QTest::newRow("2x typed")
+            << "2x"
+            << json("12 34 34 56\\n78 90 01 " + firstNumbers(30, 2),
+                    "\"sums\": [3], \"spans\": [0], \"recent\": \"\", "
+                    "\"refill\": {\"recent\": {\"periods\": 9, \"positions\": \"345\"}}");
+        QTest::newRow("3x typed") << "3x"
+                                  << json(firstNumbers(600, 3),
+                                          "\"sums\": [6, 27], \"shapes\": [\"豹子\"], "
+                                          "\"refill\": {\"recent\": {\"periods\": 25}}");
+        QTest::newRow("4x typed") << "4x"
+                                  << json(firstNumbers(6000, 4),
+                                          "\"sums\": [0, 10], \"refill\": {\"roadText\": {\"periods\": 30, "
+                                          "\"positions\": \"2345\"}, \"recent\": {\"periods\": 3}}");
+        QTest::newRow("5x typed")
+            << "5x"
+            << json(firstNumbers(60000, 5),
+                    "\"sums\": [15, 45], \"fiveShapes\": [\"上山\"], \"repeat\": 2, "
+                    "\"refill\": {\"size\": {\"periods\": 3}, \"recent\": {\"periods\": 40}, "
+                    "\"pairSums\": {\"periods\": 7}, \"roadText\": {\"periods\": 2}}");
+        // Extractions longer than the history behind the oldest periods, and of no period at all.
+        QTest::newRow("4x long extraction")
+            << "4x"
+            << "{\"rows\": [\"0123456789\", \"0123456789\", \"0123456789\", \"13579\"], \"refill\": "
+               "{\"roadText\": {\"periods\": 99999, \"positions\": \"1234\"}, \"recent\": {\"periods\": 0}}}";
+        QTest::newRow("5x long extraction")
+            << "5x"
+            << "{\"rows\": [\"0123456789\", \"0123456789\", \"0123456789\", \"0123456789\", \"13579\"], "
+               "\"repeat\": 1, \"latestDraw\": \"13579\", \"refill\": {\"recent\": {\"periods\": 99999}, "
+               "\"pairDiffs\": {\"periods\": 1}, "
+               "\"edge\": {\"periods\": 0}}}";
         QTest::newRow("zx") << "zx"
                             << R"({"kinds": ["组六"], "rows": "012345678", "bankerDigits": "5",
             "bankerCounts": [0, 1], "groups": "01 23", "groupCounts": [1], "sums": [3, 24], "spans": [9],

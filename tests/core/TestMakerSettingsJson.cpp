@@ -1,8 +1,81 @@
+#include "EndlessInput.h"
 #include "TestSupport.h"
 #include "makers/MakerSettingsJson.h"
+#include "model/FiveStarAttributes.h"
 
 using namespace qinglan;
 using namespace qinglan::makers;
+
+
+namespace {
+
+// The makers by the tool's names; the error of loading the text into that maker's settings.
+std::optional<std::string> LoadError(const QString& maker, const std::string& text)
+{
+    const auto error = [](const auto& result) {
+        return result.ok() ? std::nullopt : std::optional<std::string>(result.error().message);
+    };
+    if (maker == "2x")
+        return error(TwoStarSettingsFromJson(text));
+    if (maker == "3x")
+        return error(ThreeStarSettingsFromJson(text));
+    if (maker == "4x")
+        return error(FourStarSettingsFromJson(text));
+    if (maker == "5x")
+        return error(FiveStarSettingsFromJson(text));
+    return error(GroupSelectSettingsFromJson(text));
+}
+
+QByteArray Quote(const QString& text)
+{
+    return "\"" + text.toUtf8() + "\"";
+}
+
+// {"key": [values…]} with the values written as they are.
+QByteArray ListFile(const char* key, const QList<QByteArray>& values)
+{
+    return "{\"" + QByteArray(key) + "\": [" + values.join(", ") + "]}";
+}
+
+QList<QByteArray> Numbers(int low, int high)
+{
+    QList<QByteArray> values;
+    for (int n = low; n <= high; ++n)
+        values << QByteArray::number(n);
+    return values;
+}
+
+// Every pattern of the width written with the classes' characters (e.g. "大小").
+QList<QByteArray> Patterns(const QStringList& classes, int width)
+{
+    QStringList patterns{QString()};
+    for (int i = 0; i < width; ++i) {
+        QStringList longer;
+        for (const auto& pattern : patterns) {
+            for (const auto& c : classes)
+                longer << pattern + c;
+        }
+        patterns = longer;
+    }
+    QList<QByteArray> quoted;
+    for (const auto& pattern : patterns)
+        quoted << Quote(pattern);
+    return quoted;
+}
+
+// Every number of the width, blank-separated, and `extra` more.
+QByteArray TypedBase(int width, int extra)
+{
+    int space = 1;
+    for (int i = 0; i < width; ++i)
+        space *= 10;
+    QByteArray text;
+    for (int n = 0; n < space + extra; ++n)
+        text += QByteArray::number(n % space).rightJustified(width, '0') + (n % 10 == 9 ? "\r\n" : " ");
+    return "{\"typed\": \"" + text.replace("\r\n", "\\r\\n") + "\"}";
+}
+
+} // namespace
 
 class TestMakerSettingsJson : public QObject
 {
@@ -187,7 +260,11 @@ private slots:
         QByteArray manyKeys = "{\"refill\": {";
         for (int n = 0; n < 5000; ++n)
             manyKeys += "\"k" + QByteArray::number(n) + "\": 0, ";
-        QTest::newRow("an object of thousands of keys") << manyKeys + "\"end\": 0}}" << "more than 1000 keys";
+        QTest::newRow("a box's object of thousands of keys") << manyKeys + "\"end\": 0}}" << "\"refill\" 多于 64 个值";
+        QByteArray manyTopKeys = "{";
+        for (int n = 0; n < 5000; ++n)
+            manyTopKeys += "\"k" + QByteArray::number(n) + "\": 0, ";
+        QTest::newRow("an object of thousands of keys") << manyTopKeys + "\"end\": 0}" << "more than 1000 keys";
         QTest::newRow("number beyond a double") << QByteArray(R"({"sums": [1e999]})") << "1e999";
         QTest::newRow("text after the object") << QByteArray(R"({"sums": []} {})") << "line 1";
         QTest::newRow("a comment") << QByteArray("{\n// sums\n}") << "line 2";
@@ -225,6 +302,119 @@ private slots:
             for (qsizetype i = 1; i < pieces.size(); i += 2)
                 QVERIFY2(pieces[i].size() <= 65, qPrintable(message));
         }
+    }
+
+    // A file holds no more than a window shows: each list at most its choices, a typed base at
+    // most the maker's whole space. A list of all its choices loads; one value more (which can
+    // only be a repeat) is refused with the key named, as is a bet more than the space.
+    void listsAndTypedBasesAreBounded_data()
+    {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QByteArray>("all");
+        QTest::addColumn<QByteArray>("oneMore");
+        QTest::addColumn<QString>("says");
+        const auto row = [](const QString& maker, const char* key, QList<QByteArray> values, const QString& says) {
+            const QByteArray all = ListFile(key, values);
+            values << values.first();
+            QTest::addRow("%s %s", qPrintable(maker), key) << maker << all << ListFile(key, values) << says;
+        };
+        const QStringList widths{"2x", "3x", "4x", "5x"};
+        for (int width = 2; width <= 5; ++width) {
+            const QString maker = widths[width - 2];
+            const auto count = [](int n) { return QString(" 多于 %1 个值").arg(n); };
+            row(maker, "sums", Numbers(0, 9 * width), "\"sums\"" + count(9 * width + 1));
+            row(maker, "spans", Numbers(0, 9), "\"spans\"" + count(10));
+            row(maker, "bankerCounts", Numbers(0, width), "\"bankerCounts\"" + count(width + 1));
+            row(maker, "groupCounts", Numbers(1, 8), "\"groupCounts\"" + count(8));
+            if (width < 5) {
+                row(maker, "size", Patterns({"大", "小"}, width), "\"size\"" + count(1 << width));
+                row(maker, "parity", Patterns({"奇", "偶"}, width), "\"parity\"" + count(1 << width));
+                row(maker, "edge", Patterns({"边", "中"}, width), "\"edge\"" + count(1 << width));
+            }
+            if (width < 4) {
+                const int roads = width == 2 ? 9 : 27;
+                row(maker, "roads", Patterns({"0", "1", "2"}, width), "\"roads\"" + count(roads));
+            }
+            const int space = QString("1%1").arg(QString(width, '0')).toInt();
+            QTest::addRow("%s typed", qPrintable(maker))
+                << maker << TypedBase(width, 0) << TypedBase(width, 1) << QString("\"typed\" 多于 %1 注").arg(space);
+            // Blanks alone hold no bet but still make a box too long to show.
+            const QByteArray blanks(space * (width + 3), ' ');
+            QTest::addRow("%s typed blanks", qPrintable(maker))
+                << maker << "{\"typed\": \"" + blanks + "\"}" << "{\"typed\": \"" + blanks + " \"}"
+                << QString("\"typed\" 长于 %1 字节").arg(space * (width + 3));
+        }
+        QList<QByteArray> shapes;
+        for (const auto& shape : ThreeStarShapes())
+            shapes << Quote(q(shape.name));
+        row("3x", "shapes", shapes, "\"shapes\" 多于 12 个值");
+        QList<QByteArray> fiveShapes;
+        for (const auto& shape : kFiveStarShapes)
+            fiveShapes << Quote(q(shape.column));
+        row("5x", "fiveShapes", fiveShapes, "\"fiveShapes\" 多于 8 个值");
+        QList<QByteArray> groupKinds;
+        for (const auto kind : kFiveStarGroupKinds)
+            groupKinds << Quote(q(kind));
+        row("5x", "groupKinds", groupKinds, "\"groupKinds\" 多于 7 个值");
+        row("zx", "kinds", {Quote("组三"), Quote("组六")}, "\"kinds\" 多于 2 个值");
+        row("zx", "sums", Numbers(1, 26), "\"sums\" 多于 26 个值");
+        row("zx", "spans", Numbers(0, 9), "\"spans\" 多于 10 个值");
+        row("zx", "bankerCounts", Numbers(0, 3), "\"bankerCounts\" 多于 4 个值");
+        row("zx", "groupCounts", Numbers(1, 8), "\"groupCounts\" 多于 8 个值");
+        // A text box of the file longer than any box holds.
+        QTest::addRow("4x combos of more than a megabyte")
+            << "4x" << "{\"combos\": \"" + QByteArray(1 << 20, '1') + "\"}"
+            << "{\"combos\": \"" + QByteArray((1 << 20) + 1, '1') + "\"}" << "\"combos\" 长于 1 MB";
+    }
+    void listsAndTypedBasesAreBounded()
+    {
+        QFETCH(QString, maker);
+        QFETCH(QByteArray, all);
+        QFETCH(QByteArray, oneMore);
+        QFETCH(QString, says);
+        const auto accepted = LoadError(maker, all.toStdString());
+        QVERIFY2(!accepted, accepted ? accepted->c_str() : "");
+        const auto refused = LoadError(maker, oneMore.toStdString());
+        QVERIFY(refused);
+        QVERIFY2(q(*refused).contains(says), refused->c_str());
+    }
+
+    // A file of 16 MB, the most that is read, holding millions of values or one huge typed base:
+    // refused at the first value too many, without building the document first.
+    void hugeFilesAreRefusedAsRead_data()
+    {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("says");
+        const int bytes = 16 * 1024 * 1024 - 64;
+        QByteArray sums = "{\"sums\": [";
+        sums.reserve(bytes + 16);
+        while (sums.size() < bytes)
+            sums += "1,";
+        QTest::newRow("5.6 million sums") << "2x" << sums + "1]}" << "\"sums\" 多于 19 个值";
+        QByteArray typed = "{\"typed\": \"";
+        typed.reserve(bytes + 16);
+        while (typed.size() < bytes)
+            typed += "12345 ";
+        QTest::newRow("16 MB typed base") << "5x" << typed + "\"}" << "\"typed\" 长于 800000 字节";
+        QByteArray nested = "{\"refill\": [";
+        while (nested.size() < bytes)
+            nested += "[1],";
+        QTest::newRow("4 million nested lists") << "3x" << nested + "[1]]}" << "\"refill\" 多于 64 个值";
+    }
+    void hugeFilesAreRefusedAsRead()
+    {
+        QFETCH(QString, maker);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, says);
+        const std::string text = json.toStdString();
+        json.clear();
+        std::optional<std::string> error;
+        const long growth = PeakGrowthMb([&] { error = LoadError(maker, text); });
+        QVERIFY(error);
+        QVERIFY2(q(*error).contains(says), error->c_str());
+        // The text itself is 16 MB; the library holds a string token as a copy at most.
+        QVERIFY2(growth < 20, qPrintable(QStringLiteral("%1 MB").arg(growth)));
     }
 
     // Nesting up to the bound is read; the error is then about the key, not the depth.

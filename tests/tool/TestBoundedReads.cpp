@@ -2,11 +2,41 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 
+#include <QDir>
+
 #include <memory>
 
 using namespace qinglan::tool;
 
-// Every command that reads a file the user names stops at its limit, whatever the file reports.
+namespace {
+
+// Every command that reads a file the user names, with the arguments around the file's path and
+// the limit it reads to.
+struct FileCommand
+{
+    const char* name;
+    QStringList before;
+    QStringList after;
+    const char* limit;
+};
+
+const FileCommand kFileCommands[] = {
+    {"make 2x --settings", {"make", "2x", "--settings"}, {}, "16 MB"},
+    {"make 3x --settings", {"make", "3x", "--settings"}, {}, "16 MB"},
+    {"make 4x --settings", {"make", "4x", "--settings"}, {}, "16 MB"},
+    {"make 5x --settings", {"make", "5x", "--settings"}, {}, "16 MB"},
+    {"make zx --settings", {"make", "zx", "--settings"}, {}, "16 MB"},
+    {"backtest --settings", {"backtest", "3x", "--settings"}, {"--periods", "5"}, "16 MB"},
+    {"intersect", {"intersect", "--tolerance", "0"}, {}, "16 MB"},
+    {"verify --bets", {"verify", "--positions", "45", "--periods", "10", "--bets"}, {}, "16 MB"},
+    {"scheme-test", {"scheme-test"}, {}, "1 MB"},
+    {"convert --pane", {"convert", "--pane"}, {"二星_后二_单式6x6_1期_1"}, "16 MB"},
+};
+
+} // namespace
+
+// Every command that reads a file stops at its limit, whatever the file reports, and a file it
+// refuses ends every command alike: exit code 1, the reason on stderr (2 is for bad arguments).
 class TestBoundedReads : public QObject
 {
     Q_OBJECT
@@ -16,29 +46,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("after");
-        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("limit");
         QTest::addColumn<bool>("fifo");
-        struct Command
-        {
-            const char* name;
-            QStringList before;
-            QStringList after;
-            int exitCode;
-            const char* limit;
-        };
-        const Command commands[] = {
-            {"make 2x --settings", {"make", "2x", "--settings"}, {}, kExitFailed, "16 MB"},
-            {"make zx --settings", {"make", "zx", "--settings"}, {}, kExitFailed, "16 MB"},
-            {"intersect", {"intersect", "--tolerance", "0"}, {}, kExitBadUsage, "16 MB"},
-            {"verify --bets", {"verify", "--positions", "45", "--periods", "10", "--bets"}, {}, kExitBadUsage, "16 MB"},
-            {"scheme-test", {"scheme-test"}, {}, kExitBadUsage, "1 MB"},
-            {"convert --pane", {"convert", "--pane"}, {"二星_后二_单式6x6_1期_1"}, kExitBadUsage, "16 MB"},
-        };
-        for (const auto& command : commands) {
+        for (const auto& command : kFileCommands) {
             for (const bool fifo : {false, true}) {
                 QTest::addRow("%s %s", command.name, fifo ? "a FIFO" : "/dev/zero")
-                    << command.before << command.after << command.exitCode << QString(command.limit) << fifo;
+                    << command.before << command.after << QString(command.limit) << fifo;
             }
         }
     }
@@ -47,7 +60,6 @@ private slots:
     {
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        QFETCH(int, exitCode);
         QFETCH(QString, limit);
         QFETCH(bool, fifo);
         QTemporaryDir dir;
@@ -55,10 +67,52 @@ private slots:
         const QString path = endless.path();
         ToolRun run;
         const long growth = PeakGrowthMb([&] { run = RunToolWith(before + QStringList{path} + after); });
-        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.exitCode, kExitFailed);
         QCOMPARE(run.out, QString());
         QCOMPARE(run.err, "qinglan-tool: 文件 " + path + " 大于 " + limit + "，已停止读取。\n");
         QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+    }
+
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("limit");
+        for (const auto& command : kFileCommands) {
+            for (const char* kind : {"missing", "a folder", "over the limit"})
+                QTest::addRow("%s, %s", command.name, kind)
+                    << command.before << command.after << QString(kind) << QString(command.limit);
+        }
+    }
+
+    void refusedFiles()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, kind);
+        QFETCH(QString, limit);
+        QTemporaryDir dir;
+        QString path = dir.filePath("input");
+        QString reason;
+        if (kind == "missing") {
+            reason = "无法读取文件 " + path + "：文件不存在。";
+        } else if (kind == "a folder") {
+            QVERIFY(QDir(dir.path()).mkdir("input"));
+            reason = "无法读取文件 " + path + "：这是一个文件夹，不是文件。";
+        } else {
+            // One byte past the limit, without writing it: the size alone refuses the file.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const qint64 bytes = (limit == "1 MB" ? 1 : 16) * 1024 * 1024 + 1;
+            QVERIFY(file.resize(bytes));
+            reason = "文件 " + path + " 大于 " + limit + "，已停止读取。";
+        }
+        const auto run = RunToolWith(before + QStringList{path} + after + QStringList{"--data-dir", dir.path()}
+                                         .mid(before.first() == "backtest" ? 0 : 2));
+        QCOMPARE(run.exitCode, kExitFailed);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, "qinglan-tool: " + reason + "\n");
     }
 
     // A scheme reply under the size cap that names thousands of five-star plans: refused, with

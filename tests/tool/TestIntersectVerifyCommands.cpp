@@ -82,7 +82,7 @@ private slots:
         QTest::newRow("periods not a number") << QStringList{"--positions", "345", "--periods", "1x"} << 10
                                               << kExitBadUsage << "";
         QTest::newRow("missing bets file") << QStringList{"--positions", "345", "--bets", "/nonexistent/bets"}
-                                           << 10 << kExitBadUsage << "";
+                                           << 10 << kExitFailed << "";
     }
     void verifyFailures()
     {

@@ -50,8 +50,7 @@ private slots:
         QTest::newRow("tolerance without values") << QStringList{"scheme-test", kReply, "--tolerance"};
         QTest::newRow("tolerance 5") << QStringList{"scheme-test", "--tolerance", "0,5", kReply};
         QTest::newRow("tolerance word") << QStringList{"scheme-test", "--tolerance", "one", kReply};
-        QTest::newRow("missing file") << QStringList{"scheme-test", QStringLiteral(QINGLAN_TEST_DATA_DIR "/none.html")};
-        QTest::newRow("a folder") << QStringList{"scheme-test", QStringLiteral(QINGLAN_TEST_DATA_DIR)};
+        // A missing or unreadable reply file is a refused input (exit code 1), in test_bounded_reads.
     }
 
     void badArguments()

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace qinglan::app {
@@ -251,7 +252,7 @@ ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& mess
     : QGroupBox(parent), m_width(width), m_presetName(presetName), m_messages(messages), m_dataDir(dataDir),
       m_hooks(std::move(hooks)), m_chooser(&PlatformChooser()),
       m_result(MakeTextBox(QStringLiteral("resultBox"), QStringLiteral("做号结果"))), m_count(nullptr),
-      m_killSummary(new QLabel)
+      m_killSummary(new QLabel), m_load(nullptr)
 {
     setObjectName(QStringLiteral("resultGroup"));
     m_count = MakeCountLabel(m_result, QStringLiteral("resultCount"));
@@ -264,7 +265,7 @@ ResultPanel::ResultPanel(int width, const QString& presetName, MessageSink& mess
     auto* copyButton = MakeSmallButton(QStringLiteral("复制"), QStringLiteral("copyButton"));
     auto* clear = MakeSmallButton(QStringLiteral("清空"), QStringLiteral("clearResultButton"));
     auto* save = MakeButton(QStringLiteral("保存设置…"), QStringLiteral("savePresetButton"));
-    auto* load = MakeButton(QStringLiteral("载入设置…"), QStringLiteral("loadPresetButton"));
+    auto* load = m_load = MakeButton(QStringLiteral("载入设置…"), QStringLiteral("loadPresetButton"));
     auto* exportButton = MakeButton(QStringLiteral("导出…"), QStringLiteral("exportButton"));
     m_resultReaders = {complementButton, copyButton, exportButton};
 
@@ -392,22 +393,47 @@ void ResultPanel::loadPreset()
                                                  QStringLiteral("设置文件 (*.json)"));
     if (path.isEmpty() || RefuseDatabaseFile(window(), m_messages, path, m_dataDir))
         return;
-    // The size a file reports is no bound (a device or a pipe reports none): the read is bounded.
-    const auto text = ReadFileBounded(QFile::encodeName(path).toStdString(), makers::kMaxSettingsFileBytes);
-    if (!text) {
+    // Reading and parsing run on a worker: a file of 16 MB is refused there, and the window goes
+    // on answering. One file at a time; the result comes back to the panel if it still exists.
+    m_load->setEnabled(false);
+    QPointer<ResultPanel> panel(this);
+    QThreadPool::globalInstance()->start([panel, path, parse = m_hooks.parseJson] {
+        // The size a file reports is no bound (a device or a pipe reports none): the read is bounded.
+        const auto text = ReadFileBounded(QFile::encodeName(path).toStdString(), makers::kMaxSettingsFileBytes);
+        std::optional<std::string> readError;
+        ParsedSettings parsed;
+        if (text)
+            parsed = parse(*text);
+        else
+            readError = text.error().message;
+        QMetaObject::invokeMethod(
+            qApp,
+            [panel, path, readError = std::move(readError), parsed = std::move(parsed)] {
+                if (panel)
+                    panel->finishLoading(path, readError, parsed);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ResultPanel::finishLoading(const QString& path, const std::optional<std::string>& readError,
+                                const ParsedSettings& parsed)
+{
+    m_load->setEnabled(true);
+    if (readError) {
         // The reading's own message names the file.
-        m_messages.show(window(), QStringLiteral("错误"), QStringLiteral("无法载入设置：") + Q(text.error().message),
+        m_messages.show(window(), QStringLiteral("错误"), QStringLiteral("无法载入设置：") + Q(*readError),
                         MessageIcon::Error);
-        return;
-    }
-    if (const auto error = m_hooks.applyJson(*text)) {
+    } else if (parsed.error) {
         m_messages.show(window(), QStringLiteral("错误"),
-                        QStringLiteral("无法载入设置 %1：%2").arg(QDir::toNativeSeparators(path), Q(*error)),
+                        QStringLiteral("无法载入设置 %1：%2").arg(QDir::toNativeSeparators(path), Q(*parsed.error)),
                         MessageIcon::Error);
-        return;
+    } else {
+        parsed.apply();
+        // The result shown was made with the settings the file replaced.
+        clearResult();
     }
-    // The result shown was made with the settings the file replaced.
-    clearResult();
+    emit presetLoaded();
 }
 
 void ResultPanel::exportResult()

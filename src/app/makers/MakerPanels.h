@@ -80,13 +80,22 @@ private:
     ToggleGroup* m_groupCounts;
 };
 
+// A settings file read off the window's thread: why it is refused, or how to apply it.
+struct ParsedSettings
+{
+    std::optional<std::string> error;
+    std::function<void()> apply; // on the window's thread only
+};
+
 // What a maker window gives the result panel: generation, and its settings as a JSON text.
 struct MakerHooks
 {
     std::function<void()> generate;
     std::function<std::string()> settingsJson;
-    // Applies a settings file's text; the error message when it is refused.
-    std::function<std::optional<std::string>(const std::string&)> applyJson;
+    // Reads a settings file's text into the window's settings. Runs off the window's thread and
+    // touches no widget: it gives the message that refuses the text, or the step that applies the
+    // settings, which the result panel runs on the window's thread.
+    std::function<ParsedSettings(const std::string&)> parseJson;
     // "反集" of a maker whose complement is not every number of the width; empty for that default.
     std::function<void()> complement;
     // "回测…": the back-test of the settings as "保存设置…" writes them; no button without it.
@@ -105,12 +114,12 @@ MakerHooks SettingsHooks(Window* window, std::string (*toJson)(const Settings&),
 {
     MakerHooks hooks;
     hooks.settingsJson = [window, toJson] { return toJson(window->settings()); };
-    hooks.applyJson = [window, fromJson](const std::string& text) -> std::optional<std::string> {
-        const auto loaded = fromJson(text);
+    // The window is only named here; applySettings runs when the panel applies the result.
+    hooks.parseJson = [window, fromJson](const std::string& text) -> ParsedSettings {
+        auto loaded = fromJson(text);
         if (!loaded.ok())
-            return loaded.error().message;
-        window->applySettings(*loaded);
-        return std::nullopt;
+            return {loaded.error().message, {}};
+        return {std::nullopt, [window, settings = std::move(loaded).value()] { window->applySettings(settings); }};
     };
     return hooks;
 }
@@ -146,11 +155,16 @@ public:
     void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
     QString presetFolder() const;
 
+signals:
+    // "载入设置…" has finished: the file's settings are applied, or a message says why not.
+    void presetLoaded();
+
 private:
     void complement();
     void copy();
     void savePreset();
     void loadPreset();
+    void finishLoading(const QString& path, const std::optional<std::string>& readError, const ParsedSettings& parsed);
     void exportResult();
     bool writeFile(const QString& path, const QByteArray& bytes);
 
@@ -164,6 +178,7 @@ private:
     QLabel* m_count;
     QLabel* m_killSummary;
     QList<QPushButton*> m_resultReaders; // 反集, 复制, 导出…
+    QPushButton* m_load;                 // waits while a file is read
 };
 
 // " 杀二码组合 " or " 杀三码组合 ": combinations of two or three digits, typed into the box or added

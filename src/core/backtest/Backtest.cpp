@@ -506,205 +506,177 @@ Result<BacktestReport> RunPerPeriod(const BacktestRequest& request, const S& set
     return EachPeriod(request, history, numbers, std::move(names), control, test);
 }
 
-// The filters that read an extracted box, evaluated per period without running the maker: the boxes
-// are filled by the same extraction and read by the same containment as the maker's own tests.
-// None of these tests can stop generation, so the maker's checks made once hold for every period.
-class SmallDynamic
+// A filter that reads an extracted box. Its box, filled from the draws behind a period, kills the
+// numbers of every key some draw of that window holds (a number's text, its 012 pattern, its pair
+// list); the keys each draw of the history holds are found once.
+struct WindowFilter
 {
-public:
-    SmallDynamic(const std::vector<std::string>& refilled, const std::vector<std::string>& names, int width)
-        : m_width(width)
-    {
-        const auto bit = [&names](std::string_view name) -> std::uint32_t {
-            const auto at = std::find(names.begin(), names.end(), name);
-            return at == names.end() ? 0U : 1U << (at - names.begin());
-        };
-        for (const auto& name : refilled) {
-            if (name == "近期开出号")
-                m_recentBit = bit(name);
-            else if (name == "012路")
-                m_roadBit = bit(name);
-        }
-        m_masks.assign(static_cast<std::size_t>(CandidateCount(width)), 0);
-        if (m_roadBit != 0) {
-            m_roadKey.resize(m_masks.size());
-            for (std::size_t n = 0; n < m_masks.size(); ++n)
-                m_roadKey[n] = std::stoi(Mod3Pattern(CandidateText(static_cast<int>(n), width)));
-        }
-    }
-
-    bool any() const { return m_recentBit != 0 || m_roadBit != 0; }
-
-    void prepare(const std::string& recent, const std::string& roads)
-    {
-        std::fill(m_masks.begin(), m_masks.end(), 0);
-        if (m_recentBit != 0) {
-            const ContainedNumbers contained(TrimBlanks(recent), m_width);
-            for (std::size_t n = 0; n < m_masks.size(); ++n)
-                m_masks[n] |= contained.contains(static_cast<int>(n)) ? m_recentBit : 0;
-        }
-        if (m_roadBit != 0) {
-            const ContainedNumbers contained(TrimBlanks(roads), m_width);
-            for (std::size_t n = 0; n < m_masks.size(); ++n)
-                m_masks[n] |= contained.contains(m_roadKey[n]) ? m_roadBit : 0;
-        }
-    }
-
-    std::uint32_t mask(int number) const { return m_masks[static_cast<std::size_t>(number)]; }
-
-private:
-    int m_width;
-    std::uint32_t m_recentBit = 0, m_roadBit = 0;
-    std::vector<int> m_roadKey;
-    std::vector<std::uint32_t> m_masks;
+    std::uint32_t bit = 0;
+    int periods = 0;
+    std::vector<int> keys;                   // of every draw, in the history's order
+    std::vector<std::uint32_t> firstKey;     // per draw: where its keys start; one more at the end
+    std::vector<std::vector<int>> numbersOf; // per key: the numbers it kills; none when the key is the number
+    std::vector<int> counts;                 // per key: draws of the window holding it
 };
 
-// The five-star filters that read the history, per period: the extracted pattern boxes, recent
-// numbers, pair lists and the repeat of the latest draw. Each kills few numbers of the 100000 in a
-// period, found through lists made once (the numbers of each pattern, of each pair list), so that
-// a period touches only the numbers some extracted filter kills.
-class FiveStarDynamic
+// The keys of each draw, found by the function given: draw index → keys appended to the list.
+template <class KeysOf>
+WindowFilter MakeWindowFilter(std::uint32_t bit, int periods, std::size_t draws, std::size_t keyCount,
+                              KeysOf keysOf)
+{
+    WindowFilter filter;
+    filter.bit = bit;
+    filter.periods = std::max(periods, 0);
+    filter.firstKey.reserve(draws + 1);
+    for (std::size_t i = 0; i < draws; ++i) {
+        filter.firstKey.push_back(static_cast<std::uint32_t>(filter.keys.size()));
+        keysOf(i, filter.keys);
+    }
+    filter.firstKey.push_back(static_cast<std::uint32_t>(filter.keys.size()));
+    filter.counts.assign(keyCount, 0);
+    return filter;
+}
+
+// What the extracted filters kill as the tested period moves, kept up to date one draw at a time:
+// the window behind a period differs from the one behind the period before it by a draw at each
+// end, so a period costs the numbers whose keys came or went, not the length of the extraction.
+// It keeps the period's tally too: the bets left and, per filter, the base's numbers it killed
+// first (the lowest bit of a number's mask, as the bits follow the maker's test order).
+class SlidingFilters
 {
 public:
-    FiveStarDynamic(const FiveStarSettings& settings, const std::vector<std::string>& refilled,
-                    const std::vector<std::string>& names, const MakerContext& context,
-                    const std::vector<std::string>& numbers)
-        : m_settings(settings)
+    SlidingFilters(const std::vector<std::uint32_t>& staticMask, const std::vector<int>& baseCount,
+                   long long bets, std::vector<long long> killed, std::size_t draws)
+        : m_static(staticMask), m_baseCount(baseCount), m_dynamic(staticMask.size(), 0), m_draws(draws),
+          m_bets(bets), m_killed(std::move(killed))
     {
-        const auto on = [&refilled, &names](std::string_view name) -> std::uint32_t {
-            if (std::find(refilled.begin(), refilled.end(), name) == refilled.end())
-                return 0U;
-            const auto at = std::find(names.begin(), names.end(), name);
-            return at == names.end() ? 0U : 1U << (at - names.begin());
-        };
-        const int count = CandidateCount(5);
-        const std::array<std::tuple<PatternKind, const char*, const char*>, 4> kinds = {{
-            {PatternKind::Size, "大小", "size"},
-            {PatternKind::Parity, "奇偶", "parity"},
-            {PatternKind::Edge, "边中", "edge"},
-            {PatternKind::Road, "012路", "roadText"},
-        }};
-        for (const auto& [kind, name, box] : kinds) {
-            const std::uint32_t bit = on(name);
-            if (bit == 0)
+    }
+
+    void add(WindowFilter filter) { m_filters.push_back(std::move(filter)); }
+    bool any() const { return !m_filters.empty() || m_repeatBit != 0; }
+
+    // The five-star 直落: the numbers repeating the newest draw behind the period.
+    void useRepeat(std::uint32_t bit, int at)
+    {
+        m_repeatBit = bit;
+        m_repeatAt = at;
+    }
+
+    // Every window to the draws behind the period: [from, from + periods) of the history.
+    void moveTo(std::size_t from, const std::vector<int>& values)
+    {
+        for (auto& filter : m_filters) {
+            const auto periods = static_cast<std::size_t>(filter.periods);
+            if (!m_placed) {
+                for (std::size_t i = from; i < std::min(m_draws, from + periods); ++i)
+                    count(filter, i, +1);
                 continue;
-            PatternFilter pattern;
-            pattern.kind = kind;
-            pattern.bit = bit;
-            pattern.periods = settings.refill.at(box).periods;
-            pattern.texts = PatternsOf(kind, 5);
-            // The class of each digit, read off the patterns of one digit.
-            const auto single = PatternsOf(kind, 1);
-            std::array<int, 10> classOf{};
-            for (int d = 0; d <= 9; ++d) {
-                const std::string text = PatternText(kind, std::string(1, static_cast<char>('0' + d)));
-                classOf[static_cast<std::size_t>(d)] =
-                    static_cast<int>(std::find(single.begin(), single.end(), text) - single.begin());
             }
-            pattern.numbers.resize(pattern.texts.size());
-            for (int n = 0; n < count; ++n) {
-                int code = 0;
-                for (int rest = n, i = 0; i < 5; ++i, rest /= 10)
-                    code += classOf[static_cast<std::size_t>(rest % 10)] * Power(static_cast<int>(single.size()), i);
-                pattern.numbers[static_cast<std::size_t>(code)].push_back(n);
+            // Oldest period first: the window moves towards the newer draws.
+            for (std::size_t f = m_from; f > from; --f) {
+                count(filter, f - 1, +1);
+                if (f - 1 + periods < m_draws)
+                    count(filter, f - 1 + periods, -1);
             }
-            m_patterns.push_back(std::move(pattern));
-        }
-        const FiveStarTable* table = context.table;
-        const auto listFilter = [&](const char* name, const char* box, bool sums) {
-            ListFilter list;
-            list.bit = table != nullptr ? on(name) : 0U;
-            if (list.bit == 0)
-                return list;
-            list.periods = settings.refill.at(box).periods;
-            list.numbers.resize((sums ? table->pairSumLists : table->pairDiffLists).size());
-            list.listOf.assign(static_cast<std::size_t>(count), -1);
-            for (const auto& row : table->rows) {
-                const int index = sums ? row.pairSums : row.pairDiffs;
-                list.numbers[static_cast<std::size_t>(index)].push_back(row.number);
-                list.listOf[static_cast<std::size_t>(row.number)] = index;
-            }
-            list.seen.assign(list.numbers.size(), 0);
-            return list;
-        };
-        m_lists[0] = listFilter("二码和", "pairSums", true);
-        m_lists[1] = listFilter("二码差", "pairDiffs", false);
-        m_recentBit = on("近期开出号");
-        if (m_recentBit != 0)
-            m_recentPeriods = settings.refill.at("recent").periods;
-        m_repeatBit = on("重号");
-
-        m_values.reserve(numbers.size());
-        for (const auto& number : numbers)
-            m_values.push_back(IsDrawNumber(number) ? std::stoi(number) : -1);
-        m_masks.assign(static_cast<std::size_t>(count), 0);
-    }
-
-    void prepare(const HistoryBehind& behind)
-    {
-        for (auto& pattern : m_patterns) {
-            const std::string box = RecentPatterns(pattern.kind, behind.newest(pattern.periods));
-            for (std::size_t code = 0; code < pattern.texts.size(); ++code) {
-                if (box.find(pattern.texts[code]) == std::string::npos)
-                    continue;
-                for (const int n : pattern.numbers[code])
-                    mark(n, pattern.bit);
+            for (std::size_t f = m_from; f < from; ++f) {
+                if (f + periods < m_draws)
+                    count(filter, f + periods, +1);
+                count(filter, f, -1);
             }
         }
-        if (m_recentBit != 0)
-            forDraws(behind, m_recentPeriods, [this](int n) { mark(n, m_recentBit); });
-        for (auto& list : m_lists) {
-            if (list.bit == 0)
-                continue;
-            std::vector<int> indices;
-            forDraws(behind, list.periods, [&list, &indices](int n) {
-                const int index = list.listOf[static_cast<std::size_t>(n)];
-                if (index >= 0 && !list.seen[static_cast<std::size_t>(index)]) {
-                    list.seen[static_cast<std::size_t>(index)] = 1;
-                    indices.push_back(index);
-                }
-            });
-            for (const int index : indices) {
-                list.seen[static_cast<std::size_t>(index)] = 0;
-                for (const int n : list.numbers[static_cast<std::size_t>(index)])
-                    mark(n, list.bit);
+        m_from = from;
+        m_placed = true;
+        if (m_repeatBit != 0) {
+            int latest = -1;
+            for (std::size_t i = from; i < values.size() && latest < 0; ++i)
+                latest = values[i];
+            if (latest != m_latest) {
+                markRepeats(m_latest, false);
+                m_latest = latest;
+                markRepeats(m_latest, true);
             }
-        }
-        if (m_repeatBit != 0 && m_settings.repeat >= 1 && m_settings.repeat <= 4) {
-            const std::string latest = behind.latestNumeric();
-            if (!latest.empty())
-                markRepeats(latest, m_settings.repeat);
         }
     }
 
-    // The numbers some extracted filter kills this period, and which filters kill each.
-    const std::vector<int>& touched() const { return m_touched; }
-    std::uint32_t mask(int number) const { return m_masks[static_cast<std::size_t>(number)]; }
-
-    void clear()
-    {
-        for (const int n : m_touched)
-            m_masks[static_cast<std::size_t>(n)] = 0;
-        m_touched.clear();
-    }
+    std::uint32_t mask(int number) const { return m_dynamic[static_cast<std::size_t>(number)]; }
+    long long bets() const { return m_bets; }
+    const std::vector<long long>& killed() const { return m_killed; }
 
 private:
-    struct PatternFilter
+    void count(WindowFilter& filter, std::size_t draw, int delta)
     {
-        PatternKind kind = PatternKind::Size;
-        std::uint32_t bit = 0;
-        int periods = 0;
-        std::vector<std::string> texts;
-        std::vector<std::vector<int>> numbers; // by pattern code
-    };
-    struct ListFilter
+        for (auto k = filter.firstKey[draw]; k < filter.firstKey[draw + 1]; ++k) {
+            const int key = filter.keys[k];
+            int& held = filter.counts[static_cast<std::size_t>(key)];
+            held += delta;
+            if ((delta > 0 && held != 1) || (delta < 0 && held != 0))
+                continue;
+            if (filter.numbersOf.empty()) {
+                change(key, filter.bit, delta > 0);
+            } else {
+                for (const int n : filter.numbersOf[static_cast<std::size_t>(key)])
+                    change(n, filter.bit, delta > 0);
+            }
+        }
+    }
+
+    void change(int number, std::uint32_t bit, bool on)
     {
-        std::uint32_t bit = 0;
-        int periods = 0;
-        std::vector<std::vector<int>> numbers; // by list index
-        std::vector<int> listOf;               // by number
-        std::vector<char> seen;
-    };
+        const auto n = static_cast<std::size_t>(number);
+        const std::uint32_t before = m_static[n] | m_dynamic[n];
+        if (on)
+            m_dynamic[n] |= bit;
+        else
+            m_dynamic[n] &= ~bit;
+        const std::uint32_t after = m_static[n] | m_dynamic[n];
+        const int times = m_baseCount[n];
+        if (times == 0 || before == after ||
+            (before != 0 && after != 0 && std::countr_zero(before) == std::countr_zero(after)))
+            return;
+        (before == 0 ? m_bets : m_killed[static_cast<std::size_t>(std::countr_zero(before))]) -= times;
+        (after == 0 ? m_bets : m_killed[static_cast<std::size_t>(std::countr_zero(after))]) += times;
+    }
+
+    // Every number that repeats the draw's digit in at least `at` of the same positions: for each
+    // choice of exactly `at` positions, every number holding the draw's digits there.
+    void markRepeats(int draw, bool on)
+    {
+        if (draw < 0 || m_repeatAt < 1 || m_repeatAt > 4)
+            return;
+        if (m_repeatSeen.empty())
+            m_repeatSeen.assign(m_dynamic.size(), 0);
+        std::vector<int> marked;
+        std::array<int, 5> digit{};
+        for (int i = 0, rest = draw; i < 5; ++i, rest /= 10)
+            digit[static_cast<std::size_t>(4 - i)] = rest % 10;
+        for (unsigned chosen = 0; chosen < 32; ++chosen) {
+            if (std::popcount(chosen) != m_repeatAt)
+                continue;
+            int fixed = 0;
+            std::vector<int> free;
+            for (int i = 0; i < 5; ++i) {
+                const int weight = Power(10, 4 - i);
+                if (chosen >> i & 1U)
+                    fixed += digit[static_cast<std::size_t>(i)] * weight;
+                else
+                    free.push_back(weight);
+            }
+            const int variants = Power(10, static_cast<int>(free.size()));
+            for (int v = 0; v < variants; ++v) {
+                int n = fixed;
+                for (int rest = v, j = 0; j < static_cast<int>(free.size()); ++j, rest /= 10)
+                    n += rest % 10 * free[static_cast<std::size_t>(j)];
+                if (!m_repeatSeen[static_cast<std::size_t>(n)]) {
+                    m_repeatSeen[static_cast<std::size_t>(n)] = 1;
+                    marked.push_back(n);
+                }
+            }
+        }
+        for (const int n : marked) {
+            m_repeatSeen[static_cast<std::size_t>(n)] = 0;
+            change(n, m_repeatBit, on);
+        }
+    }
 
     static int Power(int base, int exponent)
     {
@@ -714,74 +686,193 @@ private:
         return value;
     }
 
-    static std::string PatternText(PatternKind kind, std::string_view digits)
-    {
-        switch (kind) {
-        case PatternKind::Road:
-            return Mod3Pattern(digits);
-        case PatternKind::Size:
-            return BigSmallPattern(digits);
-        case PatternKind::Edge:
-            return EdgeMiddlePattern(digits);
-        case PatternKind::Parity:
-            return OddEvenPattern(digits).value();
-        }
-        return {};
-    }
-
-    void mark(int n, std::uint32_t bit)
-    {
-        auto& m = m_masks[static_cast<std::size_t>(n)];
-        if (m == 0)
-            m_touched.push_back(n);
-        m |= bit;
-    }
-
-    template <class Visit> void forDraws(const HistoryBehind& behind, int periods, Visit visit) const
-    {
-        const std::size_t end = std::min(m_values.size(), behind.from + static_cast<std::size_t>(std::max(periods, 0)));
-        for (std::size_t i = behind.from; i < end; ++i) {
-            if (m_values[i] >= 0)
-                visit(m_values[i]);
-        }
-    }
-
-    // Every number that repeats the latest draw's digit in at least `at` of the same positions:
-    // for each choice of exactly `at` positions, every number holding the draw's digits there.
-    void markRepeats(const std::string& latest, int at)
-    {
-        for (unsigned chosen = 0; chosen < 32; ++chosen) {
-            if (std::popcount(chosen) != at)
-                continue;
-            int fixed = 0;
-            std::array<int, 5> weight{};
-            std::vector<int> free;
-            for (int i = 0; i < 5; ++i) {
-                weight[static_cast<std::size_t>(i)] = Power(10, 4 - i);
-                if (chosen >> i & 1U)
-                    fixed += (latest[static_cast<std::size_t>(i)] - '0') * weight[static_cast<std::size_t>(i)];
-                else
-                    free.push_back(weight[static_cast<std::size_t>(i)]);
-            }
-            const int variants = Power(10, static_cast<int>(free.size()));
-            for (int v = 0; v < variants; ++v) {
-                int n = fixed;
-                for (int rest = v, j = 0; j < static_cast<int>(free.size()); ++j, rest /= 10)
-                    n += rest % 10 * free[static_cast<std::size_t>(j)];
-                mark(n, m_repeatBit);
-            }
-        }
-    }
-
-    const FiveStarSettings& m_settings;
-    std::vector<PatternFilter> m_patterns;
-    std::array<ListFilter, 2> m_lists;
-    std::uint32_t m_recentBit = 0, m_repeatBit = 0;
-    int m_recentPeriods = 0;
-    std::vector<int> m_values; // the history's draws as numbers, -1 without a result
-    std::vector<std::uint32_t> m_masks;
-    std::vector<int> m_touched;
+    const std::vector<std::uint32_t>& m_static;
+    const std::vector<int>& m_baseCount;
+    std::vector<std::uint32_t> m_dynamic;
+    std::size_t m_draws;
+    long long m_bets;
+    std::vector<long long> m_killed;
+    std::vector<WindowFilter> m_filters;
+    std::size_t m_from = 0;
+    bool m_placed = false;
+    std::uint32_t m_repeatBit = 0;
+    int m_repeatAt = 0;
+    int m_latest = -1;
+    std::vector<char> m_repeatSeen;
 };
+
+// The bit of a filter among the names when the settings refill it; 0 otherwise.
+std::uint32_t RefilledBit(const std::vector<std::string>& refilled, const std::vector<std::string>& names,
+                          std::string_view name)
+{
+    if (std::find(refilled.begin(), refilled.end(), name) == refilled.end())
+        return 0U;
+    const auto at = std::find(names.begin(), names.end(), name);
+    return at == names.end() ? 0U : 1U << (at - names.begin());
+}
+
+// The values of every window of `width` digits in the text, as the recent-number test reads its box.
+void WindowsOf(std::string_view text, int width, std::vector<int>& out)
+{
+    int run = 0;
+    int value = 0;
+    const int modulus = CandidateCount(width);
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value * 10 + (c - '0')) % modulus;
+            if (++run >= width)
+                out.push_back(value);
+        } else {
+            run = 0;
+            value = 0;
+        }
+    }
+}
+
+// The two-, three- and four-star filters that read an extracted box: 近期开出号 (every maker) and
+// 012路 (four-star). A draw's keys are what its own extraction would put in the box, read the way
+// the test reads the box; so the window's keys are those of the box filled from the whole window.
+template <class S>
+void AddSmallFilters(SlidingFilters& sliding, const S& settings, const std::vector<std::string>& refilled,
+                     const std::vector<std::string>& names, const std::vector<std::string>& numbers,
+                     int width)
+{
+    const std::uint32_t recentBit = RefilledBit(refilled, names, "近期开出号");
+    std::uint32_t roadBit = 0;
+    if constexpr (std::is_same_v<S, FourStarSettings>)
+        roadBit = RefilledBit(refilled, names, "012路");
+    if (recentBit == 0 && roadBit == 0)
+        return;
+    // Each draw's own boxes, filled by the extraction alone (the rest of the settings, a typed base
+    // among them, is no concern of it).
+    S extraction;
+    extraction.refill = settings.refill;
+    std::vector<std::string> recent(numbers.size()), roads(numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        S one = extraction;
+        const std::vector<std::string> draw{numbers[i]};
+        detail::ApplyRefill(one, HistoryBehind{&draw, 0});
+        recent[i] = one.recent;
+        if constexpr (std::is_same_v<S, FourStarSettings>)
+            roads[i] = one.roadText;
+    }
+    const std::size_t space = static_cast<std::size_t>(CandidateCount(width));
+    if (recentBit != 0) {
+        sliding.add(MakeWindowFilter(
+            recentBit, settings.refill.at("recent").periods, numbers.size(), space,
+            [&recent, width](std::size_t i, std::vector<int>& keys) { WindowsOf(recent[i], width, keys); }));
+    }
+    if (roadBit != 0) {
+        auto filter = MakeWindowFilter(
+            roadBit, settings.refill.at("roadText").periods, numbers.size(), space,
+            [&roads, width](std::size_t i, std::vector<int>& keys) { WindowsOf(roads[i], width, keys); });
+        filter.numbersOf.resize(space);
+        for (std::size_t n = 0; n < space; ++n)
+            filter
+                .numbersOf[static_cast<std::size_t>(
+                    std::stoi(Mod3Pattern(CandidateText(static_cast<int>(n), width))))]
+                .push_back(static_cast<int>(n));
+        sliding.add(std::move(filter));
+    }
+}
+
+// The five-star filters that read the history: the extracted pattern boxes (a draw's key is its
+// pattern), recent numbers (the draw itself), the pair lists (the list of the draw's row) and the
+// repeat of the latest draw.
+void AddFiveStarFilters(SlidingFilters& sliding, const FiveStarSettings& settings,
+                        const std::vector<std::string>& refilled, const std::vector<std::string>& names,
+                        const MakerContext& context, const std::vector<int>& values)
+{
+    const int count = CandidateCount(5);
+    const std::array<std::tuple<PatternKind, const char*, const char*>, 4> kinds = {{
+        {PatternKind::Size, "大小", "size"},
+        {PatternKind::Parity, "奇偶", "parity"},
+        {PatternKind::Edge, "边中", "edge"},
+        {PatternKind::Road, "012路", "roadText"},
+    }};
+    for (const auto& [kind, name, box] : kinds) {
+        const std::uint32_t bit = RefilledBit(refilled, names, name);
+        if (bit == 0)
+            continue;
+        // The class of each digit, read off the patterns of one digit.
+        const auto single = PatternsOf(kind, 1);
+        std::array<int, 10> classOf{};
+        for (int d = 0; d <= 9; ++d) {
+            const std::string digit(1, static_cast<char>('0' + d));
+            std::string text;
+            switch (kind) {
+            case PatternKind::Road:
+                text = Mod3Pattern(digit);
+                break;
+            case PatternKind::Size:
+                text = BigSmallPattern(digit);
+                break;
+            case PatternKind::Edge:
+                text = EdgeMiddlePattern(digit);
+                break;
+            case PatternKind::Parity:
+                text = OddEvenPattern(digit).value();
+                break;
+            }
+            classOf[static_cast<std::size_t>(d)] =
+                static_cast<int>(std::find(single.begin(), single.end(), text) - single.begin());
+        }
+        const int radix = static_cast<int>(single.size());
+        const auto codeOf = [&classOf, radix](int n) {
+            int code = 0;
+            for (int rest = n, i = 0, weight = 1; i < 5; ++i, rest /= 10, weight *= radix)
+                code += classOf[static_cast<std::size_t>(rest % 10)] * weight;
+            return code;
+        };
+        std::size_t codes = 1;
+        for (int i = 0; i < 5; ++i)
+            codes *= static_cast<std::size_t>(radix);
+        auto filter = MakeWindowFilter(bit, settings.refill.at(box).periods, values.size(), codes,
+                                       [&values, &codeOf](std::size_t i, std::vector<int>& keys) {
+                                           if (values[i] >= 0)
+                                               keys.push_back(codeOf(values[i]));
+                                       });
+        filter.numbersOf.resize(codes);
+        for (int n = 0; n < count; ++n)
+            filter.numbersOf[static_cast<std::size_t>(codeOf(n))].push_back(n);
+        sliding.add(std::move(filter));
+    }
+    if (const std::uint32_t bit = RefilledBit(refilled, names, "近期开出号")) {
+        sliding.add(MakeWindowFilter(bit, settings.refill.at("recent").periods, values.size(),
+                                     static_cast<std::size_t>(count),
+                                     [&values](std::size_t i, std::vector<int>& keys) {
+                                         if (values[i] >= 0)
+                                             keys.push_back(values[i]);
+                                     }));
+    }
+    const FiveStarTable* table = context.table;
+    const auto listFilter = [&](const char* name, const char* box, bool sums) {
+        const std::uint32_t bit = table != nullptr ? RefilledBit(refilled, names, name) : 0U;
+        if (bit == 0)
+            return;
+        const std::size_t lists = (sums ? table->pairSumLists : table->pairDiffLists).size();
+        std::vector<int> listOf(static_cast<std::size_t>(count), -1);
+        std::vector<std::vector<int>> numbersOf(lists);
+        for (const auto& row : table->rows) {
+            const int index = sums ? row.pairSums : row.pairDiffs;
+            numbersOf[static_cast<std::size_t>(index)].push_back(row.number);
+            listOf[static_cast<std::size_t>(row.number)] = index;
+        }
+        auto filter =
+            MakeWindowFilter(bit, settings.refill.at(box).periods, values.size(), lists,
+                             [&values, &listOf](std::size_t i, std::vector<int>& keys) {
+                                 if (values[i] >= 0 && listOf[static_cast<std::size_t>(values[i])] >= 0)
+                                     keys.push_back(listOf[static_cast<std::size_t>(values[i])]);
+                             });
+        filter.numbersOf = std::move(numbersOf);
+        sliding.add(std::move(filter));
+    };
+    listFilter("二码和", "pairSums", true);
+    listFilter("二码差", "pairDiffs", false);
+    if (const std::uint32_t bit = RefilledBit(refilled, names, "重号");
+        bit != 0 && settings.repeat >= 1 && settings.repeat <= 4)
+        sliding.useRepeat(bit, settings.repeat);
+}
 
 // The work that does not depend on the history, done once with the maker itself: the candidates
 // of the base, and for every filter that reads no extracted box which numbers it alone kills. Per
@@ -813,16 +904,24 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
         return Cancelled(control) ? CancelledError() : baseRun.error();
     std::vector<int> candidates;
     std::vector<char> inBase(space, 0);
+    std::vector<int> baseCount(space, 0); // a typed base may hold a number more than once
     for (const auto entry : Split(TrimBlanks(baseRun->result), " ")) {
         if (entry.empty())
             continue;
         candidates.push_back(std::stoi(std::string(entry)));
         inBase[static_cast<std::size_t>(candidates.back())] = 1;
+        ++baseCount[static_cast<std::size_t>(candidates.back())];
     }
 
     // Each filter alone over every number, so that the winner is judged also outside the base.
     S open = base;
     detail::OpenBase(open);
+    if constexpr (std::is_same_v<S, FiveStarSettings>) {
+        // A typed base is judged by the maker's own tests of typed bets, not by data.db: so is
+        // every number.
+        if (settings.typed)
+            open.typed = Complement("", width);
+    }
     const auto openRun = Make(open, context, context.table);
     if (!openRun.ok())
         return Cancelled(control) ? CancelledError() : openRun.error();
@@ -845,13 +944,6 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
         }
     }
 
-    std::optional<SmallDynamic> small;
-    std::optional<FiveStarDynamic> five;
-    if constexpr (std::is_same_v<S, FiveStarSettings>)
-        five.emplace(settings, dynamicNames, names, context, numbers);
-    else
-        small.emplace(dynamicNames, names, width);
-
     // What the filters that read no extracted box leave, the same for every period.
     long long staticBets = 0;
     std::vector<long long> staticKilled(names.size(), 0);
@@ -863,62 +955,54 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
             ++staticKilled[static_cast<std::size_t>(std::countr_zero(m))];
     }
 
-    std::vector<long long> killed(names.size(), 0);
+    std::vector<int> values;
+    values.reserve(numbers.size());
+    for (const auto& number : numbers)
+        values.push_back(IsDrawNumber(number) ? std::stoi(number) : -1);
+    SlidingFilters sliding(staticMask, baseCount, staticBets, staticKilled, numbers.size());
+    if constexpr (std::is_same_v<S, FiveStarSettings>)
+        AddFiveStarFilters(sliding, settings, dynamicNames, names, context, values);
+    else if constexpr (kHasRefill<S>)
+        AddSmallFilters(sliding, settings, dynamicNames, names, numbers, width);
+    if (Cancelled(control))
+        return CancelledError();
+
     const auto test = [&](ReportBuilder& builder, const HistoryDraw& draw, const HistoryBehind& behind) {
-        long long bets = 0;
-        std::fill(killed.begin(), killed.end(), 0);
+        sliding.moveTo(behind.from, values);
         const Winner winner = WinnerOf(request.kind, draw.number, request.positions);
         std::uint32_t winnerMask = 0;
-        const auto tallyAll = [&](auto dynamicMask) {
-            for (const int n : candidates) {
-                const std::uint32_t m = staticMask[static_cast<std::size_t>(n)] | dynamicMask(n);
-                if (m == 0)
-                    ++bets;
-                else
-                    ++killed[static_cast<std::size_t>(std::countr_zero(m))];
-            }
-            if (winner.possible)
-                winnerMask = staticMask[static_cast<std::size_t>(winner.number)] | dynamicMask(winner.number);
-        };
-        if (five) {
-            // Only the numbers an extracted filter kills can change what the static filters left.
-            five->prepare(behind);
-            bets = staticBets;
-            killed = staticKilled;
-            for (const int n : five->touched()) {
-                if (!inBase[static_cast<std::size_t>(n)])
-                    continue;
-                const std::uint32_t before = staticMask[static_cast<std::size_t>(n)];
-                const std::uint32_t after = before | five->mask(n);
-                if (before == 0)
-                    --bets;
-                else
-                    --killed[static_cast<std::size_t>(std::countr_zero(before))];
-                ++killed[static_cast<std::size_t>(std::countr_zero(after))];
-            }
-            if (winner.possible)
-                winnerMask = staticMask[static_cast<std::size_t>(winner.number)] | five->mask(winner.number);
-            five->clear();
-        } else if (small->any()) {
-            S refilled = settings;
-            if constexpr (kHasRefill<S>)
-                Refill(refilled, behind, context);
-            if constexpr (std::is_same_v<S, FourStarSettings>)
-                small->prepare(refilled.recent, refilled.roadText);
-            else if constexpr (kHasRefill<S>)
-                small->prepare(refilled.recent, std::string());
-            tallyAll([&small](int n) { return small->mask(n); });
-        } else {
-            bets = staticBets;
-            killed = staticKilled;
-            if (winner.possible)
-                winnerMask = staticMask[static_cast<std::size_t>(winner.number)];
-        }
+        if (winner.possible)
+            winnerMask = staticMask[static_cast<std::size_t>(winner.number)] | sliding.mask(winner.number);
         const bool hit = winner.possible && inBase[static_cast<std::size_t>(winner.number)] && winnerMask == 0;
-        builder.tested(draw, winner, bets, hit, winnerMask, killed);
+        builder.tested(draw, winner, sliding.bets(), hit, winnerMask, sliding.killed());
         return true;
     };
     return EachPeriod(request, history, numbers, std::move(names), control, test);
+}
+
+// Whether the shared work gives what the maker gives per period: always for a base of rows, and for
+// a typed base whose every bet is a number of the width (an entry of another shape is read as text
+// by the maker and has no place among the numbers). A five-star typed base refilling its pair lists
+// needs data.db for them, as the maker does.
+template <class S> bool SharedFits(const S& settings, const MakerContext& context)
+{
+    if (!IsTyped(settings))
+        return true;
+    if constexpr (std::is_same_v<S, GroupSelectSettings>) {
+        return true;
+    } else {
+        constexpr auto width = static_cast<std::size_t>(WidthOf<S>());
+        for (const auto entry : Split(TidyTypedBets(*settings.typed), " ")) {
+            if (entry.size() != width || !IsDigitText(entry))
+                return false;
+        }
+        if constexpr (std::is_same_v<S, FiveStarSettings>) {
+            if (context.table == nullptr &&
+                (settings.refill.count("pairSums") || settings.refill.count("pairDiffs")))
+                return false;
+        }
+        return true;
+    }
 }
 
 template <class S> Result<S> Load(std::string_view text)
@@ -989,7 +1073,7 @@ Result<BacktestReport> Run(const BacktestRequest& request, const std::vector<His
     for (const auto& draw : history)
         numbers.push_back(draw.number);
 
-    if (method == BacktestMethod::Shared && !IsTyped(settings))
+    if (method == BacktestMethod::Shared && SharedFits(settings, context))
         return RunShared(request, settings, history, numbers, context, std::move(names), control);
     return RunPerPeriod(request, settings, history, numbers, context, std::move(names), control);
 }

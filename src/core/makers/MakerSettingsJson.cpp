@@ -66,13 +66,107 @@ std::string TypeName(const Value& value)
     return "an object";
 }
 
+// What one key of a settings file may hold: no more values than its choices (a list of sums holds
+// each sum at most once), no text longer than a box shows, no typed base of more bets than the
+// maker's whole space. The parser checks them as it reads, so that a file of millions of values
+// is refused at the first value too many instead of being built first.
+struct KeyLimit
+{
+    std::size_t mostValues = 64;           // values inside the key's value, at any depth
+    std::size_t mostTextBytes = 1 << 20;   // of each text
+    std::size_t mostEntries = 0;           // blank-separated entries of a text; 0 for no count
+    std::size_t space = 0;                 // the maker's whole space, for the entries' message
+};
+using KeyLimits = std::map<std::string, KeyLimit, std::less<>>;
+
+// Any other key: a text or a few values; a wrong type is the key's own error.
+const KeyLimit kOtherKey{};
+
+std::string BytesText(std::size_t bytes)
+{
+    return bytes >= (1 << 20) && bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MB"
+                                                        : std::to_string(bytes) + " 字节";
+}
+
+// Entries of a bet text as the makers split it: runs of characters between blanks and line breaks.
+std::size_t CountEntries(std::string_view text, std::size_t stopAfter)
+{
+    std::size_t entries = 0;
+    bool inEntry = false;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!blank && !inEntry && ++entries > stopAfter)
+            return entries;
+        inEntry = !blank;
+    }
+    return entries;
+}
+
+std::string TooLong(std::string_view key, const KeyLimit& limit)
+{
+    const std::string start = "键 " + Quoted(key) + " 长于 " + BytesText(limit.mostTextBytes) + "：";
+    if (limit.mostEntries != 0)
+        return start + "这个做号器的号码一共只有 " + std::to_string(limit.space) + " 注。";
+    return start + "没有一个框装得下这么多。";
+}
+
+// The parser holds a whole text before it hands it over, in a buffer that doubles as it grows: a
+// text of 16 MB would cost twice that before it could be refused. This pass over the file finds a
+// text longer than its key may hold before anything is built, counting each escape as the most
+// bytes it can stand for. It leaves every other fault of the file to the parser.
+std::optional<Error> RefuseLongTexts(std::string_view text, const KeyLimits& limits)
+{
+    int depth = 0;
+    bool rootIsObject = false;
+    bool expectKey = false;
+    std::string_view key;
+    const KeyLimit* limit = &kOtherKey;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            std::size_t end = i + 1;
+            std::size_t decoded = 0;
+            while (end < text.size() && text[end] != '"') {
+                if (text[end] == '\\') {
+                    const bool unicode = end + 1 < text.size() && text[end + 1] == 'u';
+                    decoded += unicode ? 3 : 1;
+                    end += unicode ? 6 : 2;
+                } else {
+                    ++decoded;
+                    ++end;
+                }
+            }
+            end = std::min(end, text.size());
+            if (depth == 1 && rootIsObject && expectKey) {
+                key = text.substr(i + 1, end - i - 1);
+                const auto found = limits.find(key);
+                limit = found == limits.end() ? &kOtherKey : &found->second;
+                expectKey = false;
+            } else if (depth >= 1 && rootIsObject && decoded > limit->mostTextBytes) {
+                return Error{TooLong(key, *limit)};
+            }
+            i = end;
+        } else if (c == '{' || c == '[') {
+            if (++depth == 1) {
+                rootIsObject = c == '{';
+                expectKey = rootIsObject;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectKey = rootIsObject;
+        }
+    }
+    return std::nullopt;
+}
+
 // Builds the document from the parser's events. Unlike the library's own builder it refuses a key
 // given twice (the second would silently win), nesting past kMaxDepth and objects of more than
 // kMostMembers keys, so that a hostile file of a million keys is refused at once.
 class DocumentBuilder : public nlohmann::json_sax<Value>
 {
 public:
-    explicit DocumentBuilder(std::string_view text) : m_text(text) {}
+    DocumentBuilder(std::string_view text, const KeyLimits& limits) : m_text(text), m_limits(limits) {}
 
     Value& document() { return m_document; }
     const std::optional<Error>& error() const { return m_error; }
@@ -94,6 +188,12 @@ public:
         for (const auto& member : members) {
             if (member.first == key)
                 return fail("key " + Quoted(key) + " appears twice");
+        }
+        if (m_open.size() == 1) {
+            const auto limit = m_limits.find(key);
+            m_limit = limit == m_limits.end() ? &kOtherKey : &limit->second;
+            m_topKey = key;
+            m_values = 0;
         }
         m_key = std::move(key);
         return true;
@@ -139,8 +239,38 @@ public:
 private:
     bool add(Value value)
     {
+        if (!admit(value))
+            return false;
         place(std::move(value));
         return true;
+    }
+
+    // Checks a value against the limit of the top-level key it belongs to.
+    bool admit(const Value& value)
+    {
+        if (m_open.empty())
+            return true;
+        if (m_open.size() == 1 && !m_open.front()->is_object())
+            return refuse("the settings file must hold one JSON object");
+        if (m_open.size() >= 2 && ++m_values > m_limit->mostValues)
+            return refuse("键 " + Quoted(m_topKey) + " 多于 " + std::to_string(m_limit->mostValues) +
+                          " 个值：它只有 " + std::to_string(m_limit->mostValues) + " 个可选的值。");
+        if (!value.is_string())
+            return true;
+        const auto& text = value.get_ref<const std::string&>();
+        if (text.size() > m_limit->mostTextBytes)
+            return refuse(TooLong(m_topKey, *m_limit));
+        if (m_limit->mostEntries != 0 && CountEntries(text, m_limit->mostEntries) > m_limit->mostEntries)
+            return refuse("键 " + Quoted(m_topKey) + " 多于 " + std::to_string(m_limit->mostEntries) +
+                          " 注：这个做号器的号码一共只有 " + std::to_string(m_limit->space) + " 注。");
+        return true;
+    }
+
+    bool refuse(const std::string& why)
+    {
+        if (!m_error)
+            m_error = Error{why};
+        return false;
     }
 
     Value* place(Value value)
@@ -163,6 +293,8 @@ private:
 
     bool open(Value container)
     {
+        if (!admit(container))
+            return false;
         if (static_cast<int>(m_open.size()) >= kMaxDepth)
             return fail("nested too deeply");
         // A parent never grows while a child is open, so the pointer stays good.
@@ -178,15 +310,21 @@ private:
     }
 
     std::string_view m_text;
+    const KeyLimits& m_limits;
+    const KeyLimit* m_limit = &kOtherKey; // of the top-level key being read
+    std::string m_topKey;
+    std::size_t m_values = 0; // read so far inside that key's value
     Value m_document;
     std::vector<Value*> m_open;
     std::string m_key;
     std::optional<Error> m_error;
 };
 
-Result<Value> ParseDocument(std::string_view text)
+Result<Value> ParseDocument(std::string_view text, const KeyLimits& limits)
 {
-    DocumentBuilder builder(text);
+    if (auto error = RefuseLongTexts(text, limits))
+        return *error;
+    DocumentBuilder builder(text, limits);
     try {
         if (Value::sax_parse(text.begin(), text.end(), &builder))
             return std::move(builder.document());
@@ -390,11 +528,52 @@ template <class Settings> std::map<std::string, Handler, std::less<>> SharedHand
     return handlers;
 }
 
+std::size_t PowerOf(std::size_t base, int exponent)
+{
+    std::size_t result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= base;
+    return result;
+}
+
+KeyLimit Values(std::size_t count)
+{
+    KeyLimit limit;
+    limit.mostValues = count;
+    return limit;
+}
+
+// The limits of the keys every maker of the width shares.
+KeyLimits SharedLimits(int width)
+{
+    const std::size_t space = PowerOf(10, width);
+    KeyLimit typed;
+    typed.mostEntries = space;
+    typed.space = space;
+    // Every bet of the space on a line of its own, with room for "\r\n" and a blank.
+    typed.mostTextBytes = space * static_cast<std::size_t>(width + 3);
+    const auto w = static_cast<std::size_t>(width);
+    return {
+        {"typed", typed},
+        {"rows", Values(w)},
+        {"bankerCounts", Values(w + 1)},
+        {"groupCounts", Values(8)},
+        {"sums", Values(9 * w + 1)},
+        {"spans", Values(10)},
+        {"roads", Values(PowerOf(3, width))},
+        {"size", Values(PowerOf(2, width))},
+        {"parity", Values(PowerOf(2, width))},
+        {"edge", Values(PowerOf(2, width))},
+        {"refill", Values(64)},
+    };
+}
+
 // Runs the handler of every key of the document; they fill the settings they were made for.
 std::optional<Error> ReadSettings(std::string_view text,
-                                  const std::map<std::string, Handler, std::less<>>& handlers)
+                                  const std::map<std::string, Handler, std::less<>>& handlers,
+                                  const KeyLimits& limits)
 {
-    const auto document = ParseDocument(text);
+    const auto document = ParseDocument(text, limits);
     if (!document.ok())
         return document.error();
     if (!document->is_object())
@@ -538,7 +717,8 @@ Result<TwoStarSettings> TwoStarSettingsFromJson(std::string_view text)
     TwoStarSettings settings;
     auto handlers = SharedHandlers(settings, 2);
     AddRefillHandler(handlers, settings, {{"recent", RefillPositions::Any}});
-    if (auto error = ReadSettings(text, handlers))
+    const auto limits = SharedLimits(2);
+    if (auto error = ReadSettings(text, handlers, limits))
         return *error;
     return settings;
 }
@@ -555,7 +735,9 @@ Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text)
             v, "shapes", [](const std::string& name) { return FindThreeStarShape(name) != nullptr; },
             settings.shapes);
     };
-    if (auto error = ReadSettings(text, handlers))
+    auto limits = SharedLimits(3);
+    limits["shapes"] = Values(ThreeStarShapes().size());
+    if (auto error = ReadSettings(text, handlers, limits))
         return *error;
     return settings;
 }
@@ -585,7 +767,8 @@ Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text)
                      {{"roadText", RefillPositions::FourDigits}, {"recent", RefillPositions::FourDigits}});
     handlers["combos"] = [&settings](const Value& v) { return ReadString(v, "combos", settings.combos); };
     handlers["roadText"] = [&settings](const Value& v) { return ReadString(v, "roadText", settings.roadText); };
-    if (auto error = ReadSettings(text, handlers))
+    const auto limits = SharedLimits(4);
+    if (auto error = ReadSettings(text, handlers, limits))
         return *error;
     return settings;
 }
@@ -626,7 +809,9 @@ Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text)
     handlers["sums"] = [&s](const Value& v) { return ReadNumbers(v, "sums", 1, 26, s.sums); };
     handlers["spans"] = [&s](const Value& v) { return ReadNumbers(v, "spans", 0, 9, s.spans); };
     handlers["combos"] = [&s](const Value& v) { return ReadString(v, "combos", s.combos); };
-    if (auto error = ReadSettings(text, handlers))
+    const KeyLimits limits{{"kinds", Values(2)},       {"bankerCounts", Values(4)}, {"groupCounts", Values(8)},
+                           {"sums", Values(26)},      {"spans", Values(10)}};
+    if (auto error = ReadSettings(text, handlers, limits))
         return *error;
     return s;
 }
@@ -693,7 +878,10 @@ Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text)
             return std::optional<Error>(KeyError("repeat", "expected a whole number 1-4, got " + TypeName(v)));
         return ReadWhole(v, "repeat", 1, 4, settings.repeat);
     };
-    if (auto error = ReadSettings(text, handlers))
+    auto limits = SharedLimits(5);
+    limits["fiveShapes"] = Values(kFiveStarShapes.size());
+    limits["groupKinds"] = Values(kFiveStarGroupKinds.size());
+    if (auto error = ReadSettings(text, handlers, limits))
         return *error;
     return settings;
 }
