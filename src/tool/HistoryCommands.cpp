@@ -22,11 +22,6 @@ namespace {
 // its writes, says so on stderr and waits to be killed.
 constexpr const char* kStallForTests = "QINGLAN_TEST_IMPORT_STALL";
 
-std::string Aborted(const std::string& file, const std::string& reason)
-{
-    return "导入 " + file + " 未完成，历史奖号保持原样：" + reason;
-}
-
 } // namespace
 
 int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
@@ -64,7 +59,7 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
     }
     auto read = ReadHistoryFile(*bytes);
     if (!read) {
-        err << "无法导入 " << *file << "：" << read.error().message << "。\n";
+        err << ImportUnreadableText(*file, read.error().message) << '\n';
         return kExitFailed;
     }
     const HistoryFile& history = *read;
@@ -113,7 +108,7 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
         out << ImportSummaryText(history, *tally, db.storedRange(), false) << '\n';
         return kExitOk;
     } catch (const std::exception& e) {
-        err << Aborted(*file, e.what()) << '\n';
+        err << ImportAbortedText(*file, e.what()) << '\n';
         return kExitFailed;
     }
 }

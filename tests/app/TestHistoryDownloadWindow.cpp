@@ -2,8 +2,11 @@
 #include "DrawSource.h"
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
+#include "EventLoopPause.h"
 #include "draws/FrmDownJiangHao.h"
 #include "draws/HistoryDownloadRun.h"
+#include "draws/HistoryImport.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +14,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringEncoder>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <map>
@@ -96,6 +101,33 @@ void UseResultsSite(AppFixture& f, const FakeHttpServer& site)
 {
     f.settings->set(SettingKeys::ResultsSite, site.url());
     f.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*f.settings));
+}
+
+// Two stored draws of 2019-04-17: serial 1 = 11111, serial 2 = 22222.
+void StoreTwoDraws(ConfigDb& db)
+{
+    db.replaceDay("2019-04-17", {{"2019-04-17", "190417001", "11111", 1}, {"2019-04-17", "190417002", "22222", 2}});
+}
+
+QStringList StoredRows(ConfigDb& db)
+{
+    QStringList rows;
+    for (const auto& row : db.drawsBetween("", ""))
+        rows << q(row.period + " " + row.number);
+    return rows;
+}
+
+// A list with one bad line (line 5) and one conflict (serial 2), in GB18030 with a header.
+QString WriteListWithBadLineAndConflict(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("list.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QStringEncoder gb("GB18030");
+    file.write(gb.encode(QStringLiteral("期号，开奖号码\r\n20190417-001,11111\r\n20190417-002,99999\r\n"
+                                        "20190417-003,33333\r\n20190417-004,3333\r\n")));
+    return path;
 }
 
 } // namespace
@@ -260,6 +292,161 @@ private slots:
 
     // A day that cannot be written stops the run there with a message naming the day; that day
     // and the days after it stay as they were, and no completion is claimed.
+    // One bad line and one conflict: the window asks about both, and with both answered yes it
+    // stores what the tool stores for the same file with --skip-bad --replace, saying the same.
+    // Answered no, the first question ends the import with nothing written.
+    void importAsksAboutBadLinesAndConflicts_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("skip and replace") << true;
+        QTest::newRow("refused") << false;
+    }
+    void importAsksAboutBadLinesAndConflicts()
+    {
+        QFETCH(bool, yes);
+        AppFixture f;
+        auto& db = *f.services->configDb;
+        StoreTwoDraws(db);
+        QTemporaryDir other;
+        {
+            ConfigDb toolDb(s(other.filePath("Config.db")));
+            StoreTwoDraws(toolDb);
+        }
+        const QString list = WriteListWithBadLineAndConflict(other);
+        FixedFileChooser chooser(list);
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        f.messages.setNextAnswer(yes);
+        QTest::mouseClick(Find<QPushButton>(window, "importButton"), Qt::LeftButton);
+        QVERIFY(!Find<QPushButton>(window, "startButton")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages.messages().isEmpty() && !f.messages.last().question, kRunTimeoutMs);
+
+        const auto messages = f.messages.messages();
+        QCOMPARE(messages.size(), yes ? 3 : 2);
+        QVERIFY(messages[0].question);
+        QVERIFY2(messages[0].text.contains("有 1 行有误") && messages[0].text.contains("第 5 行：开奖号不是五位数字"),
+                 qPrintable(messages[0].text));
+        if (yes) {
+            QVERIFY(messages[1].question);
+            QVERIFY2(messages[1].text.contains("有 1 期与已存的开奖号不同") &&
+                         messages[1].text.contains("20190417-002，22222，99999"),
+                     qPrintable(messages[1].text));
+            const auto tool = RunToolWith({"import-history", list, "--skip-bad", "--replace", "--data-dir", other.path()});
+            QCOMPARE(tool.exitCode, 0);
+            QCOMPARE(messages[2].text, tool.out.trimmed());
+            QCOMPARE(StoredRows(db), (QStringList{"190417001 11111", "190417002 99999", "190417003 33333"}));
+            ConfigDb toolDb(s(other.filePath("Config.db")), ConfigDb::ReadOnly{});
+            QCOMPARE(StoredRows(toolDb), StoredRows(db));
+        } else {
+            QCOMPARE(messages[1].text, QStringLiteral("未导入 %1，历史奖号保持原样。").arg(list));
+            QCOMPARE(StoredRows(db), (QStringList{"190417001 11111", "190417002 22222"}));
+        }
+        QVERIFY(Find<QPushButton>(window, "startButton")->isEnabled());
+        QVERIFY(Find<QPushButton>(window, "importButton")->isEnabled());
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // A large file is read and stored off the window's thread; the window keeps answering.
+    void importOfALargeFileKeepsTheWindowAnswering()
+    {
+        AppFixture f;
+        QTemporaryDir files;
+        std::string text = "期号,开奖号码\n";
+        for (int day = 0; day < 800; ++day) {
+            const Date date = AddDays(ParseDate("2018-01-01").value(), day);
+            for (int serial = 1; serial <= 120; ++serial)
+                text += LongPeriodText(MakePeriodCode(date, serial)) + ",12345\n";
+        }
+        const QString list = files.filePath("big.txt");
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), qint64(text.size()));
+        }
+        FixedFileChooser chooser(list);
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        EventLoopPause pause;
+        pause.start();
+        QTest::mouseClick(Find<QPushButton>(window, "importButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages.messages().isEmpty(), kRunTimeoutMs);
+        pause.finish();
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
+        QVERIFY2(f.messages.last().text.contains("新增 96000 期"), qPrintable(f.messages.last().text));
+        QCOMPARE(f.services->configDb->storedRange().count, std::size_t(96000));
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // Cancelled while it writes (the rows written so far are in its open transaction): the history
+    // is as it was.
+    void cancelledImportLeavesTheHistory()
+    {
+        AppFixture f;
+        auto& db = *f.services->configDb;
+        StoreTwoDraws(db);
+        QTemporaryDir files;
+        std::string text;
+        for (int day = 0; day < 2000; ++day) {
+            const Date date = AddDays(ParseDate("2018-01-01").value(), day);
+            for (int serial = 1; serial <= 120; ++serial)
+                text += LongPeriodText(MakePeriodCode(date, serial)) + ",12345\n";
+        }
+        const QString list = files.filePath("big.txt");
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), qint64(text.size()));
+        }
+        FixedFileChooser chooser(list);
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        QTest::mouseClick(Find<QPushButton>(window, "importButton"), Qt::LeftButton);
+        auto* cancel = Find<QPushButton>(window, "cancelImportButton");
+        QVERIFY(cancel->isVisible());
+        // The check is done and the write has begun.
+        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(window, "dayLabel")->text(), QStringLiteral("正在导入…"), kRunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>(window, "progressBar")->value() > 0, kRunTimeoutMs);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY2(f.messages.last().text.contains("未完成，历史奖号保持原样：已取消"), qPrintable(f.messages.last().text));
+        QVERIFY(!cancel->isVisible());
+        // The worker rolls back on its own; wait for it, then the history must be unchanged.
+        QThreadPool::globalInstance()->waitForDone(kRunTimeoutMs);
+        QCOMPARE(StoredRows(db), (QStringList{"190417001 11111", "190417002 22222"}));
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // 导出奖号… writes what qinglan-tool export-history prints.
+    void exportWritesWhatTheToolPrints()
+    {
+        AppFixture f;
+        StoreTwoDraws(*f.services->configDb);
+        QTemporaryDir files;
+        const QString path = files.filePath("out.csv");
+        FixedFileChooser chooser(path);
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        QTest::mouseClick(Find<QPushButton>(window, "exportButton"), Qt::LeftButton);
+        QCOMPARE(f.messages.last().text, QStringLiteral("已导出 2 期到 %1。").arg(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto tool = RunToolWith({"export-history", "--data-dir", f.dir.path()});
+        QCOMPARE(QString::fromUtf8(file.readAll()), tool.out);
+        QCOMPARE(tool.out, QStringLiteral("period,draw\n20190417-001,11111\n20190417-002,22222\n"));
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
     void aFailedWriteStopsTheRun_data()
     {
         QTest::addColumn<QString>("pragma");

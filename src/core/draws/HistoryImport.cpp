@@ -278,6 +278,16 @@ std::string HistoryFile::badLinesText() const
     return text;
 }
 
+std::string ImportAbortedText(std::string_view file, std::string_view reason)
+{
+    return "导入 " + std::string(file) + " 未完成，历史奖号保持原样：" + std::string(reason);
+}
+
+std::string ImportUnreadableText(std::string_view file, std::string_view reason)
+{
+    return "无法导入 " + std::string(file) + "：" + std::string(reason) + "。";
+}
+
 std::string LongPeriodText(std::string_view period)
 {
     if (period.size() != 9 || !AllDigits(period))

@@ -90,6 +90,12 @@ struct StoredRange
 std::string ImportSummaryText(const HistoryFile& file, const ImportTally& tally, const StoredRange& range,
                               bool checkOnly);
 
+// The import of `file` stopped before it wrote anything (a kill, a full disk, a cancel): the
+// history is as it was.
+std::string ImportAbortedText(std::string_view file, std::string_view reason);
+// The file's text could not be read as a draw list (not UTF-8 or GB18030).
+std::string ImportUnreadableText(std::string_view file, std::string_view reason);
+
 // yyMMddNNN -> yyyyMMdd-NNN; other texts unchanged.
 std::string LongPeriodText(std::string_view period);
 
