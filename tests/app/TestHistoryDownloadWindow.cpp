@@ -74,12 +74,13 @@ void WatchEnd(FrmDownJiangHao* window, FinalView& view)
 }
 
 // An award page of the site's layout with the entries of serials 1..count of the day; `broken`
-// serials carry a placeholder instead of their number.
-QByteArray AwardPageOf(const char* day, int count, const QList<int>& broken = {})
+// serials carry a placeholder instead of their number; a page that lacks its first draws starts
+// at `first`.
+QByteArray AwardPageOf(const char* day, int count, const QList<int>& broken = {}, int first = 1)
 {
     const Date date = ParseDate(day).value();
     QByteArray page = "<html><body><div class=\"lottery-results\"><ul>\r\n";
-    for (int serial = 1; serial <= count; ++serial) {
+    for (int serial = first; serial <= count; ++serial) {
         const QByteArray period = QByteArray::fromStdString(MakePeriodCode(date, serial));
         const QByteArray digits = broken.contains(serial) ? "- - - - -" : "1 2 3 4 5";
         page += "<li data-result=\"" + digits + "\" data-period=\"" + period + "\"><span>" + period.right(3) +
@@ -216,7 +217,9 @@ private slots:
         FinalView view;
         WatchEnd(window, view);
         QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
-        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+        // The day is named, with why.
+        QCOMPARE(f.messages.last().text, QString("2 天中 1 天的开奖号已保存，1 天未保存：\n2016-12-02：未读到（服务器回复 404）"));
+        QCOMPARE(f.messages.last().icon, MessageIcon::Warning);
         QCOMPARE(view.day, QString("2016-12-02"));
         QCOMPARE(view.count, QString("(107/100)"));
 
@@ -278,7 +281,11 @@ private slots:
         list->setCurrentIndex(list->findText(QStringLiteral("500期"))); // four days back and today
         QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
-        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+        // The page with a row that does not read is named; the clean cut is no day left out, its
+        // stored day stays whole. The site has no page of the first day.
+        QCOMPARE(f.messages.last().text, QString("5 天中 3 天的开奖号已保存，2 天未保存：\n"
+                                                 "2016-11-29：未读到（服务器回复 404）\n"
+                                                 "2016-12-01：页面缺少第 060 期，未保存"));
 
         const auto days = StoredDays(db);
         QCOMPARE(int(days.at("2016-11-30").size()), 120);
@@ -290,8 +297,32 @@ private slots:
         QCOMPARE(int(days.at("2016-12-03").size()), 40);
     }
 
-    // A day that cannot be written stops the run there with a message naming the day; that day
-    // and the days after it stay as they were, and no completion is claimed.
+    // Not one day stored (the site answers 500, one page lacks its first draws): the message says
+    // so, names ten days with why and counts the rest, instead of claiming the history downloaded.
+    void daysLeftOutAreNamed()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-13 12:45:00", "2016-12-13 12:45:00");
+        FakeHttpServer site;
+        site.add({"20161201.html", 200, AwardPageOf("2016-12-01", 120, {}, 24)});
+        site.add({".html", 500, "oops"});
+        UseResultsSite(f, site);
+        auto* window = new FrmDownJiangHao(*f.services);
+        window->show();
+        auto* list = Find<QComboBox>(window, "periodList");
+        list->setCurrentIndex(list->findText(QStringLiteral("1500期")));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QCOMPARE(window->run()->plan().days.size(), std::size_t(13));
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        QString expected = "13 天的开奖号都未保存：\n2016-12-01：页面缺少第 001–023 期，未保存\n";
+        for (int day = 2; day <= 10; ++day)
+            expected += QStringLiteral("2016-12-%1：未读到（服务器回复 500）\n").arg(day, 2, 10, QLatin1Char('0'));
+        expected += "另有 3 天未保存。";
+        QCOMPARE(f.messages.last().text, expected);
+        QCOMPARE(f.messages.last().icon, MessageIcon::Warning);
+        QVERIFY(StoredDays(*f.services->configDb).empty());
+    }
+
     // One bad line and one conflict: the window asks about both, and with both answered yes it
     // stores what the tool stores for the same file with --skip-bad --replace, saying the same.
     // Answered no, the first question ends the import with nothing written.
@@ -447,6 +478,8 @@ private slots:
         QTRY_VERIFY(guard.isNull());
     }
 
+    // A day that cannot be written stops the run there with a message naming the day; that day
+    // and the days after it stay as they were, and no completion is claimed.
     void aFailedWriteStopsTheRun_data()
     {
         QTest::addColumn<QString>("pragma");

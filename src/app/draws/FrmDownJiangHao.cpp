@@ -108,7 +108,11 @@ void FrmDownJiangHao::finishDownload()
 {
     // The window stays above all others; it steps aside for its message and then closes.
     hide();
-    m_services.messages.show(parentWidget(), Q(kHistoryDoneTitle), Q(kHistoryDoneMessage), MessageIcon::Information);
+    // Every day of the run is named that was not stored, with why.
+    const auto& leftOut = m_run->leftOut();
+    m_services.messages.show(parentWidget(), Q(kHistoryDoneTitle),
+                             Q(DownloadEndText(m_run->plan().days.size(), leftOut)),
+                             leftOut.empty() ? MessageIcon::Information : MessageIcon::Warning);
     close();
 }
 
