@@ -7,8 +7,10 @@
 #include "draws/FrmDownJiangHao.h"
 #include "draws/HistoryDownloadRun.h"
 #include "draws/HistoryImport.h"
+#include "shell/ToggleButton.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -295,6 +297,75 @@ private slots:
         QCOMPARE(int(days.at("2016-12-02").size()), 120);
         QCOMPARE(q(days.at("2016-12-02").front().number), QString("12345"));
         QCOMPARE(int(days.at("2016-12-03").size()), 40);
+    }
+
+    // 按日期: exactly the days asked for are replaced from the local plan service; the days around
+    // them stay as stored.
+    void byDateStoresExactlyTheDaysAsked()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-10 12:45:00", "2016-12-10 12:45:00");
+        auto& db = *f.services->configDb;
+        for (const char* day : {"2016-11-27", "2016-11-28", "2016-11-30", "2016-12-01"})
+            db.replaceDay(day, WholeDay(day, "99999"));
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->show();
+        auto* from = Find<QDateEdit>(window, "fromDate");
+        auto* to = Find<QDateEdit>(window, "toDate");
+        QVERIFY(!from->isEnabled());
+        QTest::mouseClick(Find<ToggleButton>(window, "byDate"), Qt::LeftButton);
+        QVERIFY(from->isEnabled() && to->isEnabled());
+        QVERIFY(!Find<QComboBox>(window, "periodList")->isEnabled());
+        from->setDate(QDate(2016, 11, 28));
+        to->setDate(QDate(2016, 11, 30));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QVERIFY(window->run());
+        QCOMPARE(window->run()->plan().days.size(), std::size_t(3));
+        FinalView view;
+        WatchEnd(window, view);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+        QCOMPARE(view.count, QString("(360/360)"));
+        QCOMPARE(view.progress, 3);
+        QTRY_VERIFY(guard.isNull());
+
+        const auto days = StoredDays(db);
+        QCOMPARE(int(days.size()), 5);
+        for (const char* day : {"2016-11-28", "2016-11-29", "2016-11-30"})
+            CompareWithService(f, days.at(day), day, 120);
+        for (const char* day : {"2016-11-27", "2016-12-01"})
+            QCOMPARE(q(days.at(day).front().number), QString("99999"));
+    }
+
+    // A range whose one day the site serves cut short: that day is named, the others stored; a
+    // range that ends before it starts asks nothing of the site.
+    void byDateNamesADayServedCutShort()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-10 12:45:00", "2016-12-10 12:45:00");
+        FakeHttpServer site;
+        site.add({"20161128.html", 200, AwardPageOf("2016-11-28", 120)});
+        site.add({"20161129.html", 200, AwardPageOf("2016-11-29", 120, {}, 31)});
+        UseResultsSite(f, site);
+        auto* window = new FrmDownJiangHao(*f.services);
+        window->show();
+        QTest::mouseClick(Find<ToggleButton>(window, "byDate"), Qt::LeftButton);
+        Find<QDateEdit>(window, "fromDate")->setDate(QDate(2016, 11, 29));
+        Find<QDateEdit>(window, "toDate")->setDate(QDate(2016, 11, 28));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QVERIFY(!window->run());
+        QCOMPARE(f.messages.last().text, QString("开始日期 2016-11-29 晚于结束日期 2016-11-28。"));
+
+        Find<QDateEdit>(window, "fromDate")->setDate(QDate(2016, 11, 28));
+        Find<QDateEdit>(window, "toDate")->setDate(QDate(2016, 11, 29));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 2, kRunTimeoutMs);
+        QCOMPARE(f.messages.last().text,
+                 QString("2 天中 1 天的开奖号已保存，1 天未保存：\n2016-11-29：页面缺少第 001–030 期，未保存"));
+        const auto days = StoredDays(*f.services->configDb);
+        QCOMPARE(int(days.size()), 1);
+        QCOMPARE(int(days.at("2016-11-28").size()), 120);
     }
 
     // Not one day stored (the site answers 500, one page lacks its first draws): the message says

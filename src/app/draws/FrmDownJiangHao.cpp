@@ -3,11 +3,14 @@
 #include "HistoryDownloadRun.h"
 #include "draws/HistoryDownload.h"
 #include "draws/HistoryImport.h"
+#include "draws/HistoryRange.h"
 #include "makers/MakerPanels.h"
 #include "shell/FileDialogs.h"
+#include "shell/ToggleButton.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,11 +18,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace qinglan::app {
 
 FrmDownJiangHao::FrmDownJiangHao(AppServices& services, QWidget* parent)
     : FramelessWindow(Q(kHistoryWindowTitle), Options{false, true}, parent), m_services(services),
-      m_periods(new QComboBox), m_start(new QPushButton(Q(kHistoryStartButton))), m_progress(new QProgressBar),
+      m_periods(new QComboBox),
+      m_byDate(new ToggleButton(QStringLiteral("按日期"), QStringLiteral("byDate"), QStringLiteral("按日期"))),
+      m_from(new QDateEdit), m_to(new QDateEdit), m_start(new QPushButton(Q(kHistoryStartButton))), m_progress(new QProgressBar),
       m_day(new QLabel), m_count(new QLabel(Q(kHistoryInitialCount))),
       m_importButton(new QPushButton(QStringLiteral("导入奖号…"))),
       m_exportButton(new QPushButton(QStringLiteral("导出奖号…"))), m_cancelButton(new QPushButton(QStringLiteral("取消"))),
@@ -50,10 +57,33 @@ FrmDownJiangHao::FrmDownJiangHao(AppServices& services, QWidget* parent)
     m_count->setAccessibleDescription(QStringLiteral("已读取期数"));
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // By date: the days from one day to another, today at the latest; the period counts stay the
+    // default.
+    const QDate today = m_services.clock.now().date();
+    auto* fromCaption = new QLabel(QStringLiteral("从"));
+    auto* toCaption = new QLabel(QStringLiteral("到"));
+    fromCaption->setBuddy(m_from);
+    toCaption->setBuddy(m_to);
+    for (auto [edit, name, accessible] : {std::tuple{m_from, "fromDate", "开始日期"}, std::tuple{m_to, "toDate", "结束日期"}}) {
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(QString::fromUtf8(accessible));
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setMaximumDate(today);
+    }
+    m_from->setDate(today.addDays(-6));
+    m_to->setDate(today);
+
     auto* choice = new QHBoxLayout;
     choice->addWidget(caption);
     choice->addWidget(m_periods, 1);
     choice->addWidget(m_start);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(m_byDate);
+    dates->addWidget(fromCaption);
+    dates->addWidget(m_from, 1);
+    dates->addWidget(toCaption);
+    dates->addWidget(m_to, 1);
     auto* status = new QHBoxLayout;
     status->addWidget(m_day, 1);
     status->addWidget(m_count, 1);
@@ -70,12 +100,15 @@ FrmDownJiangHao::FrmDownJiangHao(AppServices& services, QWidget* parent)
     auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(16, 12, 16, 8);
     layout->addLayout(choice);
+    layout->addLayout(dates);
     layout->addWidget(m_progress);
     layout->addLayout(status);
     layout->addLayout(files);
-    setFixedSize(340, 185);
+    setFixedSize(340, 215);
+    showChoice();
 
     connect(m_start, &QPushButton::clicked, this, &FrmDownJiangHao::startDownload);
+    connect(m_byDate, &QAbstractButton::toggled, this, &FrmDownJiangHao::showChoice);
     connect(m_importButton, &QPushButton::clicked, this, &FrmDownJiangHao::startImport);
     connect(m_exportButton, &QPushButton::clicked, this, &FrmDownJiangHao::exportHistory);
     connect(m_cancelButton, &QPushButton::clicked, this, &FrmDownJiangHao::cancelImport);
@@ -88,9 +121,18 @@ void FrmDownJiangHao::startDownload()
     // One run at a time: the controls wait until it ends.
     if (m_run || m_import || !m_services.planService)
         return;
-    const int periods = m_periods->currentData().toInt();
     const Date today = ToDate(m_services.clock.now().date());
-    auto plan = PlanHistoryRun(today, periods);
+    HistoryRunPlan plan;
+    if (m_byDate->isChecked()) {
+        auto range = PlanHistoryRange(ToDate(m_from->date()), ToDate(m_to->date()), today);
+        if (!range) {
+            m_services.messages.show(this, QStringLiteral("错误"), Q(range.error().message), MessageIcon::Error);
+            return;
+        }
+        plan = std::move(range).value();
+    } else {
+        plan = PlanHistoryRun(today, m_periods->currentData().toInt());
+    }
     m_progress->setRange(0, plan.dayCount);
     m_progress->setValue(0);
     setBusy(true);
@@ -126,10 +168,24 @@ void FrmDownJiangHao::stopDownload(const QString& message)
     setBusy(false);
 }
 
+void FrmDownJiangHao::showChoice()
+{
+    const bool byDate = m_byDate->isChecked();
+    const bool idle = m_start->isEnabled();
+    // Today moves on while the window stays open.
+    const QDate today = m_services.clock.now().date();
+    m_from->setMaximumDate(today);
+    m_to->setMaximumDate(today);
+    m_periods->setEnabled(idle && !byDate);
+    m_from->setEnabled(idle && byDate);
+    m_to->setEnabled(idle && byDate);
+}
+
 void FrmDownJiangHao::setBusy(bool busy)
 {
     m_start->setEnabled(!busy);
-    m_periods->setEnabled(!busy);
+    m_byDate->setEnabled(!busy);
+    showChoice();
     m_importButton->setEnabled(!busy);
     m_exportButton->setEnabled(!busy);
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -15,6 +16,7 @@ class QPushButton;
 namespace qinglan::app {
 
 class FileChooser;
+class ToggleButton;
 
 // 下载历史开奖号: fills the draw history for a chosen number of periods from the results site's
 // award pages, day by day. Closing the window cancels a run; the days already read stay stored.
@@ -47,9 +49,13 @@ private:
     void cancelImport();
     void exportHistory();
     void setBusy(bool busy);
+    void showChoice();
 
     AppServices& m_services;
     QComboBox* m_periods;
+    ToggleButton* m_byDate;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
     QPushButton* m_start;
     QProgressBar* m_progress;
     QLabel* m_day;
