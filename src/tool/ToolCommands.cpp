@@ -35,6 +35,10 @@ const std::vector<Command>& Commands()
          RunImportHistory},
         {"export-history", "[--from yyyy-MM-dd] [--to yyyy-MM-dd] [--data-dir DIR]",
          "the stored draws as period,draw lines (yyyyMMdd-NNN), oldest first, with a header", RunExportHistory},
+        {"download", "--from yyyy-MM-dd --to yyyy-MM-dd [--data-dir DIR]",
+         "the award pages of those days from the results site in the settings, into the history (progress on "
+         "stderr); lists the days not stored and exits 1 when any was left out",
+         RunDownload},
     };
     return commands;
 }

@@ -43,6 +43,7 @@ int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
 int RunMake(const Args& args, std::ostream& out, std::ostream& err);
 int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err);
 int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err);
+int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool
