@@ -106,6 +106,7 @@ struct ExportRow
 {
     std::string period;
     std::string number;
+    bool operator==(const ExportRow&) const = default;
 };
 std::string HistoryExportText(std::vector<ExportRow> draws);
 
