@@ -430,6 +430,10 @@ private slots:
         QVERIFY(messages[0].question);
         QVERIFY2(messages[0].text.contains("有 1 行有误") && messages[0].text.contains("第 5 行：开奖号不是五位数字"),
                  qPrintable(messages[0].text));
+        // The first question shows the report qinglan-tool import-history --check prints.
+        const auto check = RunToolWith({"import-history", list, "--check", "--data-dir", other.path()});
+        QCOMPARE(check.exitCode, 1);
+        QVERIFY2(messages[0].text.contains(check.out.trimmed()), qPrintable(messages[0].text + "\n--\n" + check.out));
         if (yes) {
             QVERIFY(messages[1].question);
             QVERIFY2(messages[1].text.contains("有 1 期与已存的开奖号不同") &&

@@ -226,10 +226,12 @@ void FrmDownJiangHao::importChecked()
     const HistoryFile& file = m_import->file();
     const QString name = QDir::toNativeSeparators(m_import->fileName());
     if (file.hasBadLines()) {
-        const QString question = QStringLiteral("%1 中有 %2 行有误：\n%3\n跳过这些行，导入其余的奖号吗？选“否”则不写入任何奖号。")
-                                     .arg(name)
-                                     .arg(file.badLineCount)
-                                     .arg(Q(file.badLinesText()));
+        // The report qinglan-tool import-history --check prints, then the question.
+        const QString question =
+            QStringLiteral("%1：\n%2\n\n%1 中有 %3 行有误：跳过这些行，导入其余的奖号吗？选“否”则不写入任何奖号。")
+                .arg(name)
+                .arg(Q(ImportSummaryText(file, m_import->checkedTally(), m_services.configDb->storedRange(), true)))
+                .arg(file.badLineCount);
         if (!m_services.messages.ask(this, QStringLiteral("导入奖号"), question, MessageIcon::Question)) {
             endImport(QStringLiteral("导入奖号"), QStringLiteral("未导入 %1，历史奖号保持原样。").arg(name),
                       MessageIcon::Information);
