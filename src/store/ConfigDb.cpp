@@ -191,6 +191,79 @@ std::vector<std::string> ConfigDb::distinctRecentDrawNumbers(int count)
     return FirstColumn(statement);
 }
 
+std::optional<ImportTally> ConfigDb::importDraws(const std::vector<ImportedDraw>& draws, ImportMode mode,
+                                                 const ImportProgress& progress)
+{
+    constexpr std::size_t kDrawsPerProgress = 1024;
+    const bool write = mode != ImportMode::Check;
+    std::optional<SqliteTransaction> transaction;
+    if (write)
+        transaction.emplace(m_db);
+    auto find = m_db.prepare("SELECT 开奖号 FROM 奖号 WHERE 期号 = ?");
+    std::optional<SqliteStatement> insert;
+    std::optional<SqliteStatement> replace;
+    if (write) {
+        insert.emplace(m_db.prepare("INSERT INTO 奖号 (日期, 期号, 开奖号, 期数) VALUES (?, ?, ?, ?)"));
+        replace.emplace(m_db.prepare("UPDATE 奖号 SET 日期 = ?, 开奖号 = ?, 期数 = ? WHERE 期号 = ?"));
+    }
+    ImportTally tally;
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        if (progress && i % kDrawsPerProgress == 0 && !progress(i, draws.size()))
+            return std::nullopt; // the transaction rolls back
+        const ImportedDraw& draw = draws[i];
+        const std::string period = draw.period();
+        const std::string number = draw.numberText();
+        find.bind(1, period);
+        std::optional<std::string> stored;
+        if (find.step())
+            stored = find.text(0);
+        find.reset();
+        if (!stored) {
+            ++tally.added;
+            if (write) {
+                insert->bind(1, draw.dateText()).bind(2, period).bind(3, number).bind(4, draw.serial()).run();
+                insert->reset();
+            }
+        } else if (*stored == number) {
+            ++tally.alreadyThere;
+        } else if (mode == ImportMode::KeepConflicts || mode == ImportMode::Check) {
+            tally.conflicts.push_back({draw.longPeriod(), *stored, number});
+        } else {
+            ++tally.replaced;
+            replace->bind(1, draw.dateText()).bind(2, number).bind(3, draw.serial()).bind(4, period).run();
+            replace->reset();
+        }
+    }
+    if (progress && !progress(draws.size(), draws.size()))
+        return std::nullopt;
+    if (transaction)
+        transaction->commit();
+    return tally;
+}
+
+StoredRange ConfigDb::storedRange()
+{
+    auto statement = m_db.prepare("SELECT min(期号), max(期号), count(*) FROM 奖号");
+    StoredRange range;
+    if (statement.step() && !statement.isNull(0)) {
+        range.oldest = statement.text(0);
+        range.newest = statement.text(1);
+        range.count = static_cast<std::size_t>(statement.integer(2));
+    }
+    return range;
+}
+
+std::vector<ExportRow> ConfigDb::drawsBetween(const std::string& from, const std::string& to)
+{
+    auto statement = m_db.prepare("SELECT 期号, 开奖号 FROM 奖号 WHERE (? = '' OR 日期 >= ?) AND (? = '' OR 日期 <= ?) "
+                                  "ORDER BY 期号");
+    statement.bind(1, from).bind(2, from).bind(3, to).bind(4, to);
+    std::vector<ExportRow> rows;
+    while (statement.step())
+        rows.push_back({statement.text(0), statement.text(1)});
+    return rows;
+}
+
 std::vector<SchemeRecord> ConfigDb::schemesFor(const std::string& play, const std::string& positions)
 {
     auto statement = m_db.prepare("SELECT id, 方案名称, 玩法, 位数, 方式, 计划数量, 容错 FROM 方案名称 "

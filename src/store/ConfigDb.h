@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqliteDb.h"
+#include "draws/HistoryImport.h"
 
 #include <cstdint>
 #include <optional>
@@ -96,6 +97,19 @@ public:
     std::vector<DrawRecord> recentDraws(int count);                                 // 12, 13
     std::vector<std::string> recentDrawNumbers(int count);                          // 14
     std::vector<std::string> distinctRecentDrawNumbers(int count);                  // 15
+
+    // An imported draw list against the history. Check compares only; the other two add every
+    // period not stored, in one transaction, and either keep the stored draw where the list gives
+    // another number or replace it. Nothing is written, and nothing returned, when the progress
+    // function (called with the draws handled and their count) stops it; a failure rolls the whole
+    // import back and throws.
+    enum class ImportMode { Check, KeepConflicts, ReplaceConflicts };
+    std::optional<ImportTally> importDraws(const std::vector<ImportedDraw>& draws, ImportMode mode,
+                                           const ImportProgress& progress = {});
+    StoredRange storedRange();
+    // The stored draws of the days from `from` to `to` (yyyy-MM-dd, both included; empty for no
+    // bound), in period order.
+    std::vector<ExportRow> drawsBetween(const std::string& from, const std::string& to);
 
     // 方案名称 and 方案明细
     std::vector<SchemeRecord> schemesFor(const std::string& play, const std::string& positions); // 16

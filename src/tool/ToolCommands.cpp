@@ -28,6 +28,17 @@ const std::vector<Command>& Commands()
          "a maker's settings run on each of the newest N stored periods: one line per period, the summary and "
          "how often each filter killed the winning number",
          RunBacktestCommand},
+        {"import-history", "FILE [--check] [--skip-bad] [--replace] [--data-dir DIR]",
+         "a draw list (period and number a line, UTF-8 or GB18030) checked whole, then stored in one "
+         "transaction; --check writes nothing, --skip-bad passes over bad lines, --replace replaces stored "
+         "draws the file gives with another number",
+         RunImportHistory},
+        {"export-history", "[--from yyyy-MM-dd] [--to yyyy-MM-dd] [--data-dir DIR]",
+         "the stored draws as period,draw lines (yyyyMMdd-NNN), oldest first, with a header", RunExportHistory},
+        {"download", "--from yyyy-MM-dd --to yyyy-MM-dd [--data-dir DIR]",
+         "the award pages of those days from the results site in the settings, into the history (progress on "
+         "stderr); lists the days not stored and exits 1 when any was left out",
+         RunDownload},
     };
     return commands;
 }

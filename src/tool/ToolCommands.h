@@ -46,6 +46,9 @@ int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err);
 int RunIntersect(const Args& args, std::ostream& out, std::ostream& err);
 int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
 int RunMake(const Args& args, std::ostream& out, std::ostream& err);
+int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err);
+int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err);
+int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool

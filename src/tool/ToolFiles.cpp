@@ -68,6 +68,21 @@ Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int 
     }
 }
 
+Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const std::string& from,
+                                              const std::string& to)
+{
+    const fs::path database = fs::path(dataDir) / "Config.db";
+    std::error_code error;
+    if (!fs::is_regular_file(database, error))
+        return Error{"qinglan-tool: no draw history: " + database.string() + " does not exist"};
+    try {
+        ConfigDb db(database.string(), ConfigDb::ReadOnly{});
+        return db.drawsBetween(from, to);
+    } catch (const std::exception& e) {
+        return Error{"qinglan-tool: " + std::string(e.what())};
+    }
+}
+
 std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir)
 {
     if (!ProgramHoldsDataFolder(dataDir))

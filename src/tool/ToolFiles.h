@@ -29,6 +29,11 @@ std::string FindToolFiveStarDb(const std::string& dataDir);
 // be running on the same folder and still writing to that log.
 Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int count);
 
+// The stored draws of the days from `from` to `to` (yyyy-MM-dd, empty for no bound), in period
+// order, read as ReadToolHistory reads.
+Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const std::string& from,
+                                              const std::string& to);
+
 // Why the tool must not change the data folder now, or nothing when it may: while Qinglan runs on
 // the folder, only the program writes to its database.
 std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir);

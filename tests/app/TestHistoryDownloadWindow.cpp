@@ -2,15 +2,22 @@
 #include "DrawSource.h"
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
+#include "EventLoopPause.h"
 #include "draws/FrmDownJiangHao.h"
 #include "draws/HistoryDownloadRun.h"
+#include "draws/HistoryImport.h"
+#include "shell/ToggleButton.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringEncoder>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <map>
@@ -69,12 +76,13 @@ void WatchEnd(FrmDownJiangHao* window, FinalView& view)
 }
 
 // An award page of the site's layout with the entries of serials 1..count of the day; `broken`
-// serials carry a placeholder instead of their number.
-QByteArray AwardPageOf(const char* day, int count, const QList<int>& broken = {})
+// serials carry a placeholder instead of their number; a page that lacks its first draws starts
+// at `first`.
+QByteArray AwardPageOf(const char* day, int count, const QList<int>& broken = {}, int first = 1)
 {
     const Date date = ParseDate(day).value();
     QByteArray page = "<html><body><div class=\"lottery-results\"><ul>\r\n";
-    for (int serial = 1; serial <= count; ++serial) {
+    for (int serial = first; serial <= count; ++serial) {
         const QByteArray period = QByteArray::fromStdString(MakePeriodCode(date, serial));
         const QByteArray digits = broken.contains(serial) ? "- - - - -" : "1 2 3 4 5";
         page += "<li data-result=\"" + digits + "\" data-period=\"" + period + "\"><span>" + period.right(3) +
@@ -96,6 +104,33 @@ void UseResultsSite(AppFixture& f, const FakeHttpServer& site)
 {
     f.settings->set(SettingKeys::ResultsSite, site.url());
     f.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*f.settings));
+}
+
+// Two stored draws of 2019-04-17: serial 1 = 11111, serial 2 = 22222.
+void StoreTwoDraws(ConfigDb& db)
+{
+    db.replaceDay("2019-04-17", {{"2019-04-17", "190417001", "11111", 1}, {"2019-04-17", "190417002", "22222", 2}});
+}
+
+QStringList StoredRows(ConfigDb& db)
+{
+    QStringList rows;
+    for (const auto& row : db.drawsBetween("", ""))
+        rows << q(row.period + " " + row.number);
+    return rows;
+}
+
+// A list with one bad line (line 5) and one conflict (serial 2), in GB18030 with a header.
+QString WriteListWithBadLineAndConflict(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("list.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QStringEncoder gb("GB18030");
+    file.write(gb.encode(QStringLiteral("期号，开奖号码\r\n20190417-001,11111\r\n20190417-002,99999\r\n"
+                                        "20190417-003,33333\r\n20190417-004,3333\r\n")));
+    return path;
 }
 
 } // namespace
@@ -184,7 +219,9 @@ private slots:
         FinalView view;
         WatchEnd(window, view);
         QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
-        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+        // The day is named, with why.
+        QCOMPARE(f.messages.last().text, QString("2 天中 1 天的开奖号已保存，1 天未保存：\n2016-12-02：未读到（服务器回复 404）"));
+        QCOMPARE(f.messages.last().icon, MessageIcon::Warning);
         QCOMPARE(view.day, QString("2016-12-02"));
         QCOMPARE(view.count, QString("(107/100)"));
 
@@ -246,7 +283,11 @@ private slots:
         list->setCurrentIndex(list->findText(QStringLiteral("500期"))); // four days back and today
         QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
-        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+        // The page with a row that does not read is named; the clean cut is no day left out, its
+        // stored day stays whole. The site has no page of the first day.
+        QCOMPARE(f.messages.last().text, QString("5 天中 3 天的开奖号已保存，2 天未保存：\n"
+                                                 "2016-11-29：未读到（服务器回复 404）\n"
+                                                 "2016-12-01：页面缺少第 060 期，未保存"));
 
         const auto days = StoredDays(db);
         QCOMPARE(int(days.at("2016-11-30").size()), 120);
@@ -277,6 +318,260 @@ private slots:
         const auto days = StoredDays(db);
         QCOMPARE(int(days.at("2016-12-03").size()), 1);
         QCOMPARE(q(days.at("2016-12-03").front().number), QString("99999"));
+    }
+
+    // 按日期: exactly the days asked for are replaced from the local plan service; the days around
+    // them stay as stored.
+    void byDateStoresExactlyTheDaysAsked()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-10 12:45:00", "2016-12-10 12:45:00");
+        auto& db = *f.services->configDb;
+        for (const char* day : {"2016-11-27", "2016-11-28", "2016-11-30", "2016-12-01"})
+            db.replaceDay(day, WholeDay(day, "99999"));
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->show();
+        auto* from = Find<QDateEdit>(window, "fromDate");
+        auto* to = Find<QDateEdit>(window, "toDate");
+        QVERIFY(!from->isEnabled());
+        QTest::mouseClick(Find<ToggleButton>(window, "byDate"), Qt::LeftButton);
+        QVERIFY(from->isEnabled() && to->isEnabled());
+        QVERIFY(!Find<QComboBox>(window, "periodList")->isEnabled());
+        from->setDate(QDate(2016, 11, 28));
+        to->setDate(QDate(2016, 11, 30));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QVERIFY(window->run());
+        QCOMPARE(window->run()->plan().days.size(), std::size_t(3));
+        FinalView view;
+        WatchEnd(window, view);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        QCOMPARE(f.messages.last().text, QString("历史奖号已下载完毕。"));
+        QCOMPARE(view.count, QString("(360/360)"));
+        QCOMPARE(view.progress, 3);
+        QTRY_VERIFY(guard.isNull());
+
+        const auto days = StoredDays(db);
+        QCOMPARE(int(days.size()), 5);
+        for (const char* day : {"2016-11-28", "2016-11-29", "2016-11-30"})
+            CompareWithService(f, days.at(day), day, 120);
+        for (const char* day : {"2016-11-27", "2016-12-01"})
+            QCOMPARE(q(days.at(day).front().number), QString("99999"));
+    }
+
+    // A range whose one day the site serves cut short: that day is named, the others stored; a
+    // range that ends before it starts asks nothing of the site.
+    void byDateNamesADayServedCutShort()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-10 12:45:00", "2016-12-10 12:45:00");
+        FakeHttpServer site;
+        site.add({"20161128.html", 200, AwardPageOf("2016-11-28", 120)});
+        site.add({"20161129.html", 200, AwardPageOf("2016-11-29", 120, {}, 31)});
+        UseResultsSite(f, site);
+        auto* window = new FrmDownJiangHao(*f.services);
+        window->show();
+        QTest::mouseClick(Find<ToggleButton>(window, "byDate"), Qt::LeftButton);
+        Find<QDateEdit>(window, "fromDate")->setDate(QDate(2016, 11, 29));
+        Find<QDateEdit>(window, "toDate")->setDate(QDate(2016, 11, 28));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QVERIFY(!window->run());
+        QCOMPARE(f.messages.last().text, QString("开始日期 2016-11-29 晚于结束日期 2016-11-28。"));
+
+        Find<QDateEdit>(window, "fromDate")->setDate(QDate(2016, 11, 28));
+        Find<QDateEdit>(window, "toDate")->setDate(QDate(2016, 11, 29));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 2, kRunTimeoutMs);
+        QCOMPARE(f.messages.last().text,
+                 QString("2 天中 1 天的开奖号已保存，1 天未保存：\n2016-11-29：页面缺少第 001–030 期，未保存"));
+        const auto days = StoredDays(*f.services->configDb);
+        QCOMPARE(int(days.size()), 1);
+        QCOMPARE(int(days.at("2016-11-28").size()), 120);
+    }
+
+    // Not one day stored (the site answers 500, one page lacks its first draws): the message says
+    // so, names ten days with why and counts the rest, instead of claiming the history downloaded.
+    void daysLeftOutAreNamed()
+    {
+        AppFixture f;
+        SetNow(f, "2016-12-13 12:45:00", "2016-12-13 12:45:00");
+        FakeHttpServer site;
+        site.add({"20161201.html", 200, AwardPageOf("2016-12-01", 120, {}, 24)});
+        site.add({".html", 500, "oops"});
+        UseResultsSite(f, site);
+        auto* window = new FrmDownJiangHao(*f.services);
+        window->show();
+        auto* list = Find<QComboBox>(window, "periodList");
+        list->setCurrentIndex(list->findText(QStringLiteral("1500期")));
+        QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
+        QCOMPARE(window->run()->plan().days.size(), std::size_t(13));
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
+        QString expected = "13 天的开奖号都未保存：\n2016-12-01：页面缺少第 001–023 期，未保存\n";
+        for (int day = 2; day <= 10; ++day)
+            expected += QStringLiteral("2016-12-%1：未读到（服务器回复 500）\n").arg(day, 2, 10, QLatin1Char('0'));
+        expected += "另有 3 天未保存。";
+        QCOMPARE(f.messages.last().text, expected);
+        QCOMPARE(f.messages.last().icon, MessageIcon::Warning);
+        QVERIFY(StoredDays(*f.services->configDb).empty());
+    }
+
+    // One bad line and one conflict: the window asks about both, and with both answered yes it
+    // stores what the tool stores for the same file with --skip-bad --replace, saying the same.
+    // Answered no, the first question ends the import with nothing written.
+    void importAsksAboutBadLinesAndConflicts_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("skip and replace") << true;
+        QTest::newRow("refused") << false;
+    }
+    void importAsksAboutBadLinesAndConflicts()
+    {
+        QFETCH(bool, yes);
+        AppFixture f;
+        auto& db = *f.services->configDb;
+        StoreTwoDraws(db);
+        QTemporaryDir other;
+        {
+            ConfigDb toolDb(s(other.filePath("Config.db")));
+            StoreTwoDraws(toolDb);
+        }
+        const QString list = WriteListWithBadLineAndConflict(other);
+        FixedFileChooser chooser(list);
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        f.messages.setNextAnswer(yes);
+        QTest::mouseClick(Find<QPushButton>(window, "importButton"), Qt::LeftButton);
+        QVERIFY(!Find<QPushButton>(window, "startButton")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages.messages().isEmpty() && !f.messages.last().question, kRunTimeoutMs);
+
+        const auto messages = f.messages.messages();
+        QCOMPARE(messages.size(), yes ? 3 : 2);
+        QVERIFY(messages[0].question);
+        QVERIFY2(messages[0].text.contains("有 1 行有误") && messages[0].text.contains("第 5 行：开奖号不是五位数字"),
+                 qPrintable(messages[0].text));
+        // The first question shows the report qinglan-tool import-history --check prints.
+        const auto check = RunToolWith({"import-history", list, "--check", "--data-dir", other.path()});
+        QCOMPARE(check.exitCode, 1);
+        QVERIFY2(messages[0].text.contains(check.out.trimmed()), qPrintable(messages[0].text + "\n--\n" + check.out));
+        if (yes) {
+            QVERIFY(messages[1].question);
+            QVERIFY2(messages[1].text.contains("有 1 期与已存的开奖号不同") &&
+                         messages[1].text.contains("20190417-002，22222，99999"),
+                     qPrintable(messages[1].text));
+            const auto tool = RunToolWith({"import-history", list, "--skip-bad", "--replace", "--data-dir", other.path()});
+            QCOMPARE(tool.exitCode, 0);
+            QCOMPARE(messages[2].text, tool.out.trimmed());
+            QCOMPARE(StoredRows(db), (QStringList{"190417001 11111", "190417002 99999", "190417003 33333"}));
+            ConfigDb toolDb(s(other.filePath("Config.db")), ConfigDb::ReadOnly{});
+            QCOMPARE(StoredRows(toolDb), StoredRows(db));
+        } else {
+            QCOMPARE(messages[1].text, QStringLiteral("未导入 %1，历史奖号保持原样。").arg(list));
+            QCOMPARE(StoredRows(db), (QStringList{"190417001 11111", "190417002 22222"}));
+        }
+        QVERIFY(Find<QPushButton>(window, "startButton")->isEnabled());
+        QVERIFY(Find<QPushButton>(window, "importButton")->isEnabled());
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // A large file is read and stored off the window's thread; the window keeps answering.
+    void importOfALargeFileKeepsTheWindowAnswering()
+    {
+        AppFixture f;
+        QTemporaryDir files;
+        std::string text = "期号,开奖号码\n";
+        for (int day = 0; day < 800; ++day) {
+            const Date date = AddDays(ParseDate("2018-01-01").value(), day);
+            for (int serial = 1; serial <= 120; ++serial)
+                text += LongPeriodText(MakePeriodCode(date, serial)) + ",12345\n";
+        }
+        const QString list = files.filePath("big.txt");
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), qint64(text.size()));
+        }
+        FixedFileChooser chooser(list);
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        EventLoopPause pause;
+        pause.start();
+        QTest::mouseClick(Find<QPushButton>(window, "importButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages.messages().isEmpty(), kRunTimeoutMs);
+        pause.finish();
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
+        QVERIFY2(f.messages.last().text.contains("新增 96000 期"), qPrintable(f.messages.last().text));
+        QCOMPARE(f.services->configDb->storedRange().count, std::size_t(96000));
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // Cancelled while it writes (the rows written so far are in its open transaction): the history
+    // is as it was.
+    void cancelledImportLeavesTheHistory()
+    {
+        AppFixture f;
+        auto& db = *f.services->configDb;
+        StoreTwoDraws(db);
+        QTemporaryDir files;
+        std::string text;
+        for (int day = 0; day < 2000; ++day) {
+            const Date date = AddDays(ParseDate("2018-01-01").value(), day);
+            for (int serial = 1; serial <= 120; ++serial)
+                text += LongPeriodText(MakePeriodCode(date, serial)) + ",12345\n";
+        }
+        const QString list = files.filePath("big.txt");
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), qint64(text.size()));
+        }
+        FixedFileChooser chooser(list);
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        QTest::mouseClick(Find<QPushButton>(window, "importButton"), Qt::LeftButton);
+        auto* cancel = Find<QPushButton>(window, "cancelImportButton");
+        QVERIFY(cancel->isVisible());
+        // The check is done and the write has begun.
+        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(window, "dayLabel")->text(), QStringLiteral("正在导入…"), kRunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>(window, "progressBar")->value() > 0, kRunTimeoutMs);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY2(f.messages.last().text.contains("未完成，历史奖号保持原样：已取消"), qPrintable(f.messages.last().text));
+        QVERIFY(!cancel->isVisible());
+        // The worker rolls back on its own; wait for it, then the history must be unchanged.
+        QThreadPool::globalInstance()->waitForDone(kRunTimeoutMs);
+        QCOMPARE(StoredRows(db), (QStringList{"190417001 11111", "190417002 22222"}));
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // 导出奖号… writes what qinglan-tool export-history prints.
+    void exportWritesWhatTheToolPrints()
+    {
+        AppFixture f;
+        StoreTwoDraws(*f.services->configDb);
+        QTemporaryDir files;
+        const QString path = files.filePath("out.csv");
+        FixedFileChooser chooser(path);
+        auto* window = new FrmDownJiangHao(*f.services);
+        QPointer<FrmDownJiangHao> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        QTest::mouseClick(Find<QPushButton>(window, "exportButton"), Qt::LeftButton);
+        QCOMPARE(f.messages.last().text, QStringLiteral("已导出 2 期到 %1。").arg(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto tool = RunToolWith({"export-history", "--data-dir", f.dir.path()});
+        QCOMPARE(QString::fromUtf8(file.readAll()), tool.out);
+        QCOMPARE(tool.out, QStringLiteral("period,draw\n20190417-001,11111\n20190417-002,22222\n"));
+        window->close();
+        QTRY_VERIFY(guard.isNull());
     }
 
     // A day that cannot be written stops the run there with a message naming the day; that day

@@ -30,6 +30,7 @@ void HistoryDownloadRun::start()
     m_requested = 0;
     m_counted = 0;
     m_daysStored = 0;
+    m_leftOut.clear();
     m_replies.assign(m_plan.days.size(), std::nullopt);
     requestAhead();
     beginDay();
@@ -97,6 +98,9 @@ void HistoryDownloadRun::handleReply()
         return;
     // A failed request leaves the day as it is stored.
     if (!reply.ok) {
+        // The site's status says it shortest; without one, the request's own error.
+        const QString why = reply.status != 0 ? QStringLiteral("服务器回复 %1").arg(reply.status) : reply.error;
+        m_leftOut.push_back({day, UnreadReason(why.toStdString())});
         nextDay();
         return;
     }
@@ -115,6 +119,8 @@ void HistoryDownloadRun::onParsed()
     m_parsing = nullptr;
     if (!m_running)
         return;
+    if (!page.complete())
+        m_leftOut.push_back({m_plan.days[m_index], IncompletePageReason(page)});
     if (page.complete() && m_db) {
         const std::string date = FormatDate(m_plan.days[m_index]);
         try {

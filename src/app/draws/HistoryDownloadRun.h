@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpClient.h"
+#include "draws/DownloadLeftOut.h"
 #include "draws/HistoryDownload.h"
 
 #include <QFutureWatcher>
@@ -45,6 +46,8 @@ public:
     bool running() const { return m_running; }
     int counted() const { return m_counted; }
     int daysStored() const { return m_daysStored; }
+    // The days of the run so far whose page was not read or did not replace them, with why.
+    const std::vector<LeftOutDay>& leftOut() const { return m_leftOut; }
 
     // Pages asked for ahead of the day being handled, the one in hand included.
     static constexpr std::size_t kPagesInFlight = 3;
@@ -80,6 +83,7 @@ private:
     std::size_t m_requested = 0; // days asked for so far
     int m_counted = 0;
     int m_daysStored = 0;
+    std::vector<LeftOutDay> m_leftOut;
     bool m_running = false;
 };
 

@@ -113,6 +113,7 @@ AwardPage ParseAwardPage(std::string_view page, Date day)
         if (!serial || *serial < 1 || *serial > kDrawsPerDay)
             continue;
         result.lastSerialShown = std::max(result.lastSerialShown, *serial);
+        result.serialsShown.set(static_cast<std::size_t>(*serial));
         auto& first = firstMarker[static_cast<std::size_t>(*serial)];
         if (first == std::string_view::npos)
             first = at;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "LatestDraw.h"
+#include "PeriodCode.h"
 #include "model/CivilTime.h"
 
 #include <array>
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,8 @@ struct AwardPage
     // The highest serial whose marker the page shows, whether or not the serials before it are
     // all there.
     int lastSerialShown = 0;
+    // The serials whose marker the page shows, to name those it lacks.
+    std::bitset<kDrawsPerDay + 1> serialsShown;
     // Those of them whose text is five digits, by serial; the rows that replace the day.
     std::vector<ReportedDraw> draws;
     // The page was read whole: it lists at least one period, every serial up to the last one it

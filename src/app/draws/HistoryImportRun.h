@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ConfigDb.h"
+#include "draws/HistoryImport.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace qinglan::app {
+
+// One import of a draw list into the program's history, off the window's thread in two steps:
+// check() reads the whole file and compares it with the history, written nothing; then, once the
+// window has asked its questions, write() stores it in one transaction through a connection of its
+// own to the program's database. cancel() (or destroying the run) stops either step; a write
+// stopped halfway is rolled back whole.
+class HistoryImportRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    HistoryImportRun(QString file, std::string databasePath, QObject* parent = nullptr);
+    ~HistoryImportRun() override;
+
+    void check();
+    void write(ConfigDb::ImportMode mode);
+    void cancel();
+
+    // After checked(): the file as read and what it would do to the history.
+    const HistoryFile& file() const { return m_file; }
+    const ImportTally& checkedTally() const { return m_checked; }
+    const QString& fileName() const { return m_fileName; }
+
+    static constexpr int kProgressMaximum = 1000;
+
+signals:
+    void progress(int value); // 0 … kProgressMaximum within each step
+    void checked();
+    // The summary the tool prints for the same file.
+    void written(const QString& summary);
+    // Unreadable file, failed or cancelled write: the text says the history is as it was.
+    void failed(const QString& message);
+
+private:
+    struct Outcome
+    {
+        std::optional<HistoryFile> file;
+        std::optional<ImportTally> tally;
+        StoredRange range;
+        std::string error;
+    };
+    void watch(QFuture<Outcome> future, bool writing);
+
+    QString m_fileName;
+    std::string m_databasePath;
+    HistoryFile m_file;
+    ImportTally m_checked;
+    QFutureWatcher<Outcome>* m_watcher = nullptr;
+};
+
+} // namespace qinglan::app

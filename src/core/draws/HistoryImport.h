@@ -1,0 +1,113 @@
+#pragma once
+
+#include "model/Result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qinglan {
+
+// Draw lists that players keep and other programs export, read into the draw history: one draw a
+// line, the period and then the number, in any order, UTF-8 (with or without a BOM) or GB18030.
+
+// The largest file an import reads.
+inline constexpr std::size_t kMaxHistoryFileBytes = 64 * 1024 * 1024;
+// Bad lines named one by one; the rest are counted.
+inline constexpr std::size_t kBadLinesNamed = 20;
+
+inline constexpr std::string_view kExportHeader = "period,draw";
+
+// One draw of a file, compact so that a 64 MB file stays small in memory.
+struct ImportedDraw
+{
+    std::uint32_t code = 0;   // the period yyMMddNNN as a number
+    std::uint32_t number = 0; // the draw, 0-99999
+
+    std::string period() const;     // yyMMddNNN, as the history stores it
+    std::string longPeriod() const; // yyyyMMdd-NNN, as files and messages show it
+    std::string numberText() const; // five digits
+    std::string dateText() const;   // yyyy-MM-dd
+    int serial() const { return static_cast<int>(code % 1000); }
+};
+
+struct BadLine
+{
+    std::size_t line = 0; // from 1
+    std::string reason;
+    std::string text() const; // "第 17 行：开奖号不是五位数字"
+};
+
+struct HistoryFile
+{
+    std::vector<ImportedDraw> draws; // in period order, each period once
+    std::size_t duplicateLines = 0;  // lines repeating a draw read before
+    std::vector<BadLine> firstBadLines; // the first kBadLinesNamed, by line
+    std::size_t badLineCount = 0;
+    bool hasBadLines() const { return badLineCount > 0; }
+    // The named bad lines, one a line, and how many more there are.
+    std::string badLinesText() const;
+};
+
+// Called now and then with the bytes handled and the total; false stops the reading.
+using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// Reads the whole file's bytes. Fails only when the text is neither UTF-8 nor GB18030, or when
+// the progress function stops it; every line that does not read is a bad line.
+Result<HistoryFile> ReadHistoryFile(std::string_view bytes, const ImportProgress& progress = {});
+
+// A stored draw that a file gives with another number.
+struct ImportConflict
+{
+    std::string period; // yyyyMMdd-NNN
+    std::string stored;
+    std::string inFile;
+};
+
+// What an import did (or, when checking, would do) to the stored history.
+struct ImportTally
+{
+    std::size_t added = 0;
+    std::size_t alreadyThere = 0;
+    std::size_t replaced = 0;
+    std::vector<ImportConflict> conflicts; // the conflicts kept as stored
+};
+
+// The stored history after the import: its oldest and newest periods and their count.
+struct StoredRange
+{
+    std::string oldest; // yyMMddNNN; empty when nothing is stored
+    std::string newest;
+    std::size_t count = 0;
+};
+
+// The summary both the window and qinglan-tool show: read, new, already there, replaced,
+// conflicts kept, bad lines skipped, the range now stored, then the conflicts (period, stored,
+// in the file), the first kBadLinesNamed of them.
+std::string ImportSummaryText(const HistoryFile& file, const ImportTally& tally, const StoredRange& range,
+                              bool checkOnly);
+
+// The import of `file` stopped before it wrote anything (a kill, a full disk, a cancel): the
+// history is as it was.
+std::string ImportAbortedText(std::string_view file, std::string_view reason);
+// The file's text could not be read as a draw list (not UTF-8 or GB18030).
+std::string ImportUnreadableText(std::string_view file, std::string_view reason);
+
+// yyMMddNNN -> yyyyMMdd-NNN; other texts unchanged.
+std::string LongPeriodText(std::string_view period);
+
+// The export: a header, then "yyyyMMdd-NNN,ddddd" lines, oldest first. `draws` are stored rows
+// (period yyMMddNNN, number) in any order; a period stored without a five-digit number is left
+// out.
+struct ExportRow
+{
+    std::string period;
+    std::string number;
+    bool operator==(const ExportRow&) const = default;
+};
+std::string HistoryExportText(std::vector<ExportRow> draws);
+
+} // namespace qinglan

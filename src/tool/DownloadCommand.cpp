@@ -1,0 +1,151 @@
+#include "ConfigDb.h"
+#include "HttpClient.h"
+#include "PlanServiceClient.h"
+#include "ToolCommands.h"
+#include "ToolFiles.h"
+#include "draws/DownloadLeftOut.h"
+#include "draws/HistoryRange.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QEventLoop>
+#include <QSettings>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+
+namespace qinglan::tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's settings that the download takes, by the keys and defaults of its settings table.
+net::PlanServiceConfig ResultsSiteOf(const std::string& dataDir)
+{
+    const QSettings settings(QDir(QString::fromStdString(dataDir)).filePath(QStringLiteral("settings.ini")),
+                             QSettings::IniFormat);
+    net::PlanServiceConfig config;
+    config.resultsSite =
+        QUrl(settings.value(QStringLiteral("Network/ResultsSite"), QStringLiteral("http://127.0.0.1:8603")).toString());
+    config.timeoutMs =
+        net::HttpClient::ClampTimeoutMs(settings.value(QStringLiteral("Network/RequestTimeoutMs"), 30000).toInt());
+    return config;
+}
+
+Date Today()
+{
+    const QDate today = QDate::currentDate();
+    return Date{std::chrono::year{today.year()}, std::chrono::month{static_cast<unsigned>(today.month())},
+                std::chrono::day{static_cast<unsigned>(today.day())}};
+}
+
+} // namespace
+
+int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
+{
+    std::optional<Date> from;
+    std::optional<Date> to;
+    std::string dataDirOption;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option != "--from" && option != "--to" && option != "--data-dir")
+            return BadUsage(err, "download does not know '" + option + "'");
+        if (i + 1 >= args.size())
+            return BadUsage(err, option + " needs a value");
+        const std::string& value = args[++i];
+        if (option == "--data-dir") {
+            dataDirOption = value;
+            continue;
+        }
+        const auto day = ParseDate(value);
+        if (!day)
+            return BadUsage(err, option + " takes a day yyyy-MM-dd, got '" + value + "'");
+        (option == "--from" ? from : to) = *day;
+    }
+    if (!from || !to)
+        return BadUsage(err, "download needs --from and --to");
+    auto planned = PlanHistoryRange(*from, *to, Today());
+    if (!planned)
+        return BadUsage(err, planned.error().message);
+    const HistoryRunPlan plan = std::move(planned).value();
+
+    const std::string dataDir = ResolveToolDataDir(dataDirOption);
+    if (const auto refusal = RefuseWriteWhileRunning(dataDir)) {
+        err << *refusal << "也可以在青岚的“下载历史开奖号”窗口中按日期下载。\n";
+        return kExitFailed;
+    }
+    std::error_code error;
+    fs::create_directories(dataDir, error);
+
+    // Qt Network needs an application object; a test that runs the tool in-process has one.
+    std::optional<QCoreApplication> application;
+    static int argc = 1;
+    static char name[] = "qinglan-tool";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        application.emplace(argc, argv);
+
+    try {
+        ConfigDb db((fs::path(dataDir) / "Config.db").string());
+        net::PlanServiceClient client(ResultsSiteOf(dataDir));
+        std::vector<LeftOutDay> leftOut;
+        std::optional<std::string> stopped;
+        QEventLoop loop;
+        std::size_t index = 0;
+        // One day after another, as the window does: a page replaces its day only when it reads
+        // whole and is no shorter than what is stored.
+        std::function<void()> next = [&] {
+            if (index >= plan.days.size() || stopped) {
+                loop.quit();
+                return;
+            }
+            const Date day = plan.days[index];
+            client.fetchAwardPage(day, [&, day](const net::NetReply& reply) {
+                const std::string date = FormatDate(day);
+                err << date << " (" << index + 1 << '/' << plan.days.size() << ")\n";
+                if (!reply.ok) {
+                    const QString why = reply.status != 0 ? QStringLiteral("服务器回复 %1").arg(reply.status) : reply.error;
+                    leftOut.push_back({day, UnreadReason(why.toStdString())});
+                } else {
+                    const AwardPage page = ParseAwardPage(
+                        std::string_view(reply.body.constData(), static_cast<std::size_t>(reply.body.size())), day);
+                    if (!page.complete()) {
+                        leftOut.push_back({day, IncompletePageReason(page)});
+                    } else {
+                        try {
+                            if (page.replacesDay(db.drawCountOn(date))) {
+                                std::vector<DrawRecord> rows;
+                                for (const auto& draw : page.draws)
+                                    rows.push_back(DrawRecord{draw.date, draw.period, draw.number, draw.serial()});
+                                db.replaceDay(date, rows);
+                            }
+                        } catch (const std::exception& e) {
+                            stopped = date + " 的开奖号无法保存，下载已停止。\n" + e.what();
+                        }
+                    }
+                }
+                ++index;
+                next();
+            });
+        };
+        next();
+        if (!stopped && index < plan.days.size())
+            loop.exec();
+        if (stopped) {
+            err << *stopped << '\n';
+            return kExitFailed;
+        }
+        out << DownloadEndText(plan.days.size(), leftOut) << '\n';
+        return leftOut.empty() ? kExitOk : kExitFailed;
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return kExitFailed;
+    }
+}
+
+} // namespace qinglan::tool

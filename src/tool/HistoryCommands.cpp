@@ -1,0 +1,143 @@
+#include "ConfigDb.h"
+#include "ToolCommands.h"
+#include "ToolFiles.h"
+#include "draws/HistoryImport.h"
+#include "model/CivilTime.h"
+#include "text/BoundedFile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <unistd.h>
+
+namespace qinglan::tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Tests kill the import inside its transaction: with this set, the import stops half-way through
+// its writes, says so on stderr and waits to be killed.
+constexpr const char* kStallForTests = "QINGLAN_TEST_IMPORT_STALL";
+
+} // namespace
+
+int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
+{
+    std::optional<std::string> file;
+    bool check = false;
+    bool skipBad = false;
+    bool replace = false;
+    std::string dataDirOption;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--check") {
+            check = true;
+        } else if (arg == "--skip-bad") {
+            skipBad = true;
+        } else if (arg == "--replace") {
+            replace = true;
+        } else if (arg == "--data-dir") {
+            if (i + 1 >= args.size())
+                return BadUsage(err, "--data-dir needs a value");
+            dataDirOption = args[++i];
+        } else if (arg.starts_with("--") || file) {
+            return BadUsage(err, "import-history does not know '" + arg + "'");
+        } else {
+            file = arg;
+        }
+    }
+    if (!file)
+        return BadUsage(err, "import-history needs a FILE");
+
+    const auto bytes = ReadFileBounded(*file, kMaxHistoryFileBytes);
+    if (!bytes) {
+        err << bytes.error().message << '\n';
+        return kExitFailed;
+    }
+    auto read = ReadHistoryFile(*bytes);
+    if (!read) {
+        err << ImportUnreadableText(*file, read.error().message) << '\n';
+        return kExitFailed;
+    }
+    const HistoryFile& history = *read;
+    if (history.hasBadLines() && !skipBad && !check) {
+        err << history.badLinesText() << "文件 " << *file << " 有 " << history.badLineCount
+            << " 行有误，未写入任何奖号；加 --skip-bad 跳过这些行再导入。\n";
+        return kExitFailed;
+    }
+
+    const std::string dataDir = ResolveToolDataDir(dataDirOption);
+    const fs::path database = fs::path(dataDir) / "Config.db";
+    try {
+        if (check) {
+            std::error_code error;
+            ImportTally tally;
+            StoredRange range;
+            if (fs::is_regular_file(database, error)) {
+                ConfigDb db(database.string(), ConfigDb::ReadOnly{});
+                tally = *db.importDraws(history.draws, ConfigDb::ImportMode::Check);
+                range = db.storedRange();
+            } else {
+                tally.added = history.draws.size();
+            }
+            out << ImportSummaryText(history, tally, range, true) << '\n';
+            return history.hasBadLines() && !skipBad ? kExitFailed : kExitOk;
+        }
+
+        if (const auto refusal = RefuseWriteWhileRunning(dataDir)) {
+            err << *refusal << "也可以在青岚的“下载历史开奖号”窗口中用“导入奖号…”导入。\n";
+            return kExitFailed;
+        }
+        std::error_code error;
+        fs::create_directories(dataDir, error);
+        ConfigDb db(database.string());
+        const bool stall = std::getenv(kStallForTests) != nullptr;
+        const auto tally = db.importDraws(
+            history.draws, replace ? ConfigDb::ImportMode::ReplaceConflicts : ConfigDb::ImportMode::KeepConflicts,
+            [stall](std::size_t done, std::size_t total) {
+                if (stall && done * 2 >= total && done > 0) {
+                    std::cerr << "import stalled" << std::endl;
+                    for (;;)
+                        ::pause();
+                }
+                return true;
+            });
+        out << ImportSummaryText(history, *tally, db.storedRange(), false) << '\n';
+        return kExitOk;
+    } catch (const std::exception& e) {
+        err << ImportAbortedText(*file, e.what()) << '\n';
+        return kExitFailed;
+    }
+}
+
+int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err)
+{
+    std::string from;
+    std::string to;
+    std::string dataDirOption;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option != "--from" && option != "--to" && option != "--data-dir")
+            return BadUsage(err, "export-history does not know '" + option + "'");
+        if (i + 1 >= args.size())
+            return BadUsage(err, option + " needs a value");
+        const std::string& value = args[++i];
+        if (option != "--data-dir" && !ParseDate(value))
+            return BadUsage(err, option + " takes a day yyyy-MM-dd, got '" + value + "'");
+        (option == "--from" ? from : option == "--to" ? to : dataDirOption) = value;
+    }
+    if (!from.empty() && !to.empty() && from > to)
+        return BadUsage(err, "--from " + from + " is after --to " + to);
+    const auto rows = ReadToolExport(ResolveToolDataDir(dataDirOption), from, to);
+    if (!rows) {
+        err << rows.error().message << '\n';
+        return kExitFailed;
+    }
+    out << HistoryExportText(*rows);
+    return out ? kExitOk : kExitFailed;
+}
+
+} // namespace qinglan::tool
