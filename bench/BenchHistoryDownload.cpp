@@ -6,6 +6,7 @@
 #include "draws/HistoryDownload.h"
 #include "draws/HistoryDownloadRun.h"
 #include "draws/PeriodCode.h"
+#include "shell/Clock.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -78,7 +79,9 @@ void Download300Days(benchmark::State& state)
         QTemporaryDir dir;
         qinglan::ConfigDb db(dir.filePath(QStringLiteral("Config.db")).toStdString());
         state.ResumeTiming();
-        qinglan::app::HistoryDownloadRun run(planService, store ? &db : nullptr, plan);
+        // The service's clock: today's last draw is still to come.
+        const qinglan::app::FakeClock clock(QDateTime(QDate(2016, 12, 1), QTime(23, 59)));
+        qinglan::app::HistoryDownloadRun run(planService, store ? &db : nullptr, plan, clock);
         QEventLoop loop;
         QObject::connect(&run, &qinglan::app::HistoryDownloadRun::finished, &loop, &QEventLoop::quit);
         run.start();

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QSettings>
@@ -42,6 +43,17 @@ Date Today()
     const QDate today = QDate::currentDate();
     return Date{std::chrono::year{today.year()}, std::chrono::month{static_cast<unsigned>(today.month())},
                 std::chrono::day{static_cast<unsigned>(today.day())}};
+}
+
+// The moment by this machine's clock, as the program's clock tells it.
+LocalTime Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime clock = now.time();
+    return StartOf(Date{std::chrono::year{date.year()}, std::chrono::month{static_cast<unsigned>(date.month())},
+                        std::chrono::day{static_cast<unsigned>(date.day())}}) + std::chrono::hours{clock.hour()} + std::chrono::minutes{clock.minute()} +
+           std::chrono::seconds{clock.second()};
 }
 
 } // namespace
@@ -114,11 +126,14 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
                 } else {
                     const AwardPage page = ParseAwardPage(
                         std::string_view(reply.body.constData(), static_cast<std::size_t>(reply.body.size())), day);
+                    const LocalTime now = Now();
                     if (!page.complete()) {
                         leftOut.push_back({day, IncompletePageReason(page)});
+                    } else if (page.listsUndrawn(now)) {
+                        leftOut.push_back({day, UndrawnPageReason(page)});
                     } else {
                         try {
-                            if (page.replacesDay(db.drawCountOn(date))) {
+                            if (page.replacesDay(db.drawCountOn(date), now)) {
                                 std::vector<DrawRecord> rows;
                                 for (const auto& draw : page.draws)
                                     rows.push_back(DrawRecord{draw.date, draw.period, draw.number, draw.serial()});

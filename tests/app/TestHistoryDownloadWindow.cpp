@@ -318,6 +318,9 @@ private slots:
         const auto days = StoredDays(db);
         QCOMPARE(int(days.at("2016-12-03").size()), 1);
         QCOMPARE(q(days.at("2016-12-03").front().number), QString("99999"));
+        // …and the end message names the day instead of calling the history downloaded.
+        QVERIFY2(f.messages.last().text.contains("2016-12-03：页面列有尚未开奖的第 041 期，未保存"),
+                 qPrintable(f.messages.last().text));
     }
 
     // 按日期: exactly the days asked for are replaced from the local plan service; the days around

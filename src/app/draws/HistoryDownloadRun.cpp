@@ -119,12 +119,15 @@ void HistoryDownloadRun::onParsed()
     m_parsing = nullptr;
     if (!m_running)
         return;
+    const LocalTime now = ToLocalTime(m_clock.now());
     if (!page.complete())
         m_leftOut.push_back({m_plan.days[m_index], IncompletePageReason(page)});
+    else if (page.listsUndrawn(now))
+        m_leftOut.push_back({m_plan.days[m_index], UndrawnPageReason(page)});
     if (page.complete() && m_db) {
         const std::string date = FormatDate(m_plan.days[m_index]);
         try {
-            if (page.replacesDay(m_db->drawCountOn(date), ToLocalTime(m_clock.now()))) {
+            if (page.replacesDay(m_db->drawCountOn(date), now)) {
                 std::vector<DrawRecord> rows;
                 rows.reserve(page.draws.size());
                 for (const auto& draw : page.draws)

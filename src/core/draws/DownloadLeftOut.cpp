@@ -15,6 +15,13 @@ std::string Serial(int serial)
 
 } // namespace
 
+std::string UndrawnPageReason(const AwardPage& page)
+{
+    char serial[8];
+    std::snprintf(serial, sizeof serial, "%03d", page.lastSerialShown);
+    return std::string("页面列有尚未开奖的第 ") + serial + " 期，未保存";
+}
+
 std::string IncompletePageReason(const AwardPage& page)
 {
     if (!page.hasResults || page.lastSerialShown == 0)

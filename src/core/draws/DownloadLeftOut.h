@@ -25,6 +25,8 @@ struct LeftOutDay
 // Why a page that is not complete leaves its day as stored: "无结果" for a page without any
 // period, else the serials up to the last one shown that it gives no draw for.
 std::string IncompletePageReason(const AwardPage& page);
+// A page that lists a period whose draw time has not come: it is not the day's results.
+std::string UndrawnPageReason(const AwardPage& page);
 // A day whose page could not be fetched, with the reason the request gave.
 std::string UnreadReason(std::string_view why);
 
