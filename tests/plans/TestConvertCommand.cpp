@@ -83,6 +83,13 @@ private slots:
         QTest::newRow("pane without 】")
             << QStringList{"convert", "--pane", DataFile("plan-pane-unclosed.txt"), "二星_后二_杀1码_3期_1"}
             << "】";
+        // A pane file that cannot be read is a refused input, not a bad argument.
+        QTest::newRow("missing pane file")
+            << QStringList{"convert", "--pane", DataFile("no-such-pane.txt"), "二星_后二_杀1码_3期_1"}
+            << "no-such-pane.txt";
+        QTest::newRow("pane is a folder")
+            << QStringList{"convert", "--pane", QString(QINGLAN_TEST_DATA_DIR), "二星_后二_杀1码_3期_1"}
+            << QString(QINGLAN_TEST_DATA_DIR);
     }
 
     void failures()
@@ -104,10 +111,6 @@ private slots:
         QTest::newRow("three arguments") << QStringList{"convert", "二星_后二_杀1码_3期_1", "3", "4"};
         QTest::newRow("pane without play name")
             << QStringList{"convert", "--pane", DataFile("plan-pane.txt")};
-        QTest::newRow("missing pane file")
-            << QStringList{"convert", "--pane", DataFile("no-such-pane.txt"), "二星_后二_杀1码_3期_1"};
-        QTest::newRow("pane is a folder")
-            << QStringList{"convert", "--pane", QString(QINGLAN_TEST_DATA_DIR), "二星_后二_杀1码_3期_1"};
     }
 
     void badArguments()

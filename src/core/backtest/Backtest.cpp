@@ -546,9 +546,9 @@ class SlidingFilters
 {
 public:
     SlidingFilters(const std::vector<std::uint32_t>& staticMask, const std::vector<int>& baseCount,
-                   long long bets, std::vector<long long> killed, std::size_t draws)
+                   long long bets, std::vector<long long> killed, std::size_t draws, bool killsCountCopies)
         : m_static(staticMask), m_baseCount(baseCount), m_dynamic(staticMask.size(), 0), m_draws(draws),
-          m_bets(bets), m_killed(std::move(killed))
+          m_bets(bets), m_killed(std::move(killed)), m_killsCountCopies(killsCountCopies)
     {
     }
 
@@ -633,8 +633,16 @@ private:
         if (times == 0 || before == after ||
             (before != 0 && after != 0 && std::countr_zero(before) == std::countr_zero(after)))
             return;
-        (before == 0 ? m_bets : m_killed[static_cast<std::size_t>(std::countr_zero(before))]) -= times;
-        (after == 0 ? m_bets : m_killed[static_cast<std::size_t>(std::countr_zero(after))]) += times;
+        // Bets count every copy of a number typed more than once; kills as the maker counts them.
+        const int kills = m_killsCountCopies ? times : 1;
+        if (before == 0)
+            m_bets -= times;
+        else
+            m_killed[static_cast<std::size_t>(std::countr_zero(before))] -= kills;
+        if (after == 0)
+            m_bets += times;
+        else
+            m_killed[static_cast<std::size_t>(std::countr_zero(after))] += kills;
     }
 
     // Every number that repeats the draw's digit in at least `at` of the same positions: for each
@@ -692,6 +700,7 @@ private:
     std::size_t m_draws;
     long long m_bets;
     std::vector<long long> m_killed;
+    bool m_killsCountCopies = true;
     std::vector<WindowFilter> m_filters;
     std::size_t m_from = 0;
     bool m_placed = false;
@@ -947,19 +956,24 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
     // What the filters that read no extracted box leave, the same for every period.
     long long staticBets = 0;
     std::vector<long long> staticKilled(names.size(), 0);
-    for (const int n : candidates) {
-        const std::uint32_t m = staticMask[static_cast<std::size_t>(n)];
+    // A bet typed twice is left twice; its kills are counted as the maker counts them: the
+    // four- and five-star makers count every bet they drop, the others each number they kill.
+    constexpr bool killsCountCopies = std::is_same_v<S, FourStarSettings> || std::is_same_v<S, FiveStarSettings>;
+    for (std::size_t n = 0; n < space; ++n) {
+        if (baseCount[n] == 0)
+            continue;
+        const std::uint32_t m = staticMask[n];
         if (m == 0)
-            ++staticBets;
+            staticBets += baseCount[n];
         else
-            ++staticKilled[static_cast<std::size_t>(std::countr_zero(m))];
+            staticKilled[static_cast<std::size_t>(std::countr_zero(m))] += killsCountCopies ? baseCount[n] : 1;
     }
 
     std::vector<int> values;
     values.reserve(numbers.size());
     for (const auto& number : numbers)
         values.push_back(IsDrawNumber(number) ? std::stoi(number) : -1);
-    SlidingFilters sliding(staticMask, baseCount, staticBets, staticKilled, numbers.size());
+    SlidingFilters sliding(staticMask, baseCount, staticBets, staticKilled, numbers.size(), killsCountCopies);
     if constexpr (std::is_same_v<S, FiveStarSettings>)
         AddFiveStarFilters(sliding, settings, dynamicNames, names, context, values);
     else if constexpr (kHasRefill<S>)
@@ -992,7 +1006,9 @@ template <class S> bool SharedFits(const S& settings, const MakerContext& contex
         return true;
     } else {
         constexpr auto width = static_cast<std::size_t>(WidthOf<S>());
-        for (const auto entry : Split(TidyTypedBets(*settings.typed), " ")) {
+        // Held here: Split's views point into it, and a temporary would be gone before the loop.
+        const std::string tidy = TidyTypedBets(*settings.typed);
+        for (const auto entry : Split(tidy, " ")) {
             if (entry.size() != width || !IsDigitText(entry))
                 return false;
         }
