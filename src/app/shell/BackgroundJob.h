@@ -168,7 +168,7 @@ private:
     template <typename Done>
     static void deliver(Done& done, std::optional<Result> result)
     {
-        if constexpr (std::is_invocable_v<Done&, std::optional<Result>>) {
+        if constexpr (std::is_invocable_v<Done&, std::nullopt_t>) { // the handler takes std::optional<Result>
             done(std::move(result));
         } else {
             if (result)
