@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 using namespace qinglan::app;
@@ -187,6 +188,21 @@ private slots:
         QVERIFY(!values.empty());
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QCOMPARE(lastBeforeResult, kSteps);
+    }
+
+    // Work that throws hands back nothing: a handler that takes an optional hears of it, one that
+    // takes the result is not called.
+    void aRunWithoutAResultIsSaid()
+    {
+        Owner owner;
+        std::optional<std::optional<int>> heard;
+        owner.job.start([]() -> int { throw std::runtime_error("broken"); }, [&heard](std::optional<int> value) { heard = value; });
+        QTRY_VERIFY_WITH_TIMEOUT(heard.has_value(), 10000);
+        QVERIFY(!heard->has_value());
+        bool called = false;
+        owner.job.start([]() -> int { throw std::runtime_error("broken"); }, [&called](int) { called = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(!owner.job.isRunning(), 10000);
+        QVERIFY(!called);
     }
 
     // drop(): the run under way is abandoned, its worker told to stop, nothing delivered.

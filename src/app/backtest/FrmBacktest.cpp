@@ -494,7 +494,7 @@ void FrmBacktest::cancel()
     m_job.cancel();
 }
 
-// No outcome: the run never began (it was cancelled first) or the worker failed outright.
+// No outcome: the worker failed outright; the run is counted as cancelled.
 void FrmBacktest::finish(std::optional<BacktestOutcome> outcome)
 {
     if (!outcome) {

@@ -51,7 +51,7 @@ private:
 // The job belongs to its owner (a member of the window, or of an object the window owns) and is
 // used on the owner's thread. The handler is called with the result; a handler that takes
 // std::optional<Result> is also told, with nullopt, of a run that ended without one (the work
-// threw, or its run was cancelled before it began).
+// threw).
 template <typename Result>
 class BackgroundJob
 {
