@@ -18,16 +18,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace qinglan::app {
 
@@ -156,7 +153,7 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
       m_export(new QPushButton(QStringLiteral("导出…"))), m_progress(new QProgressBar),
       m_periodModel(new PeriodTableModel(this)), m_periodTable(new QTableView), m_extractionHint(new QLabel),
       m_hindsight(new QLabel), m_summary(new QLabel), m_filterTable(new QTableWidget(0, 4)),
-      m_chart(new ProfitChart), m_pool(QThreadPool::globalInstance()), m_chooser(nullptr)
+      m_chart(new ProfitChart), m_chooser(nullptr)
 {
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
@@ -318,21 +315,13 @@ FrmBacktest::FrmBacktest(AppServices& services, backtest::MakerKind kind, QWidge
             connect(box, &QDoubleSpinBox::valueChanged, this, [this] { saveChoices(); });
     }
 
-    connect(&m_watcher, &QFutureWatcher<BacktestOutcome>::progressRangeChanged, m_progress,
-            &QProgressBar::setRange);
-    connect(&m_watcher, &QFutureWatcher<BacktestOutcome>::progressValueChanged, m_progress,
-            &QProgressBar::setValue);
-    connect(&m_watcher, &QFutureWatcher<BacktestOutcome>::finished, this, &FrmBacktest::finish);
+    m_job.onProgressRange([this](int minimum, int maximum) { m_progress->setRange(minimum, maximum); });
+    m_job.onProgress([this](int value) { m_progress->setValue(value); });
     resize(920, 700);
 }
 
-FrmBacktest::~FrmBacktest()
-{
-    // The worker owns copies of everything it reads; it only needs to stop early.
-    if (m_cancelFlag)
-        m_cancelFlag->store(true);
-    m_watcher.cancel();
-}
+// The worker owns copies of everything it reads; the job tells it to stop early.
+FrmBacktest::~FrmBacktest() = default;
 
 void FrmBacktest::loadChoices()
 {
@@ -423,7 +412,7 @@ void FrmBacktest::setRunning(bool running)
 
 void FrmBacktest::start()
 {
-    if (m_watcher.isRunning())
+    if (m_job.isRunning())
         return;
     auto request = this->request();
     const int needed = backtest::PositionCount(m_kind);
@@ -463,60 +452,56 @@ void FrmBacktest::start()
     m_progress->setRange(0, request.periods);
     m_progress->setValue(0);
     QTimer::singleShot(kProgressDelayMs, this, [this] {
-        if (m_watcher.isRunning())
+        if (m_job.isRunning())
             m_progress->show();
     });
-    m_cancelFlag = std::make_shared<std::atomic<bool>>(false);
     const QString tablePath = m_kind == backtest::MakerKind::FiveStar ? fiveStarDbPath() : QString();
-    m_watcher.setFuture(
-        QtConcurrent::run(m_pool, [request = std::move(request), history = std::move(history),
-                                   cancel = m_cancelFlag, tablePath](QPromise<BacktestOutcome>& promise) {
-            promise.setProgressRange(0, request.periods);
+    m_job.start(
+        [request = std::move(request), history = std::move(history), tablePath](JobControl& job) {
+            job.setProgressRange(0, request.periods);
             std::shared_ptr<const makers::FiveStarTable> table;
             if (!tablePath.isEmpty())
                 table = SharedFiveStarTable(tablePath);
             backtest::BacktestControl control;
-            control.cancel = cancel.get();
+            control.cancel = job.cancelFlag();
             int range = request.periods;
             int periodsDone = 0;
-            control.progress = [&promise, &range, &cancel, &periodsDone](int done, int total) {
+            control.progress = [&job, &range, &periodsDone](int done, int total) {
                 periodsDone = done;
                 if (total != range) {
                     range = total;
-                    promise.setProgressRange(0, total);
+                    job.setProgressRange(0, total);
                 }
-                promise.setProgressValue(done);
-                if (promise.isCanceled())
-                    cancel->store(true);
+                job.setProgress(done);
             };
             auto report = backtest::RunBacktest(request, history, table.get(), control);
             BacktestOutcome outcome;
             outcome.periodsDone = periodsDone;
             if (report.ok())
                 outcome.report = std::make_shared<const backtest::BacktestReport>(std::move(report).value());
-            else if (cancel->load())
+            else if (job.cancelled())
                 outcome.cancelled = true;
             else
                 outcome.failure = Q(report.error().message);
-            promise.addResult(std::move(outcome));
-        }));
+            return outcome;
+        },
+        [this](std::optional<BacktestOutcome> outcome) { finish(std::move(outcome)); });
 }
 
 // The worker sees the flag before its next period and hands back how far it came.
 void FrmBacktest::cancel()
 {
-    if (m_cancelFlag)
-        m_cancelFlag->store(true);
+    m_job.cancel();
 }
 
-void FrmBacktest::finish()
+// No outcome: the worker failed outright; the run is counted as cancelled.
+void FrmBacktest::finish(std::optional<BacktestOutcome> outcome)
 {
-    const QFuture<BacktestOutcome> future = m_watcher.future();
-    if (future.isCanceled() || future.resultCount() == 0) {
+    if (!outcome) {
         m_lastOutcome = {};
         m_lastOutcome.cancelled = true;
     } else {
-        m_lastOutcome = future.result();
+        m_lastOutcome = std::move(*outcome);
     }
     if (m_lastOutcome.cancelled) {
         m_summary->setText(Q(backtest::kMessageBacktestCancelled));
@@ -569,7 +554,6 @@ void FrmBacktest::exportCsv()
 void FrmBacktest::closeEvent(QCloseEvent* event)
 {
     cancel();
-    m_watcher.cancel();
     FramelessWindow::closeEvent(event);
 }
 

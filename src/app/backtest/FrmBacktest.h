@@ -1,13 +1,12 @@
 #pragma once
 
 #include "backtest/Backtest.h"
+#include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,9 +60,9 @@ public:
     // How the last run ended, as its worker said.
     const BacktestOutcome& lastOutcome() const { return m_lastOutcome; }
 
-    bool isRunning() const { return m_watcher.isRunning(); }
+    bool isRunning() const { return m_job.isRunning(); }
     // Where the run goes: the shared pool, or one a test holds.
-    void useThreadPool(QThreadPool* pool) { m_pool = pool; }
+    void useThreadPool(QThreadPool* pool) { m_job.usePool(pool); }
     void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
 
 signals:
@@ -78,7 +77,7 @@ private:
     void saveChoices() const;
     void start();
     void cancel();
-    void finish();
+    void finish(std::optional<BacktestOutcome> outcome);
     void setRunning(bool running);
     void showReport(std::shared_ptr<const backtest::BacktestReport> report);
     void showExtractionHint();
@@ -110,9 +109,7 @@ private:
     ProfitChart* m_chart;
     std::shared_ptr<const backtest::BacktestReport> m_report;
     BacktestOutcome m_lastOutcome;
-    std::shared_ptr<std::atomic<bool>> m_cancelFlag;
-    QFutureWatcher<BacktestOutcome> m_watcher;
-    QThreadPool* m_pool;
+    BackgroundJob<BacktestOutcome> m_job{this};
     FileChooser* m_chooser;
 };
 

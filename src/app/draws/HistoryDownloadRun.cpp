@@ -6,7 +6,6 @@
 #include "shell/Clock.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace qinglan::app {
 
@@ -42,12 +41,8 @@ void HistoryDownloadRun::cancel()
     for (auto& channel : m_channels)
         channel.abort();
     m_replies.clear();
-    if (m_parsing) {
-        // The page being parsed is dropped with its watcher; the pool task ends on its own copy.
-        m_parsing->disconnect(this);
-        m_parsing->deleteLater();
-        m_parsing = nullptr;
-    }
+    // The page being parsed is dropped; the pool task ends on its own copy.
+    m_parsing.drop();
 }
 
 void HistoryDownloadRun::requestAhead()
@@ -81,7 +76,7 @@ void HistoryDownloadRun::beginDay()
 void HistoryDownloadRun::onReply(std::size_t dayIndex, const net::NetReply& reply)
 {
     m_replies[dayIndex] = reply;
-    if (dayIndex == m_index && !m_parsing)
+    if (dayIndex == m_index && !m_parsing.isRunning())
         handleReply();
 }
 
@@ -105,18 +100,15 @@ void HistoryDownloadRun::handleReply()
         return;
     }
     // Pages can be large; the parse runs off the user-interface thread on its own copy.
-    m_parsing = new QFutureWatcher<AwardPage>(this);
-    connect(m_parsing, &QFutureWatcher<AwardPage>::finished, this, &HistoryDownloadRun::onParsed);
-    m_parsing->setFuture(QtConcurrent::run([body = reply.body, day] {
-        return ParseAwardPage(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), day);
-    }));
+    m_parsing.start(
+        [body = reply.body, day] {
+            return ParseAwardPage(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), day);
+        },
+        [this](const AwardPage& page) { onParsed(page); });
 }
 
-void HistoryDownloadRun::onParsed()
+void HistoryDownloadRun::onParsed(const AwardPage& page)
 {
-    const AwardPage page = m_parsing->result();
-    m_parsing->deleteLater();
-    m_parsing = nullptr;
     if (!m_running)
         return;
     const LocalTime now = ToLocalTime(m_clock.now());

@@ -3,8 +3,8 @@
 #include "HttpClient.h"
 #include "draws/DownloadLeftOut.h"
 #include "draws/HistoryDownload.h"
+#include "shell/BackgroundJob.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 
@@ -68,7 +68,7 @@ private:
     void beginDay();
     void onReply(std::size_t dayIndex, const net::NetReply& reply);
     void handleReply();
-    void onParsed();
+    void onParsed(const AwardPage& page);
     void nextDay();
 
     net::PlanServiceClient& m_service;
@@ -78,7 +78,7 @@ private:
     // Day i is asked for on channel i % kPagesInFlight, which day i - kPagesInFlight has left.
     std::array<net::RequestChannel, kPagesInFlight> m_channels;
     std::vector<std::optional<net::NetReply>> m_replies; // by day, until the day is handled
-    QFutureWatcher<AwardPage>* m_parsing = nullptr;
+    BackgroundJob<AwardPage> m_parsing{this};
     std::size_t m_index = 0;     // the day being handled
     std::size_t m_requested = 0; // days asked for so far
     int m_counted = 0;

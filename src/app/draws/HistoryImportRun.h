@@ -2,8 +2,8 @@
 
 #include "ConfigDb.h"
 #include "draws/HistoryImport.h"
+#include "shell/BackgroundJob.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 
@@ -52,13 +52,13 @@ private:
         StoredRange range;
         std::string error;
     };
-    void watch(QFuture<Outcome> future, bool writing);
+    void finish(std::optional<Outcome> outcome, bool writing);
 
     QString m_fileName;
     std::string m_databasePath;
     HistoryFile m_file;
     ImportTally m_checked;
-    QFutureWatcher<Outcome>* m_watcher = nullptr;
+    BackgroundJob<Outcome> m_job{this};
 };
 
 } // namespace qinglan::app

@@ -298,7 +298,7 @@ void Frm5Xing::message(const QString& text)
 
 void Frm5Xing::generate()
 {
-    if (m_watcher)
+    if (m_job.isRunning())
         return; // one generation at a time; its result is on its way
     auto settings = this->settings();
     if (const auto error = makers::CheckBankerChoices(settings.banker)) {
@@ -310,24 +310,19 @@ void Frm5Xing::generate()
         count->setText(QStringLiteral("正在做号..."));
     m_result->setGenerating(true);
 
-    m_cancel = std::make_shared<std::atomic<bool>>(false);
-    m_watcher = new QFutureWatcher<Outcome>(this);
-    connect(m_watcher, &QFutureWatcher<Outcome>::finished, this, &Frm5Xing::finished);
     const bool typed = settings.typed.has_value();
-    m_watcher->setFuture(QtConcurrent::run(
-        [settings = std::move(settings), cancel = m_cancel, path = typed ? QString() : fiveStarDbPath()]() -> Outcome {
+    m_job.start(
+        [settings = std::move(settings), path = typed ? QString() : fiveStarDbPath()](JobControl& job) -> Outcome {
             std::shared_ptr<const makers::FiveStarTable> table;
             if (!path.isEmpty())
                 table = SharedFiveStarTable(path);
-            return makers::MakeFiveStar(settings, table.get(), cancel.get());
-        }));
+            return makers::MakeFiveStar(settings, table.get(), job.cancelFlag());
+        },
+        [this](const Outcome& outcome) { finished(outcome); });
 }
 
-void Frm5Xing::finished()
+void Frm5Xing::finished(const Outcome& outcome)
 {
-    const Outcome outcome = m_watcher->result();
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
     m_result->setGenerating(false);
     if (!outcome.ok()) {
         m_result->showResult(std::string(), std::string());
@@ -339,13 +334,9 @@ void Frm5Xing::finished()
 
 void Frm5Xing::cancel()
 {
-    if (m_cancel)
-        m_cancel->store(true);
-    if (m_watcher) {
+    if (m_job.isRunning()) {
         // The worker ends soon on its own; its result is not wanted any more.
-        m_watcher->disconnect(this);
-        m_watcher->deleteLater();
-        m_watcher = nullptr;
+        m_job.drop();
         m_result->setGenerating(false);
     }
 }

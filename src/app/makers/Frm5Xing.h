@@ -5,12 +5,11 @@
 #include "draws/FrmLiShi.h"
 #include "makers/FiveStarMaker.h"
 #include "shell/AppServices.h"
+#include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <array>
-#include <atomic>
 #include <memory>
 
 class QLineEdit;
@@ -34,7 +33,7 @@ public:
     makers::FiveStarSettings settings() const;
     void applySettings(const makers::FiveStarSettings& settings);
     ResultPanel* resultPanel() const { return m_result; }
-    bool generating() const { return m_watcher != nullptr; }
+    bool generating() const { return m_job.isRunning(); }
     // The pair history window the "历史" buttons opened last.
     FrmLiShi* historyWindow() const { return m_history; }
 
@@ -44,7 +43,7 @@ protected:
 private:
     using Outcome = Result<makers::MakerOutcome>;
     void generate();
-    void finished();
+    void finished(const Outcome& outcome);
     void cancel();
     void extractPatterns(makers::PatternKind kind, QPlainTextEdit* box, QLineEdit* periods, bool emptyFirst);
     void extractRecentNumbers();
@@ -76,8 +75,7 @@ private:
     ResultPanel* m_result;
     RefillRecorder* m_refill;
     QPointer<FrmLiShi> m_history;
-    QFutureWatcher<Outcome>* m_watcher = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
+    BackgroundJob<Outcome> m_job{this};
 };
 
 } // namespace qinglan::app

@@ -15,12 +15,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPromise>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace qinglan::app {
 
@@ -35,7 +32,7 @@ FrmCheckHaoMa::FrmCheckHaoMa(AppServices& services, QWidget* parent)
     : FramelessWindow(QStringLiteral(" 奖号验证"), Options{.minimise = false}, parent), m_services(services),
       m_periods(new QComboBox), m_bets(new QPlainTextEdit), m_betsCount(new QLabel(QStringLiteral("待验证号码：0 注"))),
       m_verify(new QPushButton(QStringLiteral("开始验证"))), m_cancel(new QPushButton(QStringLiteral("取消验证"))),
-      m_progress(new QProgressBar), m_result(new QPlainTextEdit), m_pool(QThreadPool::globalInstance())
+      m_progress(new QProgressBar), m_result(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("FrmCheckHaoMa"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -114,17 +111,13 @@ FrmCheckHaoMa::FrmCheckHaoMa(AppServices& services, QWidget* parent)
     layout->addWidget(m_result, 3);
     layout->addLayout(resultFooter);
 
-    connect(&m_watcher, &QFutureWatcher<VerificationOutcome>::progressRangeChanged, m_progress, &QProgressBar::setRange);
-    connect(&m_watcher, &QFutureWatcher<VerificationOutcome>::progressValueChanged, m_progress, &QProgressBar::setValue);
-    connect(&m_watcher, &QFutureWatcher<VerificationOutcome>::finished, this, &FrmCheckHaoMa::finish);
+    m_job.onProgressRange([this](int minimum, int maximum) { m_progress->setRange(minimum, maximum); });
+    m_job.onProgress([this](int value) { m_progress->setValue(value); });
     setFixedSize(460, 560);
 }
 
-FrmCheckHaoMa::~FrmCheckHaoMa()
-{
-    // The worker owns copies of everything it reads; it only needs to stop early.
-    m_watcher.cancel();
-}
+// The worker owns copies of everything it reads; the job tells it to stop early.
+FrmCheckHaoMa::~FrmCheckHaoMa() = default;
 
 void FrmCheckHaoMa::setRunning(bool running)
 {
@@ -136,7 +129,7 @@ void FrmCheckHaoMa::setRunning(bool running)
 
 void FrmCheckHaoMa::verify()
 {
-    if (m_watcher.isRunning())
+    if (m_job.isRunning())
         return;
     m_result->setPlainText(Q(kVerifyingText));
     m_result->repaint();
@@ -172,37 +165,38 @@ void FrmCheckHaoMa::verify()
     m_progress->setRange(0, static_cast<int>(draws.size()));
     m_progress->setValue(0);
     QTimer::singleShot(kProgressDelayMs, this, [this] {
-        if (m_watcher.isRunning())
+        if (m_job.isRunning())
             m_progress->show();
     });
-    m_watcher.setFuture(QtConcurrent::run(
-        m_pool, [positions, bets = std::move(bets), draws = std::move(draws)](QPromise<VerificationOutcome>& promise) {
-            promise.setProgressRange(0, static_cast<int>(draws.size()));
-            const auto report = VerifyBets(positions, bets, draws, [&promise](std::size_t done, std::size_t) {
-                promise.setProgressValue(static_cast<int>(done));
-                return !promise.isCanceled();
+    m_job.start(
+        [positions, bets = std::move(bets), draws = std::move(draws)](JobControl& job) {
+            job.setProgressRange(0, static_cast<int>(draws.size()));
+            const auto report = VerifyBets(positions, bets, draws, [&job](std::size_t done, std::size_t) {
+                job.setProgress(static_cast<int>(done));
+                return !job.cancelled();
             });
-            promise.addResult(report ? VerificationOutcome{true, Q(report->text())}
-                                     : VerificationOutcome{false, Q(report.error().message)});
-        }));
+            return report ? VerificationOutcome{true, Q(report->text())}
+                          : VerificationOutcome{false, Q(report.error().message)};
+        },
+        [this](std::optional<VerificationOutcome> outcome) { finish(std::move(outcome)); });
 }
 
 void FrmCheckHaoMa::cancel()
 {
-    m_watcher.cancel();
+    m_job.cancel();
 }
 
-void FrmCheckHaoMa::finish()
+// A cancelled check says so whatever its worker handed back.
+void FrmCheckHaoMa::finish(std::optional<VerificationOutcome> outcome)
 {
     setRunning(false);
-    const QFuture<VerificationOutcome> future = m_watcher.future();
-    if (future.isCanceled() || future.resultCount() == 0) {
+    if (!outcome || m_job.lastRunCancelled()) {
         m_result->setPlainText(Q(kVerificationCancelled));
-    } else if (const VerificationOutcome outcome = future.result(); outcome.ok) {
-        m_result->setPlainText(outcome.text);
+    } else if (outcome->ok) {
+        m_result->setPlainText(outcome->text);
     } else {
         m_result->clear();
-        m_services.messages.show(this, QStringLiteral("提示"), outcome.text, MessageIcon::Information);
+        m_services.messages.show(this, QStringLiteral("提示"), outcome->text, MessageIcon::Information);
     }
     emit verificationFinished();
 }

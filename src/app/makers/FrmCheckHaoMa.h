@@ -1,10 +1,12 @@
 #pragma once
 
+#include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
 
-#include <QFutureWatcher>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -35,10 +37,10 @@ public:
     explicit FrmCheckHaoMa(AppServices& services, QWidget* parent = nullptr);
     ~FrmCheckHaoMa() override;
 
-    bool isVerifying() const { return m_watcher.isRunning(); }
+    bool isVerifying() const { return m_job.isRunning(); }
     // Where the check runs: the shared pool, or one a test holds so that a check lasts as long as
     // it needs.
-    void useThreadPool(QThreadPool* pool) { m_pool = pool; }
+    void useThreadPool(QThreadPool* pool) { m_job.usePool(pool); }
 
 signals:
     // The result box holds the finished report, a failure's text, or the cancel note.
@@ -46,7 +48,7 @@ signals:
 
 private:
     void verify();
-    void finish();
+    void finish(std::optional<VerificationOutcome> outcome);
     void cancel();
     void setRunning(bool running);
 
@@ -59,8 +61,7 @@ private:
     QPushButton* m_cancel;
     QProgressBar* m_progress;
     QPlainTextEdit* m_result;
-    QFutureWatcher<VerificationOutcome> m_watcher;
-    QThreadPool* m_pool;
+    BackgroundJob<VerificationOutcome> m_job{this};
 };
 
 } // namespace qinglan::app

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace qinglan::app {
@@ -396,24 +395,18 @@ void ResultPanel::loadPreset()
     // Reading and parsing run on a worker: a file of 16 MB is refused there, and the window goes
     // on answering. One file at a time; the result comes back to the panel if it still exists.
     m_load->setEnabled(false);
-    QPointer<ResultPanel> panel(this);
-    QThreadPool::globalInstance()->start([panel, path, parse = m_hooks.parseJson] {
-        // The size a file reports is no bound (a device or a pipe reports none): the read is bounded.
-        const auto text = ReadFileBounded(QFile::encodeName(path).toStdString(), makers::kMaxSettingsFileBytes);
-        std::optional<std::string> readError;
-        ParsedSettings parsed;
-        if (text)
-            parsed = parse(*text);
-        else
-            readError = text.error().message;
-        QMetaObject::invokeMethod(
-            qApp,
-            [panel, path, readError = std::move(readError), parsed = std::move(parsed)] {
-                if (panel)
-                    panel->finishLoading(path, readError, parsed);
-            },
-            Qt::QueuedConnection);
-    });
+    m_presetReading.start(
+        [path, parse = m_hooks.parseJson] {
+            // The size a file reports is no bound (a device or a pipe reports none): the read is bounded.
+            const auto text = ReadFileBounded(QFile::encodeName(path).toStdString(), makers::kMaxSettingsFileBytes);
+            PresetReading reading;
+            if (text)
+                reading.parsed = parse(*text);
+            else
+                reading.readError = text.error().message;
+            return reading;
+        },
+        [this, path](const PresetReading& reading) { finishLoading(path, reading.readError, reading.parsed); });
 }
 
 void ResultPanel::finishLoading(const QString& path, const std::optional<std::string>& readError,

@@ -4,6 +4,7 @@
 #include "makers/MakerModel.h"
 #include "makers/MakerPipeline.h"
 #include "model/Result.h"
+#include "shell/BackgroundJob.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageSink.h"
 
@@ -179,6 +180,13 @@ private:
     QLabel* m_killSummary;
     QList<QPushButton*> m_resultReaders; // 反集, 复制, 导出…
     QPushButton* m_load;                 // waits while a file is read
+    // A settings file read and parsed off the window's thread: why it could not be read, or the parse.
+    struct PresetReading
+    {
+        std::optional<std::string> readError;
+        ParsedSettings parsed;
+    };
+    BackgroundJob<PresetReading> m_presetReading{this};
 };
 
 // " 杀二码组合 " or " 杀三码组合 ": combinations of two or three digits, typed into the box or added

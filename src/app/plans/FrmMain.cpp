@@ -25,7 +25,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,7 +35,6 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace qinglan::app {
 namespace {
@@ -358,15 +356,11 @@ void FrmMain::loadTrendDraws(int attempt)
         }
         // A page from the network may be large or hostile: it is read on a worker thread, so the
         // window keeps counting down meanwhile.
-        auto* watcher = new QFutureWatcher<TrendPage>(self);
-        connect(watcher, &QFutureWatcher<TrendPage>::finished, self, [self, watcher, attempt] {
-            watcher->deleteLater();
-            if (self)
-                self->onTrendPage(watcher->result(), attempt);
-        });
-        watcher->setFuture(QtConcurrent::run([body = reply.body] {
-            return ParseTrendPage(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-        }));
+        self->m_trendParsing.start(
+            [body = reply.body] {
+                return ParseTrendPage(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+            },
+            [self, attempt](const TrendPage& page) { self->onTrendPage(page, attempt); });
     });
 }
 

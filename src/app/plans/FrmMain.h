@@ -2,6 +2,7 @@
 
 #include "draws/LatestDraw.h"
 #include "shell/AppServices.h"
+#include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
 
 #include <QPointer>
@@ -127,6 +128,7 @@ private:
     ScrollingNotice* m_notice = nullptr;
     TrayNotifier* m_tray = nullptr;
     net::PresenceChannel* m_presence = nullptr;
+    BackgroundJob<TrendPage> m_trendParsing{this};
 };
 
 } // namespace qinglan::app

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,7 +25,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -521,12 +519,11 @@ void PlanBrowser::onPlanReply(const ContentRequest& request, const net::NetReply
     // No HTTP answer at all (or one cut short): a failure; an HTTP status is read below.
     if (reply.status == 0 || (reply.status == 200 && !reply.ok))
         return failContent(request, reply.error);
-    auto* watcher = new QFutureWatcher<PlanReplyView>(this);
-    connect(watcher, &QFutureWatcher<PlanReplyView>::finished, this, [this, watcher, request] {
-        watcher->deleteLater();
-        showPlanReply(request, watcher->future().takeResult());
-    });
-    watcher->setFuture(QtConcurrent::run(ReadPlanReply, request.route, reply.status, reply.body));
+    m_replyReading.start(
+        [route = request.route, status = reply.status, body = reply.body] {
+            return std::make_shared<PlanReplyView>(ReadPlanReply(route, status, body));
+        },
+        [this, request](const std::shared_ptr<PlanReplyView>& view) { showPlanReply(request, std::move(*view)); });
 }
 
 void PlanBrowser::showPlanReply(const ContentRequest& request, PlanReplyView view)
@@ -604,7 +601,7 @@ void PlanBrowser::convertWaitingPlan()
     }
     // The play of the plan shown, which the play box may have left since.
     std::string play = m_shownPlay.toStdString();
-    const quint64 conversion = ++m_conversionSerial;
+    const auto conversion = m_conversion.ask();
     // A plan's number text is a few dozen characters, converted at once; a longer one (a hostile
     // server's megabytes) is converted off the window's thread, and its result shown only while
     // the pane still holds the plan it came from.
@@ -612,17 +609,15 @@ void PlanBrowser::convertWaitingPlan()
         showConversion(ConvertPlanToBets(play, numbers.value()));
         return;
     }
-    using Outcome = std::shared_ptr<const Result<std::string>>;
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this,
-            [this, watcher, conversion, content = m_contentSerial] {
-                watcher->deleteLater();
-                if (conversion == m_conversionSerial && content == m_contentSerial)
-                    showConversion(*watcher->result());
-            });
-    watcher->setFuture(QtConcurrent::run([play = std::move(play), text = std::move(numbers).value()] {
-        return std::make_shared<const Result<std::string>>(ConvertPlanToBets(play, text));
-    }));
+    m_conversion.run(
+        conversion,
+        [play = std::move(play), text = std::move(numbers).value()] {
+            return std::make_shared<const Result<std::string>>(ConvertPlanToBets(play, text));
+        },
+        [this, content = m_contentSerial](const std::shared_ptr<const Result<std::string>>& bets) {
+            if (content == m_contentSerial)
+                showConversion(*bets);
+        });
 }
 
 void PlanBrowser::showConversion(const Result<std::string>& bets)

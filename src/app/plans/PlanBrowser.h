@@ -4,11 +4,13 @@
 #include "plans/PlanContent.h"
 #include "plans/PlanGrid.h"
 #include "shell/AppServices.h"
+#include "shell/BackgroundJob.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -133,7 +135,6 @@ private:
     std::vector<std::string> m_giftPaths;
     GridCell m_selected;
     quint64 m_contentSerial = 0;
-    quint64 m_conversionSerial = 0; // the latest conversion asked for; an older result is dropped
     QString m_shownPlay; // the play of the plan in the pane, which its conversion reads
     bool m_planChosen = false; // the refresh has a plan to fetch again only once one was opened
     PlanRefresh m_refresh;
@@ -149,6 +150,11 @@ private:
     QCheckBox* m_chartCheck = nullptr;
     QTableWidget* m_grid = nullptr;
     RankChart* m_chart = nullptr;
+    // Plan replies are read off the window's thread; a reply whose request is no longer the newest
+    // (m_contentSerial) is not shown.
+    BackgroundJob<std::shared_ptr<PlanReplyView>> m_replyReading{this};
+    // Long conversions: only the latest asked for is shown, and only while its plan is in the pane.
+    BackgroundJob<std::shared_ptr<const Result<std::string>>> m_conversion{this};
 };
 
 } // namespace qinglan::app

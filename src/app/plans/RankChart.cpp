@@ -8,7 +8,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -147,11 +145,11 @@ void RankChart::draw(const QString& playName, int latestSerial, Done done)
     }
     const RankChartQuery& q = query.value();
     const int asked = q.periods;
-    const int serial = ++m_drawSerial;
+    const auto drawing = m_reading.ask();
     QPointer<RankChart> self(this);
     m_service.fetchRankChart(
         q.periods, Q(q.playClass), Q(q.places), Q(q.kind), Q(q.periodCount), Q(q.quantity),
-        [self, latestSerial, asked, serial, done = std::move(done)](const net::NetReply& reply) {
+        [self, latestSerial, asked, drawing, done = std::move(done)](const net::NetReply& reply) {
             if (!self)
                 return;
             if (!reply.ok) {
@@ -159,30 +157,26 @@ void RankChart::draw(const QString& playName, int latestSerial, Done done)
                 return;
             }
             // Read off the window's thread: a reply of a hundred thousand lines takes its time even
-            // when the chart takes only what it can draw.
-            using Reading = std::shared_ptr<const Result<RankChartData>>;
-            auto* watcher = new QFutureWatcher<Reading>(self);
-            QObject::connect(watcher, &QFutureWatcher<Reading>::finished, self, [self, watcher, asked, serial, done] {
-                watcher->deleteLater();
-                // A newer drawing is under way: this one's result is stale.
-                if (!self || serial != self->m_drawSerial)
-                    return;
-                const Reading reading = watcher->result();
-                if (!reading->ok()) {
-                    done(Q(reading->error().message));
-                    return;
-                }
-                self->showData(reading->value());
-                // What the reply held beyond a play's plans and the periods asked for is said
-                // quietly under the chart.
-                self->showStatus(Q(RankChartNote(reading->value(), asked)));
-                done(QString());
-            });
-            watcher->setFuture(QtConcurrent::run([body = reply.body, latestSerial, asked] {
-                return std::make_shared<const Result<RankChartData>>(
-                    ParseRankChart(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
-                                   latestSerial, asked));
-            }));
+            // when the chart takes only what it can draw. A newer drawing asked for meanwhile makes
+            // this one's result stale: it is dropped.
+            self->m_reading.run(
+                drawing,
+                [body = reply.body, latestSerial, asked] {
+                    return std::make_shared<const Result<RankChartData>>(
+                        ParseRankChart(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                                       latestSerial, asked));
+                },
+                [self, asked, done](const std::shared_ptr<const Result<RankChartData>>& reading) {
+                    if (!reading->ok()) {
+                        done(Q(reading->error().message));
+                        return;
+                    }
+                    self->showData(reading->value());
+                    // What the reply held beyond a play's plans and the periods asked for is said
+                    // quietly under the chart.
+                    self->showStatus(Q(RankChartNote(reading->value(), asked)));
+                    done(QString());
+                });
         },
         &m_channel);
 }

@@ -2,11 +2,13 @@
 
 #include "HttpClient.h"
 #include "plans/RankChartData.h"
+#include "shell/BackgroundJob.h"
 
 #include <QFrame>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -68,7 +70,6 @@ private:
 
     net::PlanServiceClient& m_service;
     net::RequestChannel m_channel;
-    int m_drawSerial = 0; // the latest drawing asked for; older replies are dropped
     RankChartData m_data;
     bool m_wide = false;
     QChartView* m_view = nullptr;
@@ -78,6 +79,8 @@ private:
     QComboBox* m_periodBox = nullptr;
     QLabel* m_status = nullptr;
     QToolButton* m_arrow = nullptr;
+    // The reading of a reply, off the window's thread; only the latest drawing asked for is shown.
+    BackgroundJob<std::shared_ptr<const Result<RankChartData>>> m_reading{this};
 };
 
 } // namespace qinglan::app

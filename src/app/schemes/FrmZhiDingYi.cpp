@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -568,7 +567,7 @@ void FrmZhiDingYi::runTest()
     const auto chosen = CollectChosenPlans(readPlanRows());
     if (chosen.empty()) {
         // A test still on its way is dropped too: its plans are no longer ticked.
-        ++m_testGeneration;
+        m_test.drop();
         m_testPending = false;
         setStatus(Q(kNoPlanTickedForTest));
         return;
@@ -579,13 +578,13 @@ void FrmZhiDingYi::runTest()
     const std::string message =
         SchemeMessage(m_play->currentText().toStdString(), m_positions->currentText().toStdString(), chosen);
     const auto tolerances = selectedTolerances();
-    const int generation = ++m_testGeneration;
+    const auto test = m_test.ask();
     m_testPending = true;
     setStatus(QStringLiteral("正在读取计划的当前号码..."));
     QPointer<FrmZhiDingYi> self(this);
-    m_services.planService->fetchSchemeProposals(Q(message), [self, generation, tolerances,
+    m_services.planService->fetchSchemeProposals(Q(message), [self, test, tolerances,
                                                               chosenPlans](const net::NetReply& reply) {
-        if (!self || generation != self->m_testGeneration)
+        if (!self || !self->m_test.isNewest(test))
             return;
         if (!reply.ok || reply.body.size() > kMaxReplyBytes) {
             // The result keeps its text; the failure is said quietly under it.
@@ -596,14 +595,12 @@ void FrmZhiDingYi::runTest()
         }
         self->setStatus(QStringLiteral("正在计算..."));
         // Five-star proposals expand to tens of thousands of bets each: counted off the window's thread.
-        QThreadPool::globalInstance()->start([self, generation, tolerances, chosenPlans,
-                                              body = reply.body.toStdString()] {
-            auto tally = std::make_shared<const Result<SchemeTally>>(TallySchemeReply(body, tolerances, chosenPlans));
-            QMetaObject::invokeMethod(qApp, [self, generation, tally] {
-                if (self && generation == self->m_testGeneration)
-                    self->showTally(*tally);
-            }, Qt::QueuedConnection);
-        });
+        self->m_test.run(
+            test,
+            [tolerances, chosenPlans, body = reply.body.toStdString()] {
+                return std::make_shared<const Result<SchemeTally>>(TallySchemeReply(body, tolerances, chosenPlans));
+            },
+            [self](const std::shared_ptr<const Result<SchemeTally>>& tally) { self->showTally(*tally); });
     });
 }
 

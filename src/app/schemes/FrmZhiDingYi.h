@@ -4,9 +4,11 @@
 #include "schemes/SchemeRules.h"
 #include "schemes/SchemeTally.h"
 #include "shell/AppServices.h"
+#include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
 
 #include <array>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -82,10 +84,11 @@ private:
 
     // Only the newest request of each kind is shown; an older reply that arrives late is dropped.
     int m_listGeneration = 0;
-    int m_testGeneration = 0;
     bool m_listPending = false;
     bool m_testPending = false;
     bool m_ticking = false;
+    // A test: its request on the network, then the tally off the window's thread.
+    BackgroundJob<std::shared_ptr<const Result<SchemeTally>>> m_test{this};
 };
 
 } // namespace qinglan::app
