@@ -305,10 +305,7 @@ void Frm5Xing::generate()
         message(Q(error->message)); // the previous result stays
         return;
     }
-    m_result->showResult(std::string(), std::string());
-    if (auto* count = m_result->findChild<QLabel*>(QStringLiteral("resultCount")))
-        count->setText(QStringLiteral("正在做号..."));
-    m_result->setGenerating(true);
+    m_result->startGenerating();
 
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_watcher = new QFutureWatcher<Outcome>(this);

@@ -151,6 +151,9 @@ public:
     // While a generation runs off the UI thread, the buttons that read or rewrite the result
     // ("反集", "复制", "导出…") wait for it.
     void setGenerating(bool running);
+    // A generation has started off the UI thread: the result is emptied, the count says
+    // "正在做号..." and the buttons that read the result wait.
+    void startGenerating();
     void clearResult();
     void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
     QString presetFolder() const;
