@@ -1,6 +1,7 @@
 #include "FourStarMaker.h"
 
 #include "MakerTests.h"
+#include "SharedFilters.h"
 #include "ThreeStarMaker.h"
 #include "model/BetText.h"
 #include "model/Classification.h"
@@ -126,47 +127,113 @@ EntryTest ContainmentTest(std::string name, std::string_view list,
             }};
 }
 
-std::vector<EntryTest> BuildTests(const FourStarSettings& s)
+// A four-star test as the filter table holds it: read as text only.
+std::optional<CandidateTest> AsText(EntryTest test)
 {
-    std::vector<EntryTest> tests;
-    if (DigitMaskOf(s.banker.digits) != 0)
-        tests.push_back(BankerTest(s.banker));
-    if (!TrimBlanks(s.banker.groups).empty())
-        tests.push_back(GroupTest(s.banker));
-    if (!TrimBlanks(s.combos).empty())
-        tests.push_back(ComboTest(s.combos));
-    if (!s.sums.empty())
-        tests.push_back(ValueTest("和值", s.sums, &DigitSum));
-    if (!s.spans.empty())
-        tests.push_back(ValueTest("跨度", s.spans, &DigitSpan));
-    if (!s.size.empty())
-        tests.push_back(ChosenPatternTest("大小", s.size, [](std::string_view n) {
-            return std::optional<std::string>(BigSmallPattern(n));
-        }));
-    if (!s.parity.empty())
-        tests.push_back(ChosenPatternTest("奇偶", s.parity, [](std::string_view n) -> std::optional<std::string> {
-            auto pattern = OddEvenPattern(n);
-            if (!pattern.ok())
-                return std::nullopt; // no pattern, so no 奇偶 kill
-            return std::move(pattern).value();
-        }));
-    if (!s.edge.empty())
-        tests.push_back(ChosenPatternTest("边中", s.edge, [](std::string_view n) {
-            return std::optional<std::string>(EdgeMiddlePattern(n));
-        }));
-    if (!TrimBlanks(s.roadText).empty())
-        tests.push_back(ContainmentTest("012路", s.roadText, [](std::string_view n) { return Mod3Pattern(n); }));
-    if (!TrimBlanks(s.recent).empty())
-        tests.push_back(
-            ContainmentTest("近期开出号", s.recent, [](std::string_view n) { return std::string(n); }));
-    return tests;
+    return CandidateTest{{std::move(test.name), {}, {}}, std::move(test.kills)};
 }
 
+template <class Make> auto TextTest(Make make)
+{
+    return OneTest<FourStarSettings>([make](const FourStarSettings& s) -> std::optional<CandidateTest> {
+        std::optional<EntryTest> test = make(s);
+        return test ? AsText(std::move(*test)) : std::nullopt;
+    });
+}
+
+} // namespace
+
+const FilterTable<FourStarSettings>& FourStarFilters()
+{
+    using S = FourStarSettings;
+    static const FilterTable<S> table = [] {
+        Filter<S> banker = BankerDigitFilter<S>(kWidth);
+        banker.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (DigitMaskOf(s.banker.digits) == 0)
+                return std::nullopt;
+            return BankerTest(s.banker);
+        });
+        Filter<S> groups = BankerGroupFilter<S>(kWidth);
+        groups.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (TrimBlanks(s.banker.groups).empty())
+                return std::nullopt;
+            return GroupTest(s.banker);
+        });
+        auto combos = FilterOf<S>("三码组合", &S::combos, "combos");
+        combos.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (TrimBlanks(s.combos).empty())
+                return std::nullopt;
+            return ComboTest(s.combos);
+        });
+        combos.example = R"("123")";
+        Filter<S> sums = SumFilter<S>(kWidth);
+        sums.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (s.sums.empty())
+                return std::nullopt;
+            return ValueTest("和值", s.sums, &DigitSum);
+        });
+        Filter<S> spans = SpanFilter<S>(kWidth);
+        spans.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (s.spans.empty())
+                return std::nullopt;
+            return ValueTest("跨度", s.spans, &DigitSpan);
+        });
+        Filter<S> size = PatternChoiceFilter<S>(PatternKind::Size, &S::size, "size", kWidth, R"(["大小大小"])");
+        size.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (s.size.empty())
+                return std::nullopt;
+            return ChosenPatternTest("大小", s.size, [](std::string_view n) {
+                return std::optional<std::string>(BigSmallPattern(n));
+            });
+        });
+        Filter<S> parity =
+            PatternChoiceFilter<S>(PatternKind::Parity, &S::parity, "parity", kWidth, R"(["奇偶奇偶"])");
+        parity.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (s.parity.empty())
+                return std::nullopt;
+            return ChosenPatternTest("奇偶", s.parity, [](std::string_view n) -> std::optional<std::string> {
+                auto pattern = OddEvenPattern(n);
+                if (!pattern.ok())
+                    return std::nullopt; // no pattern, so no 奇偶 kill
+                return std::move(pattern).value();
+            });
+        });
+        Filter<S> edge = PatternChoiceFilter<S>(PatternKind::Edge, &S::edge, "edge", kWidth, R"(["边中边中"])");
+        edge.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (s.edge.empty())
+                return std::nullopt;
+            return ChosenPatternTest("边中", s.edge, [](std::string_view n) {
+                return std::optional<std::string>(EdgeMiddlePattern(n));
+            });
+        });
+        auto roads = FilterOf<S>("012路", &S::roadText, "roadText");
+        roads.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (TrimBlanks(s.roadText).empty())
+                return std::nullopt;
+            return ContainmentTest("012路", s.roadText, [](std::string_view n) { return Mod3Pattern(n); });
+        });
+        roads.refill = {RefillKind::Box, RefillPositions::FourDigits, "0000"};
+        roads.example = R"("0120")";
+        auto recent = FilterOf<S>("近期开出号", &S::recent, "recent");
+        recent.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (TrimBlanks(s.recent).empty())
+                return std::nullopt;
+            return ContainmentTest("近期开出号", s.recent, [](std::string_view n) { return std::string(n); });
+        });
+        recent.refill = {RefillKind::Box, RefillPositions::FourDigits, "0000"};
+        recent.example = R"("1234")";
+        return FilterTable<S>{banker, groups, combos, sums, spans, size, parity, edge, roads, recent};
+    }();
+    return table;
+}
+
+namespace {
+
 // Index of the first test that kills the entry, -1 when none does.
-int FirstKiller(std::string_view entry, const std::vector<EntryTest>& tests)
+int FirstKiller(std::string_view entry, const std::vector<CandidateTest>& tests)
 {
     for (std::size_t i = 0; i < tests.size(); ++i) {
-        if (tests[i].kills(entry))
+        if (tests[i].killsText(entry))
             return static_cast<int>(i);
     }
     return -1;
@@ -198,10 +265,11 @@ Result<MakerOutcome> MakeFourStar(const FourStarSettings& settings)
 {
     if (const auto error = CheckBankerChoices(settings.banker))
         return *error;
-    const auto tests = BuildTests(settings);
+    std::vector<CandidateTest> tests;
+    AddFilterTests(tests, FourStarFilters(), settings);
     MakerOutcome outcome;
     for (const auto& test : tests)
-        outcome.kills.push_back({test.name, 0});
+        outcome.kills.push_back({test.number.name, 0});
 
     const auto candidates = FourStarCandidates(settings);
     // Four-digit entries come back often (every candidate of the rows, repeats of a typed base):
