@@ -74,15 +74,6 @@ Result<BacktestReport> RunPerPeriod(const BacktestRequest& request, const S& set
     return EachPeriod(request, history, numbers, std::move(names), control, test);
 }
 
-#define QINGLAN_INSTANTIATE(S) \
-    template Result<BacktestReport> RunPerPeriod<S>(const BacktestRequest&, const S&, const std::vector<HistoryDraw>&, \
-                                          const std::vector<std::string>&, const MakerContext&, \
-                                          std::vector<std::string>, const BacktestControl&);
-QINGLAN_INSTANTIATE(TwoStarSettings)
-QINGLAN_INSTANTIATE(ThreeStarSettings)
-QINGLAN_INSTANTIATE(FourStarSettings)
-QINGLAN_INSTANTIATE(FiveStarSettings)
-QINGLAN_INSTANTIATE(GroupSelectSettings)
-#undef QINGLAN_INSTANTIATE
+QINGLAN_BACKTEST_RUN_FOR_EVERY_MAKER(RunPerPeriod)
 
 } // namespace qinglan::backtest::run

@@ -150,3 +150,15 @@ Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settin
 template <class S> bool SharedFits(const S& settings, const MakerContext& context);
 
 } // namespace qinglan::backtest::run
+
+// Instantiates a way of running, defined in its own file, for every maker's settings.
+#define QINGLAN_BACKTEST_RUN(Way, S)                                                                        \
+    template Result<BacktestReport> Way<S>(const BacktestRequest&, const S&, const std::vector<HistoryDraw>&, \
+                                           const std::vector<std::string>&, const MakerContext&,             \
+                                           std::vector<std::string>, const BacktestControl&);
+#define QINGLAN_BACKTEST_RUN_FOR_EVERY_MAKER(Way)                                                           \
+    QINGLAN_BACKTEST_RUN(Way, TwoStarSettings)                                                              \
+    QINGLAN_BACKTEST_RUN(Way, ThreeStarSettings)                                                            \
+    QINGLAN_BACKTEST_RUN(Way, FourStarSettings)                                                             \
+    QINGLAN_BACKTEST_RUN(Way, FiveStarSettings)                                                             \
+    QINGLAN_BACKTEST_RUN(Way, GroupSelectSettings)

@@ -516,16 +516,7 @@ template <class S> bool SharedFits(const S& settings, const MakerContext& contex
     }
 }
 
-#define QINGLAN_INSTANTIATE(S) \
-    template Result<BacktestReport> RunShared<S>(const BacktestRequest&, const S&, const std::vector<HistoryDraw>&, \
-                                          const std::vector<std::string>&, const MakerContext&, \
-                                          std::vector<std::string>, const BacktestControl&);
-QINGLAN_INSTANTIATE(TwoStarSettings)
-QINGLAN_INSTANTIATE(ThreeStarSettings)
-QINGLAN_INSTANTIATE(FourStarSettings)
-QINGLAN_INSTANTIATE(FiveStarSettings)
-QINGLAN_INSTANTIATE(GroupSelectSettings)
-#undef QINGLAN_INSTANTIATE
+QINGLAN_BACKTEST_RUN_FOR_EVERY_MAKER(RunShared)
 
 template bool SharedFits(const TwoStarSettings&, const MakerContext&);
 template bool SharedFits(const ThreeStarSettings&, const MakerContext&);

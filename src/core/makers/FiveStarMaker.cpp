@@ -88,7 +88,7 @@ FiveStarTest PatternBoxTest(PatternKind kind, std::string_view boxText)
 
 } // namespace
 
-const FilterTable<FiveStarSettings>& FiveStarFilters()
+const FilterTable<FiveStarSettings>& FiltersOf(const FiveStarSettings&)
 {
     using S = FiveStarSettings;
     static const FilterTable<S> table = [] {
@@ -120,7 +120,7 @@ const FilterTable<FiveStarSettings>& FiveStarFilters()
         pairDiffs.example = R"("0")";
 
         // The tests in memory, for the rows left and for a typed base.
-        Filter<S> banker = BankerDigitFilter<S>(kWidth);
+        Filter<S> banker = BankerFilter<S>(BankerPart::Digits, kWidth);
         banker.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
             auto number = BankerDigitTest(s.banker, kWidth);
             if (!number)
@@ -132,7 +132,7 @@ const FilterTable<FiveStarSettings>& FiveStarFilters()
                                      return counts.count(BankerCount(item, bankers, mode)) == 0;
                                  }};
         });
-        Filter<S> groups = BankerGroupFilter<S>(kWidth);
+        Filter<S> groups = BankerFilter<S>(BankerPart::Groups, kWidth);
         groups.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
             auto number = BankerGroupTest(s.banker, kWidth);
             if (!number)
@@ -229,7 +229,7 @@ namespace {
 std::vector<FiveStarTest> InMemoryTests(const FiveStarSettings& s)
 {
     std::vector<FiveStarTest> tests;
-    AddFilterTests(tests, FiveStarFilters(), s);
+    AddFilterTests(tests, FiltersOf(s), s);
     return tests;
 }
 

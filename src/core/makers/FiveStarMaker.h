@@ -43,11 +43,7 @@ struct FiveStarSettings
 
 // Each filter of the five-star maker once: the database conditions first, as generation applies
 // them to data.db's rows, then the tests in memory in their order.
-const FilterTable<FiveStarSettings>& FiveStarFilters();
-inline const FilterTable<FiveStarSettings>& FiltersOf(const FiveStarSettings&)
-{
-    return FiveStarFilters();
-}
+const FilterTable<FiveStarSettings>& FiltersOf(const FiveStarSettings&);
 
 // Every row of the five-star database, kept compactly in the order the database returns them, so
 // that a generation filters them in memory exactly as the database conditions would.

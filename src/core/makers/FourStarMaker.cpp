@@ -143,17 +143,17 @@ template <class Make> auto TextTest(Make make)
 
 } // namespace
 
-const FilterTable<FourStarSettings>& FourStarFilters()
+const FilterTable<FourStarSettings>& FiltersOf(const FourStarSettings&)
 {
     using S = FourStarSettings;
     static const FilterTable<S> table = [] {
-        Filter<S> banker = BankerDigitFilter<S>(kWidth);
+        Filter<S> banker = BankerFilter<S>(BankerPart::Digits, kWidth);
         banker.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
             if (DigitMaskOf(s.banker.digits) == 0)
                 return std::nullopt;
             return BankerTest(s.banker);
         });
-        Filter<S> groups = BankerGroupFilter<S>(kWidth);
+        Filter<S> groups = BankerFilter<S>(BankerPart::Groups, kWidth);
         groups.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
             if (TrimBlanks(s.banker.groups).empty())
                 return std::nullopt;
@@ -166,45 +166,39 @@ const FilterTable<FourStarSettings>& FourStarFilters()
             return ComboTest(s.combos);
         });
         combos.example = R"("123")";
-        Filter<S> sums = SumFilter<S>(kWidth);
-        sums.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
-            if (s.sums.empty())
-                return std::nullopt;
-            return ValueTest("和值", s.sums, &DigitSum);
-        });
-        Filter<S> spans = SpanFilter<S>(kWidth);
-        spans.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
-            if (s.spans.empty())
-                return std::nullopt;
-            return ValueTest("跨度", s.spans, &DigitSpan);
-        });
-        Filter<S> size = PatternChoiceFilter<S>(PatternKind::Size, &S::size, "size", kWidth, R"(["大小大小"])");
-        size.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
-            if (s.size.empty())
-                return std::nullopt;
-            return ChosenPatternTest("大小", s.size, [](std::string_view n) {
-                return std::optional<std::string>(BigSmallPattern(n));
+        // 和值 and 跨度 of the entry's digits, and the pattern toggles of its characters.
+        const auto value = [](Filter<S> f, std::set<int> S::*member, int (*measure)(std::string_view)) {
+            f.tests = TextTest([name = f.name, member, measure](const S& s) -> std::optional<EntryTest> {
+                if ((s.*member).empty())
+                    return std::nullopt;
+                return ValueTest(std::string(name), s.*member, measure);
             });
-        });
-        Filter<S> parity =
-            PatternChoiceFilter<S>(PatternKind::Parity, &S::parity, "parity", kWidth, R"(["奇偶奇偶"])");
-        parity.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
-            if (s.parity.empty())
-                return std::nullopt;
-            return ChosenPatternTest("奇偶", s.parity, [](std::string_view n) -> std::optional<std::string> {
-                auto pattern = OddEvenPattern(n);
-                if (!pattern.ok())
-                    return std::nullopt; // no pattern, so no 奇偶 kill
-                return std::move(pattern).value();
+            return f;
+        };
+        const auto pattern = [](PatternKind kind, std::vector<std::string> S::*member, std::string_view key,
+                                std::string_view example, std::optional<std::string> (*patternOf)(std::string_view)) {
+            auto f = PatternChoiceFilter<S>(kind, member, key, kWidth, example);
+            f.tests = TextTest([kind, member, patternOf](const S& s) -> std::optional<EntryTest> {
+                if ((s.*member).empty())
+                    return std::nullopt;
+                return ChosenPatternTest(std::string(PatternKindName(kind)), s.*member, patternOf);
             });
+            return f;
+        };
+        const auto sums = value(SumFilter<S>(kWidth), &S::sums, &DigitSum);
+        const auto spans = value(SpanFilter<S>(kWidth), &S::spans, &DigitSpan);
+        const auto size = pattern(PatternKind::Size, &S::size, "size", R"(["大小大小"])", [](std::string_view n) {
+            return std::optional<std::string>(BigSmallPattern(n));
         });
-        Filter<S> edge = PatternChoiceFilter<S>(PatternKind::Edge, &S::edge, "edge", kWidth, R"(["边中边中"])");
-        edge.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
-            if (s.edge.empty())
-                return std::nullopt;
-            return ChosenPatternTest("边中", s.edge, [](std::string_view n) {
-                return std::optional<std::string>(EdgeMiddlePattern(n));
-            });
+        const auto parity = pattern(PatternKind::Parity, &S::parity, "parity", R"(["奇偶奇偶"])",
+                                    [](std::string_view n) -> std::optional<std::string> {
+                                        auto pattern = OddEvenPattern(n);
+                                        if (!pattern.ok())
+                                            return std::nullopt; // no pattern, so no 奇偶 kill
+                                        return std::move(pattern).value();
+                                    });
+        const auto edge = pattern(PatternKind::Edge, &S::edge, "edge", R"(["边中边中"])", [](std::string_view n) {
+            return std::optional<std::string>(EdgeMiddlePattern(n));
         });
         auto roads = FilterOf<S>("012路", &S::roadText, "roadText");
         roads.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
@@ -266,7 +260,7 @@ Result<MakerOutcome> MakeFourStar(const FourStarSettings& settings)
     if (const auto error = CheckBankerChoices(settings.banker))
         return *error;
     std::vector<CandidateTest> tests;
-    AddFilterTests(tests, FourStarFilters(), settings);
+    AddFilterTests(tests, FiltersOf(settings), settings);
     MakerOutcome outcome;
     for (const auto& test : tests)
         outcome.kills.push_back({test.number.name, 0});

@@ -33,11 +33,7 @@ struct FourStarSettings
 
 // Each filter of the four-star maker once, in the order generation applies them; every test reads
 // the candidate as text.
-const FilterTable<FourStarSettings>& FourStarFilters();
-inline const FilterTable<FourStarSettings>& FiltersOf(const FourStarSettings&)
-{
-    return FourStarFilters();
-}
+const FilterTable<FourStarSettings>& FiltersOf(const FourStarSettings&);
 
 // The candidates in the order generation tests them. Digit rows: every number of the rows,
 // ascending. Typed base: the entries between blanks and line breaks (BetItems), each whole,

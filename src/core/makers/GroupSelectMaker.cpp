@@ -70,11 +70,11 @@ MakerTest CombosTest(std::string_view cleaned)
 
 } // namespace
 
-const FilterTable<GroupSelectSettings>& GroupSelectFilters()
+const FilterTable<GroupSelectSettings>& FiltersOf(const GroupSelectSettings&)
 {
     using S = GroupSelectSettings;
     static const FilterTable<S> table = [] {
-        Filter<S> banker = BankerDigitFilter<S>(kWidth);
+        Filter<S> banker = BankerFilter<S>(BankerPart::Digits, kWidth);
         banker.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
             const DigitMask bankers = DigitMaskOf(s.banker.digits);
             if (bankers == 0)
@@ -94,7 +94,7 @@ const FilterTable<GroupSelectSettings>& GroupSelectFilters()
         });
         // Tested whenever a group count is on: with an empty box no group is hit, and a count of 0
         // cannot be chosen, so every number goes.
-        Filter<S> groups = BankerGroupFilter<S>(kWidth);
+        Filter<S> groups = BankerFilter<S>(BankerPart::Groups, kWidth);
         groups.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
             if (s.banker.groupCounts.empty())
                 return std::nullopt;
@@ -184,7 +184,7 @@ GroupSelectRun MakeGroupSelect(const GroupSelectSettings& settings)
     }
     run.combos = CollapseBlanks(settings.combos);
 
-    const auto tests = NumberTests(GroupSelectFilters(), settings);
+    const auto tests = NumberTests(FiltersOf(settings), settings);
     auto outcome = RunMakerTests(std::move(base), kWidth, tests);
     // No test here can fail, and the base is clean.
     if (outcome.ok())

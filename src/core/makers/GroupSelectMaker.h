@@ -30,11 +30,7 @@ struct GroupSelectSettings
 };
 
 // Each filter of the group-select maker once, in the order generation applies them.
-const FilterTable<GroupSelectSettings>& GroupSelectFilters();
-inline const FilterTable<GroupSelectSettings>& FiltersOf(const GroupSelectSettings&)
-{
-    return GroupSelectFilters();
-}
+const FilterTable<GroupSelectSettings>& FiltersOf(const GroupSelectSettings&);
 
 inline constexpr std::string_view kMessageNoGroupKind = "组三或组六最少要选择一种。";
 inline constexpr std::string_view kMessageGroupsWithoutGroupCount = "您选择了胆组,但没有选择中出组数。";

@@ -753,74 +753,74 @@ void AddRefillHandler(std::map<std::string, Handler, std::less<>>& handlers, Set
     handlers["refill"] = [&s, boxes = std::move(boxes)](const Value& v) { return ReadRefill(v, boxes, s.refill); };
 }
 
-// The handlers and limits of a maker of digit rows: the shared keys, the table's and "refill".
-template <class Settings>
-std::map<std::string, Handler, std::less<>> RowMakerHandlers(Settings& s, int width, KeyLimits& limits)
+// A settings file of a maker of digit rows: the shared keys, the table's, "refill" and any the maker
+// adds (more(handlers)).
+template <class Settings, class More>
+Result<Settings> RowMakerFromJson(std::string_view text, int width, Settings& s, More more)
 {
     auto handlers = SharedHandlers(s, width);
     AddFilterHandlers(handlers, s, FiltersOf(s));
     AddRefillHandler(handlers, s);
-    limits = SharedLimits(width);
+    more(handlers);
+    auto limits = SharedLimits(width);
     AddFilterLimits(limits, FiltersOf(s));
-    return handlers;
+    if (auto error = ReadSettings(text, handlers, limits))
+        return *error;
+    return s;
+}
+
+template <class Settings> Result<Settings> RowMakerFromJson(std::string_view text, int width)
+{
+    Settings s;
+    return RowMakerFromJson(text, width, s, [](auto&) {});
+}
+
+// The shared keys, the filters' in the given order (other(object, key) writes a key of no filter)
+// and "refill".
+template <class Settings>
+std::string RowMakerToJson(const Settings& s, std::initializer_list<std::string_view> order,
+                           const std::function<void(Value&, std::string_view)>& other = {})
+{
+    auto object = SharedMembers(s);
+    WriteFilters(object, s, order, [&](std::string_view key) {
+        if (other)
+            other(object, key);
+    });
+    WriteRefill(object, s.refill);
+    return Write(object);
 }
 
 } // namespace
 
 Result<TwoStarSettings> TwoStarSettingsFromJson(std::string_view text)
 {
-    TwoStarSettings settings;
-    KeyLimits limits;
-    const auto handlers = RowMakerHandlers(settings, 2, limits);
-    if (auto error = ReadSettings(text, handlers, limits))
-        return *error;
-    return settings;
+    return RowMakerFromJson<TwoStarSettings>(text, 2);
 }
 
 Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text)
 {
-    ThreeStarSettings settings;
-    KeyLimits limits;
-    const auto handlers = RowMakerHandlers(settings, 3, limits);
-    if (auto error = ReadSettings(text, handlers, limits))
-        return *error;
-    return settings;
-}
-
-std::string TwoStarSettingsToJson(const TwoStarSettings& settings)
-{
-    auto object = SharedMembers(settings);
-    WriteFilters(object, settings, {"sums", "spans", "recent", "roads", "size", "parity", "edge", "compound"});
-    WriteRefill(object, settings.refill);
-    return Write(object);
-}
-
-std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
-{
-    auto object = SharedMembers(settings);
-    WriteFilters(object, settings,
-                 {"sums", "spans", "recent", "roads", "size", "parity", "edge", "compound", "combos", "broken",
-                  "shapes"});
-    WriteRefill(object, settings.refill);
-    return Write(object);
+    return RowMakerFromJson<ThreeStarSettings>(text, 3);
 }
 
 Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text)
 {
-    FourStarSettings settings;
-    KeyLimits limits;
-    const auto handlers = RowMakerHandlers(settings, 4, limits);
-    if (auto error = ReadSettings(text, handlers, limits))
-        return *error;
-    return settings;
+    return RowMakerFromJson<FourStarSettings>(text, 4);
+}
+
+std::string TwoStarSettingsToJson(const TwoStarSettings& settings)
+{
+    return RowMakerToJson(settings, {"sums", "spans", "recent", "roads", "size", "parity", "edge", "compound"});
+}
+
+std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
+{
+    return RowMakerToJson(settings, {"sums", "spans", "recent", "roads", "size", "parity", "edge", "compound",
+                                     "combos", "broken", "shapes"});
 }
 
 std::string FourStarSettingsToJson(const FourStarSettings& settings)
 {
-    auto object = SharedMembers(settings);
-    WriteFilters(object, settings, {"sums", "spans", "recent", "size", "parity", "edge", "combos", "roadText"});
-    WriteRefill(object, settings.refill);
-    return Write(object);
+    return RowMakerToJson(settings, {"sums", "spans", "recent", "size", "parity", "edge", "combos", "roadText"});
 }
 
 Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text)
@@ -847,9 +847,9 @@ Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text)
     handlers["groupCounts"] = [&s](const Value& v) {
         return ReadNumbers(v, "groupCounts", 1, 8, s.banker.groupCounts);
     };
-    AddFilterHandlers(handlers, s, GroupSelectFilters());
+    AddFilterHandlers(handlers, s, FiltersOf(s));
     KeyLimits limits{{"kinds", Values(2)}, {"bankerCounts", Values(4)}, {"groupCounts", Values(8)}};
-    AddFilterLimits(limits, GroupSelectFilters());
+    AddFilterLimits(limits, FiltersOf(s));
     if (auto error = ReadSettings(text, handlers, limits))
         return *error;
     return s;
@@ -876,26 +876,22 @@ std::string GroupSelectSettingsToJson(const GroupSelectSettings& s)
 Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text)
 {
     FiveStarSettings settings;
-    KeyLimits limits;
-    auto handlers = RowMakerHandlers(settings, 5, limits);
-    handlers["latestDraw"] = [&settings](const Value& v) { return ReadDigits(v, "latestDraw", settings.latestDraw); };
-    if (auto error = ReadSettings(text, handlers, limits))
-        return *error;
-    return settings;
+    return RowMakerFromJson(text, 5, settings, [&settings](auto& handlers) {
+        handlers["latestDraw"] = [&settings](const Value& v) {
+            return ReadDigits(v, "latestDraw", settings.latestDraw);
+        };
+    });
 }
 
 std::string FiveStarSettingsToJson(const FiveStarSettings& settings)
 {
-    auto object = SharedMembers(settings);
-    WriteFilters(object, settings,
-                 {"sums", "spans", "recent", "combos", "roadText", "size", "parity", "edge", "fiveShapes",
-                  "groupKinds", "repeat", "latestDraw", "pairSums", "pairDiffs"},
-                 [&](std::string_view key) {
-                     if (key == "latestDraw")
-                         object.emplace("latestDraw", settings.latestDraw);
-                 });
-    WriteRefill(object, settings.refill);
-    return Write(object);
+    return RowMakerToJson(settings,
+                          {"sums", "spans", "recent", "combos", "roadText", "size", "parity", "edge", "fiveShapes",
+                           "groupKinds", "repeat", "latestDraw", "pairSums", "pairDiffs"},
+                          [&settings](Value& object, std::string_view key) {
+                              if (key == "latestDraw")
+                                  object.emplace("latestDraw", settings.latestDraw);
+                          });
 }
 
 } // namespace qinglan::makers

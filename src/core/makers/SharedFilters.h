@@ -20,25 +20,17 @@ inline std::size_t PowerOf(std::size_t base, int exponent)
     return result;
 }
 
-// 胆码 and 胆组 tested on numbers of the width (the makers of digit rows).
-template <class S> Filter<S> BankerDigitFilter(int width)
+// 胆码 (the digits part) or 胆组 (the groups part) tested on numbers of the width (the makers of
+// digit rows).
+template <class S> Filter<S> BankerFilter(BankerPart part, int width)
 {
-    auto f = FilterOf<S>("胆码", BankerPart::Digits, "bankerDigits");
-    f.tests = OneTest<S>([width](const S& s) -> std::optional<CandidateTest> {
-        auto test = BankerDigitTest(s.banker, width);
+    const bool digits = part == BankerPart::Digits;
+    auto f = FilterOf<S>(digits ? "胆码" : "胆组", part, digits ? "bankerDigits" : "groups");
+    f.tests = OneTest<S>([digits, width](const S& s) -> std::optional<CandidateTest> {
+        auto test = digits ? BankerDigitTest(s.banker, width) : BankerGroupTest(s.banker, width);
         return test ? NumberOnly(std::move(*test)) : std::nullopt;
     });
-    f.example = R"("12")";
-    return f;
-}
-template <class S> Filter<S> BankerGroupFilter(int width)
-{
-    auto f = FilterOf<S>("胆组", BankerPart::Groups, "groups");
-    f.tests = OneTest<S>([width](const S& s) -> std::optional<CandidateTest> {
-        auto test = BankerGroupTest(s.banker, width);
-        return test ? NumberOnly(std::move(*test)) : std::nullopt;
-    });
-    f.example = R"("12 34")";
+    f.example = digits ? R"("12")" : R"("12 34")";
     return f;
 }
 
@@ -48,13 +40,12 @@ inline FilterFileForm SumsForm(int low, int high)
     return {low, high, {}, static_cast<std::size_t>(high - low + 1)};
 }
 
+// 和值 and 跨度: the values of the digits' sum or span that are on.
 template <class S> Filter<S> SumFilter(int width)
 {
     auto f = FilterOf<S>("和值", &S::sums, "sums", SumsForm(0, 9 * width));
-    f.tests = OneTest<S>([width](const S& s) -> std::optional<CandidateTest> {
-        if (s.sums.empty())
-            return std::nullopt;
-        return NumberOnly(SumTest(s.sums, width));
+    f.tests = OneTest<S>([width](const S& s) {
+        return s.sums.empty() ? std::nullopt : NumberOnly(SumTest(s.sums, width));
     });
     f.example = "[10]";
     return f;
@@ -62,10 +53,8 @@ template <class S> Filter<S> SumFilter(int width)
 template <class S> Filter<S> SpanFilter(int width)
 {
     auto f = FilterOf<S>("跨度", &S::spans, "spans", SumsForm(0, 9));
-    f.tests = OneTest<S>([width](const S& s) -> std::optional<CandidateTest> {
-        if (s.spans.empty())
-            return std::nullopt;
-        return NumberOnly(SpanTest(s.spans, width));
+    f.tests = OneTest<S>([width](const S& s) {
+        return s.spans.empty() ? std::nullopt : NumberOnly(SpanTest(s.spans, width));
     });
     f.example = "[3]";
     return f;

@@ -163,7 +163,7 @@ std::string ThreeStarBase(const ThreeStarSettings& settings)
     return std::string(TrimBlanks(base));
 }
 
-const FilterTable<ThreeStarSettings>& ThreeStarFilters()
+const FilterTable<ThreeStarSettings>& FiltersOf(const ThreeStarSettings&)
 {
     using S = ThreeStarSettings;
     constexpr int width = 3;
@@ -217,8 +217,8 @@ const FilterTable<ThreeStarSettings>& ThreeStarFilters()
         shapes.example = R"(["组六"])";
 
         return FilterTable<S>{
-            BankerDigitFilter<S>(width),
-            BankerGroupFilter<S>(width),
+            BankerFilter<S>(BankerPart::Digits, width),
+            BankerFilter<S>(BankerPart::Groups, width),
             combos,
             SumFilter<S>(width),
             PatternChoiceFilter<S>(PatternKind::Road, &S::roads, "roads", width, R"(["012"])"),
@@ -243,7 +243,7 @@ Result<MakerOutcome> MakeThreeStar(const ThreeStarSettings& settings)
         return *error;
     if (const auto compound = CompoundKills(settings.compound); !compound.ok())
         return compound.error();
-    return RunMakerTests(std::move(base), width, NumberTests(ThreeStarFilters(), settings));
+    return RunMakerTests(std::move(base), width, NumberTests(FiltersOf(settings), settings));
 }
 
 Result<std::string> AddCombo(std::string_view box, std::string_view firstDigit, std::string_view secondDigit)

@@ -55,11 +55,7 @@ inline constexpr std::string_view kMessageIncompleteCombo = "所选择的数据�
 std::string ThreeStarBase(const ThreeStarSettings& settings);
 
 // Each filter of the three-star maker once, in the order generation applies them.
-const FilterTable<ThreeStarSettings>& ThreeStarFilters();
-inline const FilterTable<ThreeStarSettings>& FiltersOf(const ThreeStarSettings&)
-{
-    return ThreeStarFilters();
-}
+const FilterTable<ThreeStarSettings>& FiltersOf(const ThreeStarSettings&);
 
 // "开始做号" of the three-star window.
 Result<MakerOutcome> MakeThreeStar(const ThreeStarSettings& settings);

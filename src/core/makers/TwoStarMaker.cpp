@@ -50,7 +50,7 @@ Result<std::vector<char>> JunkCompoundKills(std::string_view box)
 
 } // namespace
 
-const FilterTable<TwoStarSettings>& TwoStarFilters()
+const FilterTable<TwoStarSettings>& FiltersOf(const TwoStarSettings&)
 {
     using S = TwoStarSettings;
     constexpr int width = 2;
@@ -66,8 +66,8 @@ const FilterTable<TwoStarSettings>& TwoStarFilters()
         });
         compound.example = R"("12*34")";
         return FilterTable<S>{
-            BankerDigitFilter<S>(width),
-            BankerGroupFilter<S>(width),
+            BankerFilter<S>(BankerPart::Digits, width),
+            BankerFilter<S>(BankerPart::Groups, width),
             SumFilter<S>(width),
             PatternChoiceFilter<S>(PatternKind::Road, &S::roads, "roads", width, R"(["01"])"),
             SpanFilter<S>(width),
@@ -89,7 +89,7 @@ Result<MakerOutcome> MakeTwoStar(const TwoStarSettings& settings)
         return *error;
     if (const auto compound = JunkCompoundKills(settings.compound); !compound.ok())
         return compound.error();
-    return RunMakerTests(std::move(base), width, NumberTests(TwoStarFilters(), settings));
+    return RunMakerTests(std::move(base), width, NumberTests(FiltersOf(settings), settings));
 }
 
 Result<std::string> AddJunkCompound(std::string_view box, std::string_view tensDigits,

@@ -38,11 +38,7 @@ inline constexpr std::string_view kMessageIncompleteBrokenGroup = "所选择的�
 std::string TwoStarBase(const TwoStarSettings& settings);
 
 // Each filter of the two-star maker once, in the order generation applies them.
-const FilterTable<TwoStarSettings>& TwoStarFilters();
-inline const FilterTable<TwoStarSettings>& FiltersOf(const TwoStarSettings&)
-{
-    return TwoStarFilters();
-}
+const FilterTable<TwoStarSettings>& FiltersOf(const TwoStarSettings&);
 
 // "开始做号": the result list and each test's kills, or the message that stopped generation.
 Result<MakerOutcome> MakeTwoStar(const TwoStarSettings& settings);
