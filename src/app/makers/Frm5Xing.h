@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterControls.h"
 #include "MakerPanels.h"
 #include "RefillRecorder.h"
 #include "draws/FrmLiShi.h"
@@ -78,6 +79,7 @@ private:
     QPointer<FrmLiShi> m_history;
     QFutureWatcher<Outcome>* m_watcher = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancel;
+    FilterControls<makers::FiveStarSettings> m_filters; // the controls of the maker's filter table
 };
 
 } // namespace qinglan::app

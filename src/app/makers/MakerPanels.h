@@ -214,9 +214,9 @@ QPushButton* MakeUpdateDrawsButton(AppServices& services, QWidget* owner);
 QGroupBox* MakeRecentGroup(const QString& caption, QPlainTextEdit* box, QLabel* count, QWidget* periods,
                            const QList<QPushButton*>& buttons, bool buttonsBelow = false);
 
-// The value and pattern kill groups every star maker has: 杀和值, 杀012路, 杀跨度, 杀大小, 杀奇偶,
-// 杀边中. The toggle groups live in the window's layout; this keeps them together for reading
-// and loading settings of any maker whose settings have these members.
+// The value and pattern kill groups of the two- and three-star makers: 杀和值, 杀012路, 杀跨度, 杀大小,
+// 杀奇偶, 杀边中. The toggle groups live in the window's layout; this keeps them together for the
+// window's filter controls.
 struct ValueKillGroups
 {
     ValueKillGroups(int width, int sumColumns, int patternColumns);
@@ -228,24 +228,15 @@ struct ValueKillGroups
     ToggleGroup* parity;
     ToggleGroup* edge;
 
-    template <class Settings> void read(Settings& s) const
+    // Adds the groups to the window's filter controls, under the settings keys of the filters.
+    template <class Controls> void addTo(Controls& controls) const
     {
-        s.sums = sums->checkedNumbers();
-        s.roads = ToTexts(roads->checkedValues());
-        s.spans = spans->checkedNumbers();
-        s.size = ToTexts(size->checkedValues());
-        s.parity = ToTexts(parity->checkedValues());
-        s.edge = ToTexts(edge->checkedValues());
-    }
-
-    template <class Settings> void apply(const Settings& s) const
-    {
-        sums->setCheckedValues(FromNumbers(s.sums));
-        roads->setCheckedValues(FromTexts(s.roads));
-        spans->setCheckedValues(FromNumbers(s.spans));
-        size->setCheckedValues(FromTexts(s.size));
-        parity->setCheckedValues(FromTexts(s.parity));
-        edge->setCheckedValues(FromTexts(s.edge));
+        controls.add("sums", sums);
+        controls.add("roads", roads);
+        controls.add("spans", spans);
+        controls.add("size", size);
+        controls.add("parity", parity);
+        controls.add("edge", edge);
     }
 };
 
