@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -231,12 +232,10 @@ struct ValueKillGroups
     // Adds the groups to the window's filter controls, under the settings keys of the filters.
     template <class Controls> void addTo(Controls& controls) const
     {
-        controls.add("sums", sums);
-        controls.add("roads", roads);
-        controls.add("spans", spans);
-        controls.add("size", size);
-        controls.add("parity", parity);
-        controls.add("edge", edge);
+        const std::pair<std::string_view, ToggleGroup*> groups[] = {
+            {"sums", sums}, {"roads", roads}, {"spans", spans}, {"size", size}, {"parity", parity}, {"edge", edge}};
+        for (const auto& [key, group] : groups)
+            controls.add(key, group);
     }
 };
 
