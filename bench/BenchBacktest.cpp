@@ -207,7 +207,7 @@ std::string WholeSpace(int width)
         space *= 10;
     std::string text;
     for (int n = 0; n < space; ++n) {
-        char entry[8];
+        char entry[16];
         std::snprintf(entry, sizeof entry, "%0*d ", width, n);
         text += entry;
     }

@@ -129,6 +129,10 @@ Frm2Xing::Frm2Xing(AppServices& services, QWidget* parent)
     collectRecent();
     fillGrid();
     resize(1240, 720);
+
+    m_kills.addTo(m_filters);
+    m_filters.add("recent", m_recent);
+    m_filters.add("compound", m_compound);
 }
 
 makers::TwoStarSettings Frm2Xing::settings() const
@@ -138,9 +142,7 @@ makers::TwoStarSettings Frm2Xing::settings() const
     s.rows = {rows[0], rows[1]};
     s.typed = m_base->typed();
     s.banker = m_banker->settings();
-    m_kills.read(s);
-    s.recent = BoxText(m_recent);
-    s.compound = BoxText(m_compound);
+    m_filters.read(s);
     s.refill = m_refill->entries();
     return s;
 }
@@ -149,9 +151,7 @@ void Frm2Xing::applySettings(const makers::TwoStarSettings& s)
 {
     m_base->apply({s.rows[0], s.rows[1]}, s.typed);
     m_banker->apply(s.banker);
-    m_kills.apply(s);
-    SetBoxText(m_recent, s.recent);
-    SetBoxText(m_compound, s.compound);
+    m_filters.apply(s);
     m_refill->restore(s.refill);
 }
 

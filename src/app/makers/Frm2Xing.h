@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterControls.h"
 #include "MakerPanels.h"
 #include "RefillRecorder.h"
 #include "makers/TwoStarMaker.h"
@@ -44,6 +45,7 @@ private:
     ToggleGroup* m_junkOnes;
     ResultPanel* m_result;
     RefillRecorder* m_refill;
+    FilterControls<makers::TwoStarSettings> m_filters; // the controls of the maker's filter table
 };
 
 } // namespace qinglan::app

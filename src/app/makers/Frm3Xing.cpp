@@ -124,6 +124,13 @@ Frm3Xing::Frm3Xing(AppServices& services, QWidget* parent)
     middle->addStretch();
     LayOutMakerColumns(this, {left, middle}, recentGroup, 1, m_result);
     resize(1180, 840);
+
+    m_filters.add("combos", m_combos);
+    m_kills.addTo(m_filters);
+    m_filters.add("compound", m_compound);
+    m_filters.add("recent", m_recent);
+    m_filters.add("broken", m_broken);
+    m_filters.add("shapes", m_shapes);
 }
 
 makers::ThreeStarSettings Frm3Xing::settings() const
@@ -133,12 +140,7 @@ makers::ThreeStarSettings Frm3Xing::settings() const
     s.rows = {rows[0], rows[1], rows[2]};
     s.typed = m_base->typed();
     s.banker = m_banker->settings();
-    s.combos = m_combos->text();
-    m_kills.read(s);
-    s.compound = BoxText(m_compound);
-    s.recent = BoxText(m_recent);
-    s.broken = BoxText(m_broken);
-    s.shapes = ToTexts(m_shapes->checkedValues());
+    m_filters.read(s);
     s.refill = m_refill->entries();
     return s;
 }
@@ -147,12 +149,7 @@ void Frm3Xing::applySettings(const makers::ThreeStarSettings& s)
 {
     m_base->apply({s.rows[0], s.rows[1], s.rows[2]}, s.typed);
     m_banker->apply(s.banker);
-    m_combos->setText(s.combos);
-    m_kills.apply(s);
-    SetBoxText(m_compound, s.compound);
-    SetBoxText(m_recent, s.recent);
-    SetBoxText(m_broken, s.broken);
-    m_shapes->setCheckedValues(FromTexts(s.shapes));
+    m_filters.apply(s);
     m_refill->restore(s.refill);
 }
 

@@ -101,6 +101,15 @@ Frm4Xing::Frm4Xing(AppServices& services, QWidget* parent)
          WrapInGroup(QStringLiteral(" 杀边中 "), QStringLiteral("edgeGroup"), m_edge), roadsGroup});
     LayOutMakerColumns(this, {left, middle}, recentGroup, 1, m_result);
     resize(1120, 800);
+
+    m_filters.add("combos", m_combos);
+    m_filters.add("sums", m_sums);
+    m_filters.add("spans", m_spans);
+    m_filters.add("size", m_size);
+    m_filters.add("parity", m_parity);
+    m_filters.add("edge", m_edge);
+    m_filters.add("roadText", m_roads);
+    m_filters.add("recent", m_recent);
 }
 
 makers::FourStarSettings Frm4Xing::settings() const
@@ -110,14 +119,7 @@ makers::FourStarSettings Frm4Xing::settings() const
     s.rows = {rows[0], rows[1], rows[2], rows[3]};
     s.typed = m_base->typed();
     s.banker = m_banker->settings();
-    s.combos = m_combos->text();
-    s.sums = m_sums->checkedNumbers();
-    s.spans = m_spans->checkedNumbers();
-    s.size = ToTexts(m_size->checkedValues());
-    s.parity = ToTexts(m_parity->checkedValues());
-    s.edge = ToTexts(m_edge->checkedValues());
-    s.roadText = BoxText(m_roads);
-    s.recent = BoxText(m_recent);
+    m_filters.read(s);
     s.refill = m_refill->entries();
     return s;
 }
@@ -126,14 +128,7 @@ void Frm4Xing::applySettings(const makers::FourStarSettings& s)
 {
     m_base->apply({s.rows[0], s.rows[1], s.rows[2], s.rows[3]}, s.typed);
     m_banker->apply(s.banker);
-    m_combos->setText(s.combos);
-    m_sums->setCheckedValues(FromNumbers(s.sums));
-    m_spans->setCheckedValues(FromNumbers(s.spans));
-    m_size->setCheckedValues(FromTexts(s.size));
-    m_parity->setCheckedValues(FromTexts(s.parity));
-    m_edge->setCheckedValues(FromTexts(s.edge));
-    SetBoxText(m_roads, s.roadText);
-    SetBoxText(m_recent, s.recent);
+    m_filters.apply(s);
     m_refill->restore(s.refill);
 }
 

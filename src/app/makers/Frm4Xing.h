@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterControls.h"
 #include "MakerPanels.h"
 #include "RefillRecorder.h"
 #include "makers/FourStarMaker.h"
@@ -52,6 +53,7 @@ private:
     QLineEdit* m_periods;
     ResultPanel* m_result;
     RefillRecorder* m_refill;
+    FilterControls<makers::FourStarSettings> m_filters; // the controls of the maker's filter table
 };
 
 } // namespace qinglan::app

@@ -224,6 +224,20 @@ Frm5Xing::Frm5Xing(AppServices& services, QWidget* parent)
 
     // The rows of data.db are read once per run; reading them now keeps the first generation quick.
     (void)QtConcurrent::run([path = fiveStarDbPath()] { SharedFiveStarTable(path); });
+
+    m_filters.add("combos", m_combos);
+    m_filters.add("sums", m_sums);
+    m_filters.add("spans", m_spans);
+    m_filters.add("roadText", m_road);
+    m_filters.add("size", m_patterns[0]);
+    m_filters.add("parity", m_patterns[1]);
+    m_filters.add("edge", m_patterns[2]);
+    m_filters.add("recent", m_recent);
+    m_filters.add("fiveShapes", m_shapes);
+    m_filters.add("groupKinds", m_kinds);
+    m_filters.add("repeat", m_repeat);
+    m_filters.add("pairSums", m_pairSums);
+    m_filters.add("pairDiffs", m_pairDiffs);
 }
 
 Frm5Xing::~Frm5Xing()
@@ -245,18 +259,7 @@ makers::FiveStarSettings Frm5Xing::settings() const
         s.rows[i] = rows[i];
     s.typed = m_base->typed();
     s.banker = m_banker->settings();
-    s.combos = m_combos->text();
-    s.sums = m_sums->checkedNumbers();
-    s.spans = m_spans->checkedNumbers();
-    s.roadText = BoxText(m_road);
-    s.size = BoxText(m_patterns[0]);
-    s.parity = BoxText(m_patterns[1]);
-    s.edge = BoxText(m_patterns[2]);
-    s.recent = BoxText(m_recent);
-    s.fiveShapes = ToTexts(m_shapes->checkedValues());
-    s.groupKinds = ToTexts(m_kinds->checkedValues());
-    const auto repeat = m_repeat->checkedNumbers();
-    s.repeat = repeat.empty() ? 0 : *repeat.begin(); // the smallest covers the larger ones
+    m_filters.read(s);
     if (s.repeat != 0) {
         // The latest draw: the newest numeric one of the history, where the main window stores
         // every draw it shows. A period without a result ("——") has no digits to compare with.
@@ -265,8 +268,6 @@ makers::FiveStarSettings Frm5Xing::settings() const
                 s.latestDraw = *newest;
         }
     }
-    s.pairSums = BoxText(m_pairSums);
-    s.pairDiffs = BoxText(m_pairDiffs);
     s.refill = m_refill->entries();
     return s;
 }
@@ -275,19 +276,7 @@ void Frm5Xing::applySettings(const makers::FiveStarSettings& s)
 {
     m_base->apply({s.rows.begin(), s.rows.end()}, s.typed);
     m_banker->apply(s.banker);
-    m_combos->setText(s.combos);
-    m_sums->setCheckedValues(FromNumbers(s.sums));
-    m_spans->setCheckedValues(FromNumbers(s.spans));
-    SetBoxText(m_road, s.roadText);
-    SetBoxText(m_patterns[0], s.size);
-    SetBoxText(m_patterns[1], s.parity);
-    SetBoxText(m_patterns[2], s.edge);
-    SetBoxText(m_recent, s.recent);
-    m_shapes->setCheckedValues(FromTexts(s.fiveShapes));
-    m_kinds->setCheckedValues(FromTexts(s.groupKinds));
-    m_repeat->setCheckedValues(s.repeat == 0 ? QStringList() : QStringList{QString::number(s.repeat)});
-    SetBoxText(m_pairSums, s.pairSums);
-    SetBoxText(m_pairDiffs, s.pairDiffs);
+    m_filters.apply(s);
     m_refill->restore(s.refill);
 }
 
@@ -305,10 +294,7 @@ void Frm5Xing::generate()
         message(Q(error->message)); // the previous result stays
         return;
     }
-    m_result->showResult(std::string(), std::string());
-    if (auto* count = m_result->findChild<QLabel*>(QStringLiteral("resultCount")))
-        count->setText(QStringLiteral("正在做号..."));
-    m_result->setGenerating(true);
+    m_result->startGenerating();
 
     const bool typed = settings.typed.has_value();
     m_job.start(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterControls.h"
 #include "MakerPanels.h"
 #include "RefillRecorder.h"
 #include "draws/FrmLiShi.h"
@@ -76,6 +77,7 @@ private:
     RefillRecorder* m_refill;
     QPointer<FrmLiShi> m_history;
     BackgroundJob<Outcome> m_job{this};
+    FilterControls<makers::FiveStarSettings> m_filters; // the controls of the maker's filter table
 };
 
 } // namespace qinglan::app

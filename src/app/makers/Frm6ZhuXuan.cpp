@@ -106,6 +106,10 @@ Frm6ZhuXuan::Frm6ZhuXuan(AppServices& services, QWidget* parent)
         setUpGrid();
         refreshGrid();
     });
+
+    m_filters.add("sums", m_sums);
+    m_filters.add("spans", m_spans);
+    m_filters.add("combos", m_combos);
 }
 
 QWidget* Frm6ZhuXuan::buildStatistics()
@@ -163,9 +167,7 @@ makers::GroupSelectSettings Frm6ZhuXuan::settings() const
     s.digits = m_digits->checkedText().toStdString();
     s.banker = m_banker->settings();
     s.banker.countMode = makers::CountMode::Distinct;
-    s.sums = m_sums->checkedNumbers();
-    s.spans = m_spans->checkedNumbers();
-    s.combos = m_combos->text();
+    m_filters.read(s);
     return s;
 }
 
@@ -179,9 +181,7 @@ void Frm6ZhuXuan::applySettings(const makers::GroupSelectSettings& s)
     m_kinds->setCheckedValues(kinds);
     m_digits->setCheckedValues(QString::fromStdString(s.digits).split(QString(), Qt::SkipEmptyParts));
     m_banker->apply(s.banker);
-    m_sums->setCheckedValues(FromNumbers(s.sums));
-    m_spans->setCheckedValues(FromNumbers(s.spans));
-    m_combos->setText(s.combos);
+    m_filters.apply(s);
 }
 
 void Frm6ZhuXuan::notify(const makers::GroupSelectNotice& notice)

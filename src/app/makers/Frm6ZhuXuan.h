@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterControls.h"
 #include "MakerPanels.h"
 #include "makers/GroupSelectMaker.h"
 #include "shell/AppServices.h"
@@ -49,6 +50,7 @@ private:
     QComboBox* m_source;
     QTableWidget* m_grid;
     ResultPanel* m_result;
+    FilterControls<makers::GroupSelectSettings> m_filters; // the controls of the maker's filter table
 };
 
 } // namespace qinglan::app

@@ -325,6 +325,13 @@ void ResultPanel::setGenerating(bool running)
         button->setEnabled(!running);
 }
 
+void ResultPanel::startGenerating()
+{
+    showResult(std::string(), std::string());
+    m_count->setText(QStringLiteral("正在做号..."));
+    setGenerating(true);
+}
+
 QString ResultPanel::presetFolder() const
 {
     return QDir(m_dataDir).filePath(QStringLiteral("presets"));

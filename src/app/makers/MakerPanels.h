@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -152,6 +153,9 @@ public:
     // While a generation runs off the UI thread, the buttons that read or rewrite the result
     // ("反集", "复制", "导出…") wait for it.
     void setGenerating(bool running);
+    // A generation has started off the UI thread: the result is emptied, the count says
+    // "正在做号..." and the buttons that read the result wait.
+    void startGenerating();
     void clearResult();
     void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
     QString presetFolder() const;
@@ -219,9 +223,9 @@ QPushButton* MakeUpdateDrawsButton(AppServices& services, QWidget* owner);
 QGroupBox* MakeRecentGroup(const QString& caption, QPlainTextEdit* box, QLabel* count, QWidget* periods,
                            const QList<QPushButton*>& buttons, bool buttonsBelow = false);
 
-// The value and pattern kill groups every star maker has: 杀和值, 杀012路, 杀跨度, 杀大小, 杀奇偶,
-// 杀边中. The toggle groups live in the window's layout; this keeps them together for reading
-// and loading settings of any maker whose settings have these members.
+// The value and pattern kill groups of the two- and three-star makers: 杀和值, 杀012路, 杀跨度, 杀大小,
+// 杀奇偶, 杀边中. The toggle groups live in the window's layout; this keeps them together for the
+// window's filter controls.
 struct ValueKillGroups
 {
     ValueKillGroups(int width, int sumColumns, int patternColumns);
@@ -233,24 +237,13 @@ struct ValueKillGroups
     ToggleGroup* parity;
     ToggleGroup* edge;
 
-    template <class Settings> void read(Settings& s) const
+    // Adds the groups to the window's filter controls, under the settings keys of the filters.
+    template <class Controls> void addTo(Controls& controls) const
     {
-        s.sums = sums->checkedNumbers();
-        s.roads = ToTexts(roads->checkedValues());
-        s.spans = spans->checkedNumbers();
-        s.size = ToTexts(size->checkedValues());
-        s.parity = ToTexts(parity->checkedValues());
-        s.edge = ToTexts(edge->checkedValues());
-    }
-
-    template <class Settings> void apply(const Settings& s) const
-    {
-        sums->setCheckedValues(FromNumbers(s.sums));
-        roads->setCheckedValues(FromTexts(s.roads));
-        spans->setCheckedValues(FromNumbers(s.spans));
-        size->setCheckedValues(FromTexts(s.size));
-        parity->setCheckedValues(FromTexts(s.parity));
-        edge->setCheckedValues(FromTexts(s.edge));
+        const std::pair<std::string_view, ToggleGroup*> groups[] = {
+            {"sums", sums}, {"roads", roads}, {"spans", spans}, {"size", size}, {"parity", parity}, {"edge", edge}};
+        for (const auto& [key, group] : groups)
+            controls.add(key, group);
     }
 };
 

@@ -3,6 +3,9 @@
 #include "makers/MakerSettingsJson.h"
 #include "text/TextUtil.h"
 
+#include <algorithm>
+#include <variant>
+
 namespace qinglan::backtest {
 
 namespace {
@@ -36,12 +39,20 @@ template <class S> std::vector<ExtractedBoxNote> NotesOf(MakerKind kind, const R
     if (!loaded.ok())
         return notes;
     const S& s = *loaded;
-    for (const auto& box : detail::ExtractedBoxes(s)) {
-        const auto entry = s.refill.find(box.key);
+    std::vector<const Filter<S>*> boxes;
+    for (const auto& filter : FiltersOf(s)) {
+        if (filter.refill.kind == RefillKind::Box && std::holds_alternative<std::string S::*>(filter.member))
+            boxes.push_back(&filter);
+    }
+    // In the order of the window's extraction buttons.
+    std::stable_sort(boxes.begin(), boxes.end(),
+                     [](const auto* a, const auto* b) { return a->refill.place < b->refill.place; });
+    for (const auto* box : boxes) {
+        const auto entry = s.refill.find(box->key);
         if (entry == s.refill.end())
             continue;
-        notes.push_back({std::string(box.filter), ExtractionPositions(kind, entry->second),
-                         entry->second.periods, !TrimBlanks(s.*box.box).empty()});
+        notes.push_back({std::string(box->name), ExtractionPositions(kind, entry->second), entry->second.periods,
+                         !TrimBlanks(s.*std::get<std::string S::*>(box->member)).empty()});
     }
     return notes;
 }

@@ -1,6 +1,7 @@
 #include "FiveStarMaker.h"
 
 #include "MakerTests.h"
+#include "SharedFilters.h"
 #include "ThreeStarMaker.h"
 #include "model/BetText.h"
 #include "model/Classification.h"
@@ -46,11 +47,7 @@ std::uint16_t ListIndex(std::vector<std::string>& lists, std::map<std::string, s
 
 // One in-memory test of the five-star maker: the number form for five-digit candidates and the
 // text form for typed items of any other shape. Both say the same for a five-digit text.
-struct FiveStarTest
-{
-    MakerTest number;
-    std::function<bool(std::string_view item)> killsText;
-};
+using FiveStarTest = CandidateTest;
 
 // Pattern kills by text: the candidate's pattern occurring anywhere in the box. For five-digit
 // numbers every pattern of the kind is looked up once.
@@ -89,67 +86,150 @@ FiveStarTest PatternBoxTest(PatternKind kind, std::string_view boxText)
     return test;
 }
 
+} // namespace
+
+const FilterTable<FiveStarSettings>& FiltersOf(const FiveStarSettings&)
+{
+    using S = FiveStarSettings;
+    static const FilterTable<S> table = [] {
+        // The database conditions, which generation applies to data.db's rows before the tests.
+        auto shapes = FilterOf<S>("形态", &S::fiveShapes, "fiveShapes",
+                         {0, 0,
+                          [](const std::string& name) {
+                              return std::any_of(kFiveStarShapes.begin(), kFiveStarShapes.end(),
+                                                 [&name](const auto& info) { return info.column == name; });
+                          },
+                          kFiveStarShapes.size()});
+        shapes.example = R"(["上山"])";
+        auto kinds = FilterOf<S>("组选", &S::groupKinds, "groupKinds",
+                        {0, 0,
+                         [](const std::string& name) {
+                             return std::find(kFiveStarGroupKinds.begin(), kFiveStarGroupKinds.end(), name) !=
+                                    kFiveStarGroupKinds.end();
+                         },
+                         kFiveStarGroupKinds.size()});
+        kinds.example = R"(["豹子"])";
+        auto repeat = FilterOf<S>("重号", &S::repeat, "repeat", {1, 4, {}, 0});
+        repeat.refill = {RefillKind::LatestDraw, RefillPositions::None, "00000"};
+        repeat.example = "2";
+        auto pairSums = FilterOf<S>("二码和", &S::pairSums, "pairSums");
+        pairSums.refill = {RefillKind::Box, RefillPositions::None, "0", 6};
+        pairSums.example = R"("0")";
+        auto pairDiffs = FilterOf<S>("二码差", &S::pairDiffs, "pairDiffs");
+        pairDiffs.refill = {RefillKind::Box, RefillPositions::None, "0", 7};
+        pairDiffs.example = R"("0")";
+
+        // The tests in memory, for the rows left and for a typed base.
+        Filter<S> banker = BankerFilter<S>(BankerPart::Digits, kWidth);
+        banker.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            auto number = BankerDigitTest(s.banker, kWidth);
+            if (!number)
+                return std::nullopt;
+            const DigitMask bankers = DigitMaskOf(s.banker.digits);
+            const std::set<int> counts = s.banker.counts;
+            const CountMode mode = s.banker.countMode;
+            return CandidateTest{std::move(*number), [=](std::string_view item) {
+                                     return counts.count(BankerCount(item, bankers, mode)) == 0;
+                                 }};
+        });
+        Filter<S> groups = BankerFilter<S>(BankerPart::Groups, kWidth);
+        groups.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            auto number = BankerGroupTest(s.banker, kWidth);
+            if (!number)
+                return std::nullopt;
+            const auto groups = BankerGroups(s.banker.groups);
+            const std::set<int> counts = s.banker.groupCounts;
+            return CandidateTest{std::move(*number), [=](std::string_view item) {
+                                     const int hits = GroupHitCount(DigitMaskOf(item), groups);
+                                     return hits > 8 || counts.count(hits) == 0;
+                                 }};
+        });
+        auto combos = FilterOf<S>("三码组合", &S::combos, "combos");
+        combos.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (TrimBlanks(s.combos).empty())
+                return std::nullopt;
+            auto parsed = std::make_shared<const ThreeDigitCombos>(s.combos);
+            CandidateTest test;
+            test.number = {"三码组合",
+                           [parsed](int n) {
+                               DigitMask digits = 0;
+                               for (int i = 0; i < kWidth; ++i, n /= 10)
+                                   digits |= 1U << (n % 10);
+                               return parsed->killsDigits(digits) ? Verdict::Kill : Verdict::Keep;
+                           },
+                           {}};
+            test.killsText = [parsed](std::string_view text) { return parsed->killsText(text); };
+            return test;
+        });
+        combos.example = R"("123")";
+        Filter<S> sums = SumFilter<S>(kWidth);
+        sums.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (s.sums.empty())
+                return std::nullopt;
+            const std::set<int> values = s.sums;
+            return CandidateTest{SumTest(values, kWidth),
+                                 [values](std::string_view item) { return values.count(DigitSum(item)) > 0; }};
+        });
+        Filter<S> spans = SpanFilter<S>(kWidth);
+        spans.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (s.spans.empty())
+                return std::nullopt;
+            const std::set<int> values = s.spans;
+            return CandidateTest{SpanTest(values, kWidth),
+                                 [values](std::string_view item) { return values.count(DigitSpan(item)) > 0; }};
+        });
+        // The pattern boxes, typed or extracted.
+        const auto patternBox = [](PatternKind kind, std::string S::*member, std::string_view key,
+                                   std::string_view filler, int place, std::string_view example) {
+            auto f = FilterOf<S>(PatternKindName(kind), member, key);
+            f.tests = OneTest<S>([kind, member](const S& s) -> std::optional<CandidateTest> {
+                if (TrimBlanks(s.*member).empty())
+                    return std::nullopt;
+                return PatternBoxTest(kind, s.*member);
+            });
+            f.refill = {RefillKind::Box, RefillPositions::None, filler, place};
+            f.example = example;
+            return f;
+        };
+        auto recent = FilterOf<S>("近期开出号", &S::recent, "recent");
+        recent.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (TrimBlanks(s.recent).empty())
+                return std::nullopt;
+            const std::string list(TrimBlanks(s.recent));
+            return CandidateTest{ListTest("近期开出号", list, kWidth),
+                                 [list](std::string_view item) { return list.find(item) != std::string::npos; }};
+        });
+        recent.refill = {RefillKind::Box, RefillPositions::None, "00000", 5};
+        recent.example = R"("12345")";
+
+        return FilterTable<S>{
+            shapes,
+            kinds,
+            repeat,
+            pairSums,
+            pairDiffs,
+            banker,
+            groups,
+            combos,
+            sums,
+            spans,
+            patternBox(PatternKind::Size, &S::size, "size", "大大大大大", 2, R"("大小大小大")"),
+            patternBox(PatternKind::Parity, &S::parity, "parity", "奇奇奇奇奇", 3, R"("奇偶奇偶奇")"),
+            patternBox(PatternKind::Edge, &S::edge, "edge", "边边边边边", 4, R"("边中边中边")"),
+            patternBox(PatternKind::Road, &S::roadText, "roadText", "00000", 1, R"("01201")"),
+            recent,
+        };
+    }();
+    return table;
+}
+
+namespace {
+
 // The in-memory tests in the order generation applies them; a test whose input is empty is left out.
 std::vector<FiveStarTest> InMemoryTests(const FiveStarSettings& s)
 {
     std::vector<FiveStarTest> tests;
-    std::vector<MakerTest> banker;
-    AddBankerTests(banker, s.banker, kWidth);
-    for (auto& test : banker) {
-        FiveStarTest both{std::move(test), {}};
-        if (both.number.name == "胆码") {
-            const DigitMask bankers = DigitMaskOf(s.banker.digits);
-            const std::set<int> counts = s.banker.counts;
-            const CountMode mode = s.banker.countMode;
-            both.killsText = [=](std::string_view item) {
-                return counts.count(BankerCount(item, bankers, mode)) == 0;
-            };
-        } else {
-            const auto groups = BankerGroups(s.banker.groups);
-            const std::set<int> counts = s.banker.groupCounts;
-            both.killsText = [=](std::string_view item) {
-                const int hits = GroupHitCount(DigitMaskOf(item), groups);
-                return hits > 8 || counts.count(hits) == 0;
-            };
-        }
-        tests.push_back(std::move(both));
-    }
-    if (!TrimBlanks(s.combos).empty()) {
-        auto combos = std::make_shared<const ThreeDigitCombos>(s.combos);
-        FiveStarTest test;
-        test.number = {"三码组合",
-                       [combos](int n) {
-                           DigitMask digits = 0;
-                           for (int i = 0; i < kWidth; ++i, n /= 10)
-                               digits |= 1U << (n % 10);
-                           return combos->killsDigits(digits) ? Verdict::Kill : Verdict::Keep;
-                       },
-                       {}};
-        test.killsText = [combos](std::string_view text) { return combos->killsText(text); };
-        tests.push_back(std::move(test));
-    }
-    if (!s.sums.empty()) {
-        const std::set<int> sums = s.sums;
-        tests.push_back({SumTest(sums, kWidth), [sums](std::string_view item) { return sums.count(DigitSum(item)) > 0; }});
-    }
-    if (!s.spans.empty()) {
-        const std::set<int> spans = s.spans;
-        tests.push_back(
-            {SpanTest(spans, kWidth), [spans](std::string_view item) { return spans.count(DigitSpan(item)) > 0; }});
-    }
-    const std::pair<PatternKind, const std::string*> boxes[] = {{PatternKind::Size, &s.size},
-                                                                {PatternKind::Parity, &s.parity},
-                                                                {PatternKind::Edge, &s.edge},
-                                                                {PatternKind::Road, &s.roadText}};
-    for (const auto& [kind, box] : boxes) {
-        if (!TrimBlanks(*box).empty())
-            tests.push_back(PatternBoxTest(kind, *box));
-    }
-    if (!TrimBlanks(s.recent).empty()) {
-        const std::string recent(TrimBlanks(s.recent));
-        tests.push_back({ListTest("近期开出号", recent, kWidth),
-                         [recent](std::string_view item) { return recent.find(item) != std::string::npos; }});
-    }
+    AddFilterTests(tests, FiltersOf(s), s);
     return tests;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterTable.h"
 #include "MakerModel.h"
 #include "MakerPipeline.h"
 #include "MakerTests.h"
@@ -39,6 +40,10 @@ struct FiveStarSettings
     Refill refill; // "roadText", "size", "parity", "edge", "recent", "pairSums", "pairDiffs"
     bool operator==(const FiveStarSettings&) const = default;
 };
+
+// Each filter of the five-star maker once: the database conditions first, as generation applies
+// them to data.db's rows, then the tests in memory in their order.
+const FilterTable<FiveStarSettings>& FiltersOf(const FiveStarSettings&);
 
 // Every row of the five-star database, kept compactly in the order the database returns them, so
 // that a generation filters them in memory exactly as the database conditions would.

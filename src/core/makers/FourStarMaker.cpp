@@ -1,6 +1,7 @@
 #include "FourStarMaker.h"
 
 #include "MakerTests.h"
+#include "SharedFilters.h"
 #include "ThreeStarMaker.h"
 #include "model/BetText.h"
 #include "model/Classification.h"
@@ -126,47 +127,107 @@ EntryTest ContainmentTest(std::string name, std::string_view list,
             }};
 }
 
-std::vector<EntryTest> BuildTests(const FourStarSettings& s)
+// A four-star test as the filter table holds it: read as text only.
+std::optional<CandidateTest> AsText(EntryTest test)
 {
-    std::vector<EntryTest> tests;
-    if (DigitMaskOf(s.banker.digits) != 0)
-        tests.push_back(BankerTest(s.banker));
-    if (!TrimBlanks(s.banker.groups).empty())
-        tests.push_back(GroupTest(s.banker));
-    if (!TrimBlanks(s.combos).empty())
-        tests.push_back(ComboTest(s.combos));
-    if (!s.sums.empty())
-        tests.push_back(ValueTest("和值", s.sums, &DigitSum));
-    if (!s.spans.empty())
-        tests.push_back(ValueTest("跨度", s.spans, &DigitSpan));
-    if (!s.size.empty())
-        tests.push_back(ChosenPatternTest("大小", s.size, [](std::string_view n) {
-            return std::optional<std::string>(BigSmallPattern(n));
-        }));
-    if (!s.parity.empty())
-        tests.push_back(ChosenPatternTest("奇偶", s.parity, [](std::string_view n) -> std::optional<std::string> {
-            auto pattern = OddEvenPattern(n);
-            if (!pattern.ok())
-                return std::nullopt; // no pattern, so no 奇偶 kill
-            return std::move(pattern).value();
-        }));
-    if (!s.edge.empty())
-        tests.push_back(ChosenPatternTest("边中", s.edge, [](std::string_view n) {
-            return std::optional<std::string>(EdgeMiddlePattern(n));
-        }));
-    if (!TrimBlanks(s.roadText).empty())
-        tests.push_back(ContainmentTest("012路", s.roadText, [](std::string_view n) { return Mod3Pattern(n); }));
-    if (!TrimBlanks(s.recent).empty())
-        tests.push_back(
-            ContainmentTest("近期开出号", s.recent, [](std::string_view n) { return std::string(n); }));
-    return tests;
+    return CandidateTest{{std::move(test.name), {}, {}}, std::move(test.kills)};
 }
 
+template <class Make> auto TextTest(Make make)
+{
+    return OneTest<FourStarSettings>([make](const FourStarSettings& s) -> std::optional<CandidateTest> {
+        std::optional<EntryTest> test = make(s);
+        return test ? AsText(std::move(*test)) : std::nullopt;
+    });
+}
+
+} // namespace
+
+const FilterTable<FourStarSettings>& FiltersOf(const FourStarSettings&)
+{
+    using S = FourStarSettings;
+    static const FilterTable<S> table = [] {
+        Filter<S> banker = BankerFilter<S>(BankerPart::Digits, kWidth);
+        banker.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (DigitMaskOf(s.banker.digits) == 0)
+                return std::nullopt;
+            return BankerTest(s.banker);
+        });
+        Filter<S> groups = BankerFilter<S>(BankerPart::Groups, kWidth);
+        groups.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (TrimBlanks(s.banker.groups).empty())
+                return std::nullopt;
+            return GroupTest(s.banker);
+        });
+        auto combos = FilterOf<S>("三码组合", &S::combos, "combos");
+        combos.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (TrimBlanks(s.combos).empty())
+                return std::nullopt;
+            return ComboTest(s.combos);
+        });
+        combos.example = R"("123")";
+        // 和值 and 跨度 of the entry's digits, and the pattern toggles of its characters.
+        const auto value = [](Filter<S> f, std::set<int> S::*member, int (*measure)(std::string_view)) {
+            f.tests = TextTest([name = f.name, member, measure](const S& s) -> std::optional<EntryTest> {
+                if ((s.*member).empty())
+                    return std::nullopt;
+                return ValueTest(std::string(name), s.*member, measure);
+            });
+            return f;
+        };
+        const auto pattern = [](PatternKind kind, std::vector<std::string> S::*member, std::string_view key,
+                                std::string_view example, std::optional<std::string> (*patternOf)(std::string_view)) {
+            auto f = PatternChoiceFilter<S>(kind, member, key, kWidth, example);
+            f.tests = TextTest([kind, member, patternOf](const S& s) -> std::optional<EntryTest> {
+                if ((s.*member).empty())
+                    return std::nullopt;
+                return ChosenPatternTest(std::string(PatternKindName(kind)), s.*member, patternOf);
+            });
+            return f;
+        };
+        const auto sums = value(SumFilter<S>(kWidth), &S::sums, &DigitSum);
+        const auto spans = value(SpanFilter<S>(kWidth), &S::spans, &DigitSpan);
+        const auto size = pattern(PatternKind::Size, &S::size, "size", R"(["大小大小"])", [](std::string_view n) {
+            return std::optional<std::string>(BigSmallPattern(n));
+        });
+        const auto parity = pattern(PatternKind::Parity, &S::parity, "parity", R"(["奇偶奇偶"])",
+                                    [](std::string_view n) -> std::optional<std::string> {
+                                        auto pattern = OddEvenPattern(n);
+                                        if (!pattern.ok())
+                                            return std::nullopt; // no pattern, so no 奇偶 kill
+                                        return std::move(pattern).value();
+                                    });
+        const auto edge = pattern(PatternKind::Edge, &S::edge, "edge", R"(["边中边中"])", [](std::string_view n) {
+            return std::optional<std::string>(EdgeMiddlePattern(n));
+        });
+        auto roads = FilterOf<S>("012路", &S::roadText, "roadText");
+        roads.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (TrimBlanks(s.roadText).empty())
+                return std::nullopt;
+            return ContainmentTest("012路", s.roadText, [](std::string_view n) { return Mod3Pattern(n); });
+        });
+        roads.refill = {RefillKind::Box, RefillPositions::FourDigits, "0000"};
+        roads.example = R"("0120")";
+        auto recent = FilterOf<S>("近期开出号", &S::recent, "recent");
+        recent.tests = TextTest([](const S& s) -> std::optional<EntryTest> {
+            if (TrimBlanks(s.recent).empty())
+                return std::nullopt;
+            return ContainmentTest("近期开出号", s.recent, [](std::string_view n) { return std::string(n); });
+        });
+        recent.refill = {RefillKind::Box, RefillPositions::FourDigits, "0000"};
+        recent.example = R"("1234")";
+        return FilterTable<S>{banker, groups, combos, sums, spans, size, parity, edge, roads, recent};
+    }();
+    return table;
+}
+
+namespace {
+
 // Index of the first test that kills the entry, -1 when none does.
-int FirstKiller(std::string_view entry, const std::vector<EntryTest>& tests)
+int FirstKiller(std::string_view entry, const std::vector<CandidateTest>& tests)
 {
     for (std::size_t i = 0; i < tests.size(); ++i) {
-        if (tests[i].kills(entry))
+        if (tests[i].killsText(entry))
             return static_cast<int>(i);
     }
     return -1;
@@ -198,10 +259,11 @@ Result<MakerOutcome> MakeFourStar(const FourStarSettings& settings)
 {
     if (const auto error = CheckBankerChoices(settings.banker))
         return *error;
-    const auto tests = BuildTests(settings);
+    std::vector<CandidateTest> tests;
+    AddFilterTests(tests, FiltersOf(settings), settings);
     MakerOutcome outcome;
     for (const auto& test : tests)
-        outcome.kills.push_back({test.name, 0});
+        outcome.kills.push_back({test.number.name, 0});
 
     const auto candidates = FourStarCandidates(settings);
     // Four-digit entries come back often (every candidate of the rows, repeats of a typed base):

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterTable.h"
 #include "MakerModel.h"
 #include "MakerPipeline.h"
 #include "TwoStarMaker.h"
@@ -29,6 +30,10 @@ struct FourStarSettings
     Refill refill; // "roadText", "recent" when extracted; positions 1234 (前四) or 2345 (后四)
     bool operator==(const FourStarSettings&) const = default;
 };
+
+// Each filter of the four-star maker once, in the order generation applies them; every test reads
+// the candidate as text.
+const FilterTable<FourStarSettings>& FiltersOf(const FourStarSettings&);
 
 // The candidates in the order generation tests them. Digit rows: every number of the rows,
 // ascending. Typed base: the entries between blanks and line breaks (BetItems), each whole,

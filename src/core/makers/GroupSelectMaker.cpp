@@ -1,6 +1,7 @@
 #include "GroupSelectMaker.h"
 
 #include "MakerTests.h"
+#include "SharedFilters.h"
 #include "text/TextUtil.h"
 #include "text/Utf8.h"
 
@@ -69,6 +70,63 @@ MakerTest CombosTest(std::string_view cleaned)
 
 } // namespace
 
+const FilterTable<GroupSelectSettings>& FiltersOf(const GroupSelectSettings&)
+{
+    using S = GroupSelectSettings;
+    static const FilterTable<S> table = [] {
+        Filter<S> banker = BankerFilter<S>(BankerPart::Digits, kWidth);
+        banker.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            const DigitMask bankers = DigitMaskOf(s.banker.digits);
+            if (bankers == 0)
+                return std::nullopt;
+            std::array<bool, kWidth + 1> keep{};
+            for (const int count : s.banker.counts) {
+                if (count >= 0 && count <= kWidth)
+                    keep[static_cast<std::size_t>(count)] = true;
+            }
+            return NumberOnly({"胆码",
+                               [bankers, keep](int n) {
+                                   return keep[static_cast<std::size_t>(DigitCount(NumberDigits(n) & bankers))]
+                                              ? Verdict::Keep
+                                              : Verdict::Kill;
+                               },
+                               {}});
+        });
+        // Tested whenever a group count is on: with an empty box no group is hit, and a count of 0
+        // cannot be chosen, so every number goes.
+        Filter<S> groups = BankerFilter<S>(BankerPart::Groups, kWidth);
+        groups.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (s.banker.groupCounts.empty())
+                return std::nullopt;
+            auto hitGroups = BankerGroups(CollapseBlanks(s.banker.groups));
+            std::array<bool, 9> keep{};
+            for (const int count : s.banker.groupCounts) {
+                if (count >= 1 && count <= 8)
+                    keep[static_cast<std::size_t>(count)] = true;
+            }
+            return NumberOnly({"胆组",
+                               [hitGroups = std::move(hitGroups), keep](int n) {
+                                   const int hits = GroupHitCount(NumberDigits(n), hitGroups);
+                                   return hits <= 8 && keep[static_cast<std::size_t>(hits)] ? Verdict::Keep
+                                                                                            : Verdict::Kill;
+                               },
+                               {}});
+        });
+        Filter<S> sums = SumFilter<S>(kWidth);
+        sums.file = SumsForm(1, 26);
+        auto combos = FilterOf<S>("二码组合", &S::combos, "combos");
+        combos.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            const std::string cleaned = CollapseBlanks(s.combos);
+            if (cleaned.empty())
+                return std::nullopt;
+            return NumberOnly(CombosTest(cleaned));
+        });
+        combos.example = R"("12")";
+        return FilterTable<S>{banker, groups, sums, SpanFilter<S>(kWidth), combos};
+    }();
+    return table;
+}
+
 std::string GroupSelectBase(bool groupThree, bool groupSix)
 {
     std::string base;
@@ -126,45 +184,7 @@ GroupSelectRun MakeGroupSelect(const GroupSelectSettings& settings)
     }
     run.combos = CollapseBlanks(settings.combos);
 
-    std::vector<MakerTest> tests;
-    if (bankers != 0) {
-        std::array<bool, kWidth + 1> keep{};
-        for (const int count : settings.banker.counts) {
-            if (count >= 0 && count <= kWidth)
-                keep[static_cast<std::size_t>(count)] = true;
-        }
-        tests.push_back({"胆码",
-                         [bankers, keep](int n) {
-                             return keep[static_cast<std::size_t>(DigitCount(NumberDigits(n) & bankers))]
-                                        ? Verdict::Keep
-                                        : Verdict::Kill;
-                         },
-                         {}});
-    }
-    // Tested whenever a group count is on: with an empty box no group is hit, and a count of 0
-    // cannot be chosen, so every number goes.
-    if (!settings.banker.groupCounts.empty()) {
-        auto groups = BankerGroups(*run.groups);
-        std::array<bool, 9> keep{};
-        for (const int count : settings.banker.groupCounts) {
-            if (count >= 1 && count <= 8)
-                keep[static_cast<std::size_t>(count)] = true;
-        }
-        tests.push_back({"胆组",
-                         [groups = std::move(groups), keep](int n) {
-                             const int hits = GroupHitCount(NumberDigits(n), groups);
-                             return hits <= 8 && keep[static_cast<std::size_t>(hits)] ? Verdict::Keep
-                                                                                      : Verdict::Kill;
-                         },
-                         {}});
-    }
-    if (!settings.sums.empty())
-        tests.push_back(SumTest(settings.sums, kWidth));
-    if (!settings.spans.empty())
-        tests.push_back(SpanTest(settings.spans, kWidth));
-    if (!run.combos->empty())
-        tests.push_back(CombosTest(*run.combos));
-
+    const auto tests = NumberTests(FiltersOf(settings), settings);
     auto outcome = RunMakerTests(std::move(base), kWidth, tests);
     // No test here can fail, and the base is clean.
     if (outcome.ok())

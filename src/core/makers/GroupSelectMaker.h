@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterTable.h"
 #include "MakerModel.h"
 #include "MakerPipeline.h"
 
@@ -27,6 +28,9 @@ struct GroupSelectSettings
     std::string combos;                // 杀二码组合: items separated by blanks
     bool operator==(const GroupSelectSettings&) const = default;
 };
+
+// Each filter of the group-select maker once, in the order generation applies them.
+const FilterTable<GroupSelectSettings>& FiltersOf(const GroupSelectSettings&);
 
 inline constexpr std::string_view kMessageNoGroupKind = "组三或组六最少要选择一种。";
 inline constexpr std::string_view kMessageGroupsWithoutGroupCount = "您选择了胆组,但没有选择中出组数。";

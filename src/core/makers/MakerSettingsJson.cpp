@@ -1,6 +1,7 @@
 #include "MakerSettingsJson.h"
 
 #include "MakerTests.h"
+#include "SharedFilters.h"
 #include "model/DrawNumber.h"
 
 #include "model/FiveStarAttributes.h"
@@ -466,6 +467,44 @@ template <std::size_t N> std::optional<Error> ReadRows(const Value& value, std::
 // The keys every maker shares; the handlers read into settings captured by reference.
 using Handler = std::function<std::optional<Error>(const Value&)>;
 
+// The keys of each filter of the maker's table, but the banker keys every maker shares.
+template <class Settings>
+void AddFilterHandlers(std::map<std::string, Handler, std::less<>>& handlers, Settings& s,
+                       const FilterTable<Settings>& table)
+{
+    for (const auto& filter : table) {
+        std::visit(
+            [&](const auto& member) {
+                using M = std::decay_t<decltype(member)>;
+                const std::string key(filter.key);
+                const FilterFileForm& form = filter.file;
+                if constexpr (std::is_same_v<M, std::set<int> Settings::*>) {
+                    handlers[key] = [&s, member, key, form](const Value& v) {
+                        return ReadNumbers(v, key, form.low, form.high, s.*member);
+                    };
+                } else if constexpr (std::is_same_v<M, std::vector<std::string> Settings::*>) {
+                    handlers[key] = [&s, member, key, form](const Value& v) {
+                        return ReadTexts(v, key, form.valid, s.*member);
+                    };
+                } else if constexpr (std::is_same_v<M, std::string Settings::*>) {
+                    handlers[key] = [&s, member, key](const Value& v) { return ReadString(v, key, s.*member); };
+                } else if constexpr (std::is_same_v<M, int Settings::*>) {
+                    handlers[key] = [&s, member, key, form](const Value& v) {
+                        if (!v.is_number())
+                            return std::optional<Error>(KeyError(
+                                key, "expected a whole number " + std::to_string(form.low) + "-" +
+                                         std::to_string(form.high) + ", got " + TypeName(v)));
+                        return ReadWhole(v, key, form.low, form.high, s.*member);
+                    };
+                }
+            },
+            filter.member);
+    }
+}
+
+// The keys of the filters whose values the table limits.
+template <class Settings> void AddFilterLimits(KeyLimits& limits, const FilterTable<Settings>& table);
+
 template <class Settings> std::map<std::string, Handler, std::less<>> SharedHandlers(Settings& s, int width)
 {
     std::map<std::string, Handler, std::less<>> handlers;
@@ -499,41 +538,8 @@ template <class Settings> std::map<std::string, Handler, std::less<>> SharedHand
     handlers["groupCounts"] = [&s](const Value& v) {
         return ReadNumbers(v, "groupCounts", 1, 8, s.banker.groupCounts);
     };
-    handlers["sums"] = [&s, width](const Value& v) { return ReadNumbers(v, "sums", 0, 9 * width, s.sums); };
-    handlers["spans"] = [&s](const Value& v) { return ReadNumbers(v, "spans", 0, 9, s.spans); };
-    handlers["recent"] = [&s](const Value& v) { return ReadString(v, "recent", s.recent); };
     handlers["rows"] = [&s](const Value& v) { return ReadRows(v, s.rows); };
-    // The five-star window holds its patterns in boxes, read by FiveStarSettingsFromJson.
-    if constexpr (!std::is_same_v<Settings, FiveStarSettings>) {
-        const auto patterns = [width](PatternKind kind) {
-            return [kind, width](const std::string& text) { return IsPattern(kind, text, width); };
-        };
-        if constexpr (requires { s.roads; }) {
-            handlers["roads"] = [&s, patterns](const Value& v) {
-                return ReadTexts(v, "roads", patterns(PatternKind::Road), s.roads);
-            };
-        }
-        handlers["size"] = [&s, patterns](const Value& v) {
-            return ReadTexts(v, "size", patterns(PatternKind::Size), s.size);
-        };
-        handlers["parity"] = [&s, patterns](const Value& v) {
-            return ReadTexts(v, "parity", patterns(PatternKind::Parity), s.parity);
-        };
-        handlers["edge"] = [&s, patterns](const Value& v) {
-            return ReadTexts(v, "edge", patterns(PatternKind::Edge), s.edge);
-        };
-        if constexpr (requires { s.compound; })
-            handlers["compound"] = [&s](const Value& v) { return ReadString(v, "compound", s.compound); };
-    }
     return handlers;
-}
-
-std::size_t PowerOf(std::size_t base, int exponent)
-{
-    std::size_t result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= base;
-    return result;
 }
 
 KeyLimit Values(std::size_t count)
@@ -566,6 +572,14 @@ KeyLimits SharedLimits(int width)
         {"edge", Values(PowerOf(2, width))},
         {"refill", Values(64)},
     };
+}
+
+template <class Settings> void AddFilterLimits(KeyLimits& limits, const FilterTable<Settings>& table)
+{
+    for (const auto& filter : table) {
+        if (filter.file.mostValues != 0)
+            limits[std::string(filter.key)] = Values(filter.file.mostValues);
+    }
 }
 
 // Runs the handler of every key of the document; they fill the settings they were made for.
@@ -604,6 +618,49 @@ template <class List> Value Texts(const List& values)
     return array;
 }
 
+// A filter's key as the file holds it; a whole number only while it is on.
+template <class Settings> void WriteFilter(Value& object, const Filter<Settings>& filter, const Settings& s)
+{
+    std::visit(
+        [&](const auto& member) {
+            using M = std::decay_t<decltype(member)>;
+            const std::string key(filter.key);
+            if constexpr (std::is_same_v<M, std::set<int> Settings::*>)
+                object.emplace(key, Numbers(s.*member));
+            else if constexpr (std::is_same_v<M, std::vector<std::string> Settings::*>)
+                object.emplace(key, Texts(s.*member));
+            else if constexpr (std::is_same_v<M, std::string Settings::*>)
+                object.emplace(key, s.*member);
+            else if constexpr (std::is_same_v<M, int Settings::*>) {
+                if (s.*member != 0)
+                    object.emplace(key, s.*member);
+            }
+        },
+        filter.member);
+}
+
+// The filters' keys in the order files have always been written, a key of no filter written by
+// other(key) in its place; a filter that the order does not name comes after them. The banker
+// keys are written with the other shared keys.
+template <class Settings>
+void WriteFilters(Value& object, const Settings& s, std::initializer_list<std::string_view> order,
+                  const std::function<void(std::string_view)>& other = {})
+{
+    const auto& table = FiltersOf(s);
+    for (const auto key : order) {
+        const auto filter = std::find_if(table.begin(), table.end(), [key](const auto& f) { return f.key == key; });
+        if (filter != table.end())
+            WriteFilter(object, *filter, s);
+        else if (other)
+            other(key);
+    }
+    for (const auto& filter : table) {
+        const bool banker = std::holds_alternative<BankerPart>(filter.member);
+        if (!banker && std::find(order.begin(), order.end(), filter.key) == order.end())
+            WriteFilter(object, filter, s);
+    }
+}
+
 template <class Settings> Value SharedMembers(const Settings& s)
 {
     Value object = Value::object();
@@ -617,30 +674,10 @@ template <class Settings> Value SharedMembers(const Settings& s)
         std::string(s.banker.countMode == CountMode::Distinct ? kCountModeDistinct : kCountModeRepeated));
     object.emplace("groups", s.banker.groups);
     object.emplace("groupCounts", Numbers(s.banker.groupCounts));
-    object.emplace("sums", Numbers(s.sums));
-    object.emplace("spans", Numbers(s.spans));
-    object.emplace("recent", s.recent);
-    if constexpr (!std::is_same_v<Settings, FiveStarSettings>) {
-        if constexpr (requires { s.roads; })
-            object.emplace("roads", Texts(s.roads));
-        object.emplace("size", Texts(s.size));
-        object.emplace("parity", Texts(s.parity));
-        object.emplace("edge", Texts(s.edge));
-        if constexpr (requires { s.compound; })
-            object.emplace("compound", s.compound);
-    }
     return object;
 }
 
 
-// Which positions a refill entry may name: none (the box reads whole draws), any ascending set,
-// or the four-star choice of 前四 / 后四.
-enum class RefillPositions
-{
-    None,
-    Any,
-    FourDigits
-};
 using RefillBoxes = std::map<std::string, RefillPositions, std::less<>>;
 
 std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Refill& out)
@@ -704,82 +741,86 @@ void WriteRefill(Value& object, const Refill& refill)
     object.emplace("refill", std::move(boxes));
 }
 
+// "refill": the boxes of the table that an extraction fills.
 template <class Settings>
-void AddRefillHandler(std::map<std::string, Handler, std::less<>>& handlers, Settings& s, RefillBoxes boxes)
+void AddRefillHandler(std::map<std::string, Handler, std::less<>>& handlers, Settings& s)
 {
+    RefillBoxes boxes;
+    for (const auto& filter : FiltersOf(s)) {
+        if (filter.refill.kind == RefillKind::Box)
+            boxes[std::string(filter.key)] = filter.refill.positions;
+    }
     handlers["refill"] = [&s, boxes = std::move(boxes)](const Value& v) { return ReadRefill(v, boxes, s.refill); };
+}
+
+// A settings file of a maker of digit rows: the shared keys, the table's, "refill" and any the maker
+// adds (more(handlers)).
+template <class Settings, class More>
+Result<Settings> RowMakerFromJson(std::string_view text, int width, Settings& s, More more)
+{
+    auto handlers = SharedHandlers(s, width);
+    AddFilterHandlers(handlers, s, FiltersOf(s));
+    AddRefillHandler(handlers, s);
+    more(handlers);
+    auto limits = SharedLimits(width);
+    AddFilterLimits(limits, FiltersOf(s));
+    if (auto error = ReadSettings(text, handlers, limits))
+        return *error;
+    return s;
+}
+
+template <class Settings> Result<Settings> RowMakerFromJson(std::string_view text, int width)
+{
+    Settings s;
+    return RowMakerFromJson(text, width, s, [](auto&) {});
+}
+
+// The shared keys, the filters' in the given order (other(object, key) writes a key of no filter)
+// and "refill".
+template <class Settings>
+std::string RowMakerToJson(const Settings& s, std::initializer_list<std::string_view> order,
+                           const std::function<void(Value&, std::string_view)>& other = {})
+{
+    auto object = SharedMembers(s);
+    WriteFilters(object, s, order, [&](std::string_view key) {
+        if (other)
+            other(object, key);
+    });
+    WriteRefill(object, s.refill);
+    return Write(object);
 }
 
 } // namespace
 
 Result<TwoStarSettings> TwoStarSettingsFromJson(std::string_view text)
 {
-    TwoStarSettings settings;
-    auto handlers = SharedHandlers(settings, 2);
-    AddRefillHandler(handlers, settings, {{"recent", RefillPositions::Any}});
-    const auto limits = SharedLimits(2);
-    if (auto error = ReadSettings(text, handlers, limits))
-        return *error;
-    return settings;
+    return RowMakerFromJson<TwoStarSettings>(text, 2);
 }
 
 Result<ThreeStarSettings> ThreeStarSettingsFromJson(std::string_view text)
 {
-    ThreeStarSettings settings;
-    auto handlers = SharedHandlers(settings, 3);
-    AddRefillHandler(handlers, settings, {{"recent", RefillPositions::Any}});
-    handlers["combos"] = [&settings](const Value& v) { return ReadString(v, "combos", settings.combos); };
-    handlers["broken"] = [&settings](const Value& v) { return ReadString(v, "broken", settings.broken); };
-    handlers["shapes"] = [&settings](const Value& v) {
-        return ReadTexts(
-            v, "shapes", [](const std::string& name) { return FindThreeStarShape(name) != nullptr; },
-            settings.shapes);
-    };
-    auto limits = SharedLimits(3);
-    limits["shapes"] = Values(ThreeStarShapes().size());
-    if (auto error = ReadSettings(text, handlers, limits))
-        return *error;
-    return settings;
-}
-
-std::string TwoStarSettingsToJson(const TwoStarSettings& settings)
-{
-    auto object = SharedMembers(settings);
-    WriteRefill(object, settings.refill);
-    return Write(object);
-}
-
-std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
-{
-    auto object = SharedMembers(settings);
-    object.emplace("combos", settings.combos);
-    object.emplace("broken", settings.broken);
-    object.emplace("shapes", Texts(settings.shapes));
-    WriteRefill(object, settings.refill);
-    return Write(object);
+    return RowMakerFromJson<ThreeStarSettings>(text, 3);
 }
 
 Result<FourStarSettings> FourStarSettingsFromJson(std::string_view text)
 {
-    FourStarSettings settings;
-    auto handlers = SharedHandlers(settings, 4);
-    AddRefillHandler(handlers, settings,
-                     {{"roadText", RefillPositions::FourDigits}, {"recent", RefillPositions::FourDigits}});
-    handlers["combos"] = [&settings](const Value& v) { return ReadString(v, "combos", settings.combos); };
-    handlers["roadText"] = [&settings](const Value& v) { return ReadString(v, "roadText", settings.roadText); };
-    const auto limits = SharedLimits(4);
-    if (auto error = ReadSettings(text, handlers, limits))
-        return *error;
-    return settings;
+    return RowMakerFromJson<FourStarSettings>(text, 4);
+}
+
+std::string TwoStarSettingsToJson(const TwoStarSettings& settings)
+{
+    return RowMakerToJson(settings, {"sums", "spans", "recent", "roads", "size", "parity", "edge", "compound"});
+}
+
+std::string ThreeStarSettingsToJson(const ThreeStarSettings& settings)
+{
+    return RowMakerToJson(settings, {"sums", "spans", "recent", "roads", "size", "parity", "edge", "compound",
+                                     "combos", "broken", "shapes"});
 }
 
 std::string FourStarSettingsToJson(const FourStarSettings& settings)
 {
-    auto object = SharedMembers(settings);
-    object.emplace("combos", settings.combos);
-    object.emplace("roadText", settings.roadText);
-    WriteRefill(object, settings.refill);
-    return Write(object);
+    return RowMakerToJson(settings, {"sums", "spans", "recent", "size", "parity", "edge", "combos", "roadText"});
 }
 
 Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text)
@@ -806,11 +847,9 @@ Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text)
     handlers["groupCounts"] = [&s](const Value& v) {
         return ReadNumbers(v, "groupCounts", 1, 8, s.banker.groupCounts);
     };
-    handlers["sums"] = [&s](const Value& v) { return ReadNumbers(v, "sums", 1, 26, s.sums); };
-    handlers["spans"] = [&s](const Value& v) { return ReadNumbers(v, "spans", 0, 9, s.spans); };
-    handlers["combos"] = [&s](const Value& v) { return ReadString(v, "combos", s.combos); };
-    const KeyLimits limits{{"kinds", Values(2)},       {"bankerCounts", Values(4)}, {"groupCounts", Values(8)},
-                           {"sums", Values(26)},      {"spans", Values(10)}};
+    AddFilterHandlers(handlers, s, FiltersOf(s));
+    KeyLimits limits{{"kinds", Values(2)}, {"bankerCounts", Values(4)}, {"groupCounts", Values(8)}};
+    AddFilterLimits(limits, FiltersOf(s));
     if (auto error = ReadSettings(text, handlers, limits))
         return *error;
     return s;
@@ -830,79 +869,29 @@ std::string GroupSelectSettingsToJson(const GroupSelectSettings& s)
     object.emplace("bankerCounts", Numbers(s.banker.counts));
     object.emplace("groups", s.banker.groups);
     object.emplace("groupCounts", Numbers(s.banker.groupCounts));
-    object.emplace("sums", Numbers(s.sums));
-    object.emplace("spans", Numbers(s.spans));
-    object.emplace("combos", s.combos);
+    WriteFilters(object, s, {"sums", "spans", "combos"});
     return Write(object);
 }
 
 Result<FiveStarSettings> FiveStarSettingsFromJson(std::string_view text)
 {
     FiveStarSettings settings;
-    auto handlers = SharedHandlers(settings, 5);
-    RefillBoxes refillBoxes;
-    for (const char* box : {"roadText", "size", "parity", "edge", "recent", "pairSums", "pairDiffs"})
-        refillBoxes[box] = RefillPositions::None;
-    AddRefillHandler(handlers, settings, std::move(refillBoxes));
-    const auto box = [&handlers](const char* key, std::string& out) {
-        handlers[key] = [key, &out](const Value& v) { return ReadString(v, key, out); };
-    };
-    box("combos", settings.combos);
-    box("roadText", settings.roadText);
-    box("size", settings.size);
-    box("parity", settings.parity);
-    box("edge", settings.edge);
-    box("pairSums", settings.pairSums);
-    box("pairDiffs", settings.pairDiffs);
-    handlers["latestDraw"] = [&settings](const Value& v) { return ReadDigits(v, "latestDraw", settings.latestDraw); };
-    handlers["fiveShapes"] = [&settings](const Value& v) {
-        return ReadTexts(
-            v, "fiveShapes",
-            [](const std::string& name) {
-                return std::any_of(kFiveStarShapes.begin(), kFiveStarShapes.end(),
-                                   [&name](const auto& info) { return info.column == name; });
-            },
-            settings.fiveShapes);
-    };
-    handlers["groupKinds"] = [&settings](const Value& v) {
-        return ReadTexts(
-            v, "groupKinds",
-            [](const std::string& name) {
-                return std::find(kFiveStarGroupKinds.begin(), kFiveStarGroupKinds.end(), name) !=
-                       kFiveStarGroupKinds.end();
-            },
-            settings.groupKinds);
-    };
-    handlers["repeat"] = [&settings](const Value& v) {
-        if (!v.is_number())
-            return std::optional<Error>(KeyError("repeat", "expected a whole number 1-4, got " + TypeName(v)));
-        return ReadWhole(v, "repeat", 1, 4, settings.repeat);
-    };
-    auto limits = SharedLimits(5);
-    limits["fiveShapes"] = Values(kFiveStarShapes.size());
-    limits["groupKinds"] = Values(kFiveStarGroupKinds.size());
-    if (auto error = ReadSettings(text, handlers, limits))
-        return *error;
-    return settings;
+    return RowMakerFromJson(text, 5, settings, [&settings](auto& handlers) {
+        handlers["latestDraw"] = [&settings](const Value& v) {
+            return ReadDigits(v, "latestDraw", settings.latestDraw);
+        };
+    });
 }
 
 std::string FiveStarSettingsToJson(const FiveStarSettings& settings)
 {
-    auto object = SharedMembers(settings);
-    object.emplace("combos", settings.combos);
-    object.emplace("roadText", settings.roadText);
-    object.emplace("size", settings.size);
-    object.emplace("parity", settings.parity);
-    object.emplace("edge", settings.edge);
-    object.emplace("fiveShapes", Texts(settings.fiveShapes));
-    object.emplace("groupKinds", Texts(settings.groupKinds));
-    if (settings.repeat != 0)
-        object.emplace("repeat", settings.repeat);
-    object.emplace("latestDraw", settings.latestDraw);
-    object.emplace("pairSums", settings.pairSums);
-    object.emplace("pairDiffs", settings.pairDiffs);
-    WriteRefill(object, settings.refill);
-    return Write(object);
+    return RowMakerToJson(settings,
+                          {"sums", "spans", "recent", "combos", "roadText", "size", "parity", "edge", "fiveShapes",
+                           "groupKinds", "repeat", "latestDraw", "pairSums", "pairDiffs"},
+                          [&settings](Value& object, std::string_view key) {
+                              if (key == "latestDraw")
+                                  object.emplace("latestDraw", settings.latestDraw);
+                          });
 }
 
 } // namespace qinglan::makers

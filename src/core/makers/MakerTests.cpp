@@ -112,46 +112,49 @@ std::optional<Error> CheckBankerChoices(const BankerSettings& banker)
     return std::nullopt;
 }
 
-void AddBankerTests(std::vector<MakerTest>& tests, const BankerSettings& banker, int width)
+std::optional<MakerTest> BankerDigitTest(const BankerSettings& banker, int width)
 {
     const DigitMask bankers = DigitMaskOf(banker.digits);
-    if (bankers != 0) {
-        std::array<bool, kMaxWidth + 1> keep{};
-        for (const int count : banker.counts) {
-            if (count >= 0 && count <= width)
-                keep[static_cast<std::size_t>(count)] = true;
-        }
-        const CountMode mode = banker.countMode;
-        tests.push_back({"胆码",
-                         [=](int n) {
-                             const Digits digits(n, width);
-                             int count = 0;
-                             if (mode == CountMode::Distinct) {
-                                 count = DigitCount(digits.mask() & bankers);
-                             } else {
-                                 for (int i = 0; i < width; ++i)
-                                     count += (bankers >> digits.d[static_cast<std::size_t>(i)]) & 1U;
-                             }
-                             return keep[static_cast<std::size_t>(count)] ? Verdict::Keep : Verdict::Kill;
-                         },
-                         {}});
+    if (bankers == 0)
+        return std::nullopt;
+    std::array<bool, kMaxWidth + 1> keep{};
+    for (const int count : banker.counts) {
+        if (count >= 0 && count <= width)
+            keep[static_cast<std::size_t>(count)] = true;
     }
-    if (!TrimBlanks(banker.groups).empty()) {
-        auto groups = BankerGroups(banker.groups);
-        // Counts beyond eight cannot be chosen, so a number hitting more groups is always killed.
-        std::array<bool, 9> keep{};
-        for (const int count : banker.groupCounts) {
-            if (count >= 1 && count <= 8)
-                keep[static_cast<std::size_t>(count)] = true;
-        }
-        tests.push_back({"胆组",
-                         [groups = std::move(groups), keep, width](int n) {
-                             const int hits = GroupHitCount(Digits(n, width).mask(), groups);
-                             return hits <= 8 && keep[static_cast<std::size_t>(hits)] ? Verdict::Keep
-                                                                                      : Verdict::Kill;
-                         },
-                         {}});
+    const CountMode mode = banker.countMode;
+    return MakerTest{"胆码",
+                     [=](int n) {
+                         const Digits digits(n, width);
+                         int count = 0;
+                         if (mode == CountMode::Distinct) {
+                             count = DigitCount(digits.mask() & bankers);
+                         } else {
+                             for (int i = 0; i < width; ++i)
+                                 count += (bankers >> digits.d[static_cast<std::size_t>(i)]) & 1U;
+                         }
+                         return keep[static_cast<std::size_t>(count)] ? Verdict::Keep : Verdict::Kill;
+                     },
+                     {}};
+}
+
+std::optional<MakerTest> BankerGroupTest(const BankerSettings& banker, int width)
+{
+    if (TrimBlanks(banker.groups).empty())
+        return std::nullopt;
+    auto groups = BankerGroups(banker.groups);
+    // Counts beyond eight cannot be chosen, so a number hitting more groups is always killed.
+    std::array<bool, 9> keep{};
+    for (const int count : banker.groupCounts) {
+        if (count >= 1 && count <= 8)
+            keep[static_cast<std::size_t>(count)] = true;
     }
+    return MakerTest{"胆组",
+                     [groups = std::move(groups), keep, width](int n) {
+                         const int hits = GroupHitCount(Digits(n, width).mask(), groups);
+                         return hits <= 8 && keep[static_cast<std::size_t>(hits)] ? Verdict::Keep : Verdict::Kill;
+                     },
+                     {}};
 }
 
 MakerTest SumTest(const std::set<int>& sums, int width)

@@ -17,9 +17,10 @@ namespace qinglan::makers {
 // The banker-digit and banker-group checks that stop generation before any candidate is tested.
 std::optional<Error> CheckBankerChoices(const BankerSettings& banker);
 
-// Banker test (none when no banker digit is on) and banker-group test (none for an empty trimmed
-// group text), appended in that order.
-void AddBankerTests(std::vector<MakerTest>& tests, const BankerSettings& banker, int width);
+// The banker test (none when no banker digit is on) and the banker-group test (none for an empty
+// trimmed group text); the makers apply them in that order, before any other.
+std::optional<MakerTest> BankerDigitTest(const BankerSettings& banker, int width);
+std::optional<MakerTest> BankerGroupTest(const BankerSettings& banker, int width);
 
 // Kills by DigitSum / DigitSpan equal to a chosen value.
 MakerTest SumTest(const std::set<int>& sums, int width);

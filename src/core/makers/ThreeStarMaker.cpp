@@ -1,6 +1,7 @@
 #include "ThreeStarMaker.h"
 
 #include "MakerTests.h"
+#include "SharedFilters.h"
 #include "model/BetText.h"
 #include "text/TextUtil.h"
 #include "text/Utf8.h"
@@ -162,51 +163,87 @@ std::string ThreeStarBase(const ThreeStarSettings& settings)
     return std::string(TrimBlanks(base));
 }
 
+const FilterTable<ThreeStarSettings>& FiltersOf(const ThreeStarSettings&)
+{
+    using S = ThreeStarSettings;
+    constexpr int width = 3;
+    static const FilterTable<S> table = [] {
+        auto combos = FilterOf<S>("二码组合", &S::combos, "combos");
+        combos.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (TrimBlanks(s.combos).empty())
+                return std::nullopt;
+            return NumberOnly(EntriesTest("二码组合", ParseCombos(s.combos), kMessageCombosFormat));
+        });
+        combos.example = R"("12")";
+
+        auto compound = FilterOf<S>("复式", &S::compound, "compound");
+        compound.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (TrimBlanks(s.compound).empty())
+                return std::nullopt;
+            auto kills = CompoundKills(s.compound);
+            if (!kills.ok()) // generation has stopped on it before the tests are built
+                return std::nullopt;
+            return NumberOnly(SetTest("复式", std::move(kills).value()));
+        });
+        compound.example = R"("1*2*3")";
+
+        auto broken = FilterOf<S>("断组", &S::broken, "broken");
+        broken.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (TrimBlanks(s.broken).empty())
+                return std::nullopt;
+            return NumberOnly(EntriesTest("断组", ParseBrokenGroups(s.broken), kMessageBrokenFormat));
+        });
+        broken.example = R"("1*2*3")";
+
+        auto shapes = FilterOf<S>("形态号", &S::shapes, "shapes",
+                         {0, 0, [](const std::string& name) { return FindThreeStarShape(name) != nullptr; },
+                          kShapes.size()});
+        shapes.testPerChoice = true;
+        shapes.tests = [](const S& s, std::vector<CandidateTest>& tests) {
+            for (const auto& shape : kShapes) {
+                bool on = false;
+                for (const auto& name : s.shapes)
+                    on = on || name == shape.name;
+                if (!on)
+                    continue;
+                tests.push_back({{std::string(shape.name),
+                                  [kills = shape.kills](int n) {
+                                      return kills(n / 100, n / 10 % 10, n % 10) ? Verdict::Kill : Verdict::Keep;
+                                  },
+                                  {}},
+                                 {}});
+            }
+        };
+        shapes.example = R"(["组六"])";
+
+        return FilterTable<S>{
+            BankerFilter<S>(BankerPart::Digits, width),
+            BankerFilter<S>(BankerPart::Groups, width),
+            combos,
+            SumFilter<S>(width),
+            PatternChoiceFilter<S>(PatternKind::Road, &S::roads, "roads", width, R"(["012"])"),
+            SpanFilter<S>(width),
+            PatternChoiceFilter<S>(PatternKind::Size, &S::size, "size", width, R"(["大小大"])"),
+            PatternChoiceFilter<S>(PatternKind::Parity, &S::parity, "parity", width, R"(["奇偶奇"])"),
+            PatternChoiceFilter<S>(PatternKind::Edge, &S::edge, "edge", width, R"(["边中边"])"),
+            compound,
+            RecentFilter<S>(width, "000"),
+            broken,
+            shapes,
+        };
+    }();
+    return table;
+}
+
 Result<MakerOutcome> MakeThreeStar(const ThreeStarSettings& settings)
 {
     constexpr int width = 3;
     std::string base = ThreeStarBase(settings);
     if (const auto error = CheckBankerChoices(settings.banker))
         return *error;
-    auto compound = CompoundKills(settings.compound);
-    if (!compound.ok())
+    if (const auto compound = CompoundKills(settings.compound); !compound.ok())
         return compound.error();
-
-    std::vector<MakerTest> tests;
-    AddBankerTests(tests, settings.banker, width);
-    if (!TrimBlanks(settings.combos).empty())
-        tests.push_back(EntriesTest("二码组合", ParseCombos(settings.combos), kMessageCombosFormat));
-    if (!settings.sums.empty())
-        tests.push_back(SumTest(settings.sums, width));
-    if (!settings.roads.empty())
-        tests.push_back(PatternTest(PatternKind::Road, settings.roads, width));
-    if (!settings.spans.empty())
-        tests.push_back(SpanTest(settings.spans, width));
-    if (!settings.size.empty())
-        tests.push_back(PatternTest(PatternKind::Size, settings.size, width));
-    if (!settings.parity.empty())
-        tests.push_back(PatternTest(PatternKind::Parity, settings.parity, width));
-    if (!settings.edge.empty())
-        tests.push_back(PatternTest(PatternKind::Edge, settings.edge, width));
-    if (!TrimBlanks(settings.compound).empty())
-        tests.push_back(SetTest("复式", std::move(compound).value()));
-    if (!TrimBlanks(settings.recent).empty())
-        tests.push_back(ListTest("近期开出号", settings.recent, width));
-    if (!TrimBlanks(settings.broken).empty())
-        tests.push_back(EntriesTest("断组", ParseBrokenGroups(settings.broken), kMessageBrokenFormat));
-    for (const auto& shape : kShapes) {
-        bool on = false;
-        for (const auto& name : settings.shapes)
-            on = on || name == shape.name;
-        if (!on)
-            continue;
-        tests.push_back({std::string(shape.name),
-                         [kills = shape.kills](int n) {
-                             return kills(n / 100, n / 10 % 10, n % 10) ? Verdict::Kill : Verdict::Keep;
-                         },
-                         {}});
-    }
-    return RunMakerTests(std::move(base), width, tests);
+    return RunMakerTests(std::move(base), width, NumberTests(FiltersOf(settings), settings));
 }
 
 Result<std::string> AddCombo(std::string_view box, std::string_view firstDigit, std::string_view secondDigit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterTable.h"
 #include "MakerModel.h"
 #include "MakerPipeline.h"
 #include "TwoStarMaker.h"
@@ -52,6 +53,9 @@ inline constexpr std::string_view kMessageBrokenFormat = "断组数据格式不�
 inline constexpr std::string_view kMessageIncompleteCombo = "所选择的数据不完整。";
 
 std::string ThreeStarBase(const ThreeStarSettings& settings);
+
+// Each filter of the three-star maker once, in the order generation applies them.
+const FilterTable<ThreeStarSettings>& FiltersOf(const ThreeStarSettings&);
 
 // "开始做号" of the three-star window.
 Result<MakerOutcome> MakeThreeStar(const ThreeStarSettings& settings);

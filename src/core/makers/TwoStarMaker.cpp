@@ -1,6 +1,7 @@
 #include "TwoStarMaker.h"
 
 #include "MakerTests.h"
+#include "SharedFilters.h"
 #include "model/BetText.h"
 #include "text/TextUtil.h"
 
@@ -49,35 +50,46 @@ Result<std::vector<char>> JunkCompoundKills(std::string_view box)
 
 } // namespace
 
+const FilterTable<TwoStarSettings>& FiltersOf(const TwoStarSettings&)
+{
+    using S = TwoStarSettings;
+    constexpr int width = 2;
+    static const FilterTable<S> table = [] {
+        auto compound = FilterOf<S>("垃圾复式", &S::compound, "compound");
+        compound.tests = OneTest<S>([](const S& s) -> std::optional<CandidateTest> {
+            if (s.compound.empty())
+                return std::nullopt;
+            auto kills = JunkCompoundKills(s.compound);
+            if (!kills.ok()) // generation has stopped on it before the tests are built
+                return std::nullopt;
+            return NumberOnly(SetTest("垃圾复式", std::move(kills).value()));
+        });
+        compound.example = R"("12*34")";
+        return FilterTable<S>{
+            BankerFilter<S>(BankerPart::Digits, width),
+            BankerFilter<S>(BankerPart::Groups, width),
+            SumFilter<S>(width),
+            PatternChoiceFilter<S>(PatternKind::Road, &S::roads, "roads", width, R"(["01"])"),
+            SpanFilter<S>(width),
+            PatternChoiceFilter<S>(PatternKind::Size, &S::size, "size", width, R"(["大小"])"),
+            PatternChoiceFilter<S>(PatternKind::Parity, &S::parity, "parity", width, R"(["奇偶"])"),
+            PatternChoiceFilter<S>(PatternKind::Edge, &S::edge, "edge", width, R"(["边中"])"),
+            RecentFilter<S>(width, "00"),
+            compound,
+        };
+    }();
+    return table;
+}
+
 Result<MakerOutcome> MakeTwoStar(const TwoStarSettings& settings)
 {
     constexpr int width = 2;
     std::string base = TwoStarBase(settings);
     if (const auto error = CheckBankerChoices(settings.banker))
         return *error;
-    auto compound = JunkCompoundKills(settings.compound);
-    if (!compound.ok())
+    if (const auto compound = JunkCompoundKills(settings.compound); !compound.ok())
         return compound.error();
-
-    std::vector<MakerTest> tests;
-    AddBankerTests(tests, settings.banker, width);
-    if (!settings.sums.empty())
-        tests.push_back(SumTest(settings.sums, width));
-    if (!settings.roads.empty())
-        tests.push_back(PatternTest(PatternKind::Road, settings.roads, width));
-    if (!settings.spans.empty())
-        tests.push_back(SpanTest(settings.spans, width));
-    if (!settings.size.empty())
-        tests.push_back(PatternTest(PatternKind::Size, settings.size, width));
-    if (!settings.parity.empty())
-        tests.push_back(PatternTest(PatternKind::Parity, settings.parity, width));
-    if (!settings.edge.empty())
-        tests.push_back(PatternTest(PatternKind::Edge, settings.edge, width));
-    if (!TrimBlanks(settings.recent).empty())
-        tests.push_back(ListTest("近期开出号", settings.recent, width));
-    if (!settings.compound.empty())
-        tests.push_back(SetTest("垃圾复式", std::move(compound).value()));
-    return RunMakerTests(std::move(base), width, tests);
+    return RunMakerTests(std::move(base), width, NumberTests(FiltersOf(settings), settings));
 }
 
 Result<std::string> AddJunkCompound(std::string_view box, std::string_view tensDigits,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterTable.h"
 #include "MakerModel.h"
 #include "MakerPipeline.h"
 #include "Refill.h"
@@ -35,6 +36,9 @@ inline constexpr std::string_view kMessageIncompleteBrokenGroup = "所选择的�
 
 // The base text T: the typed list tidied, or every pair of row digits; trimmed.
 std::string TwoStarBase(const TwoStarSettings& settings);
+
+// Each filter of the two-star maker once, in the order generation applies them.
+const FilterTable<TwoStarSettings>& FiltersOf(const TwoStarSettings&);
 
 // "开始做号": the result list and each test's kills, or the message that stopped generation.
 Result<MakerOutcome> MakeTwoStar(const TwoStarSettings& settings);
