@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace qinglan::tool {
@@ -54,7 +55,11 @@ std::string FindToolFiveStarDb(const std::string& dataDir)
     return candidates.front().string();
 }
 
-Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int count)
+namespace {
+
+// What `read` takes from the data folder's store, opened read-only: it creates, changes and
+// removes nothing there, the write-ahead log of a running program included.
+template <class Read> auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(std::declval<ConfigDb&>()))>
 {
     const fs::path database = fs::path(dataDir) / "Config.db";
     std::error_code error;
@@ -62,26 +67,26 @@ Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int 
         return Error{"qinglan-tool: no draw history: " + database.string() + " does not exist"};
     try {
         ConfigDb db(database.string(), ConfigDb::ReadOnly{});
-        return db.recentDraws(count);
+        return read(db);
     } catch (const std::exception& e) {
         return Error{"qinglan-tool: " + std::string(e.what())};
     }
 }
 
+} // namespace
+
+Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int count)
+{
+    return ReadStore(dataDir, [count](ConfigDb& db) { return db.recentDraws(count); });
+}
+
 Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const std::string& from,
                                               const std::string& to)
 {
-    const fs::path database = fs::path(dataDir) / "Config.db";
-    std::error_code error;
-    if (!fs::is_regular_file(database, error))
-        return Error{"qinglan-tool: no draw history: " + database.string() + " does not exist"};
-    try {
-        ConfigDb db(database.string(), ConfigDb::ReadOnly{});
-        return db.drawsBetween(from, to);
-    } catch (const std::exception& e) {
-        return Error{"qinglan-tool: " + std::string(e.what())};
-    }
+    return ReadStore(dataDir, [&](ConfigDb& db) { return db.drawsBetween(from, to); });
 }
+
+
 
 std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir)
 {

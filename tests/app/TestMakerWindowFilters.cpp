@@ -19,20 +19,6 @@ using namespace qinglan::makers;
 
 namespace {
 
-template <class S> Result<S> Load(std::string_view text)
-{
-    if constexpr (std::is_same_v<S, TwoStarSettings>)
-        return TwoStarSettingsFromJson(text);
-    else if constexpr (std::is_same_v<S, ThreeStarSettings>)
-        return ThreeStarSettingsFromJson(text);
-    else if constexpr (std::is_same_v<S, FourStarSettings>)
-        return FourStarSettingsFromJson(text);
-    else if constexpr (std::is_same_v<S, FiveStarSettings>)
-        return FiveStarSettingsFromJson(text);
-    else
-        return GroupSelectSettingsFromJson(text);
-}
-
 // Whether the filter's member, or banker part, is the same in both settings.
 template <class S> bool SameFilter(const Filter<S>& filter, const S& a, const S& b)
 {
@@ -59,7 +45,7 @@ template <class Window, class S> void EveryFilterHasAControl()
         std::string json = "{\"" + std::string(filter.key) + "\": " + std::string(filter.example);
         if (const auto* part = std::get_if<BankerPart>(&filter.member))
             json += *part == BankerPart::Digits ? R"(, "bankerCounts": [0])" : R"(, "groupCounts": [1])";
-        const auto loaded = Load<S>(json + "}");
+        const auto loaded = SettingsFromJson<S>(json + "}");
         QVERIFY2(loaded.ok(), filter.key.data());
         window.applySettings(*loaded);
         const S read = window.settings();

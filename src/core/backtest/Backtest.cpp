@@ -15,25 +15,11 @@ using namespace run;
 
 namespace {
 
-template <class S> Result<S> Load(std::string_view text)
-{
-    if constexpr (std::is_same_v<S, TwoStarSettings>)
-        return TwoStarSettingsFromJson(text);
-    else if constexpr (std::is_same_v<S, ThreeStarSettings>)
-        return ThreeStarSettingsFromJson(text);
-    else if constexpr (std::is_same_v<S, FourStarSettings>)
-        return FourStarSettingsFromJson(text);
-    else if constexpr (std::is_same_v<S, FiveStarSettings>)
-        return FiveStarSettingsFromJson(text);
-    else
-        return GroupSelectSettingsFromJson(text);
-}
-
 template <class S>
 Result<BacktestReport> Run(const BacktestRequest& request, const std::vector<HistoryDraw>& history,
                            const FiveStarTable* table, const BacktestControl& control, BacktestMethod method)
 {
-    auto loaded = Load<S>(request.settingsJson);
+    auto loaded = SettingsFromJson<S>(request.settingsJson);
     if (!loaded.ok())
         return loaded.error();
     const S settings = std::move(loaded).value();

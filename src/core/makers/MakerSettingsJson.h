@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace qinglan::makers {
 
@@ -40,6 +41,21 @@ std::string FourStarSettingsToJson(const FourStarSettings& settings);
 // The group-select maker's file: "kinds" (组三, 组六), "rows" one digit string, the banker keys,
 // "sums" 1-26, "spans", "combos".
 Result<GroupSelectSettings> GroupSelectSettingsFromJson(std::string_view text);
+
+// The reader of a maker's settings, chosen by the settings type.
+template <class S> Result<S> SettingsFromJson(std::string_view text)
+{
+    if constexpr (std::is_same_v<S, TwoStarSettings>)
+        return TwoStarSettingsFromJson(text);
+    else if constexpr (std::is_same_v<S, ThreeStarSettings>)
+        return ThreeStarSettingsFromJson(text);
+    else if constexpr (std::is_same_v<S, FourStarSettings>)
+        return FourStarSettingsFromJson(text);
+    else if constexpr (std::is_same_v<S, FiveStarSettings>)
+        return FiveStarSettingsFromJson(text);
+    else
+        return GroupSelectSettingsFromJson(text);
+}
 std::string GroupSelectSettingsToJson(const GroupSelectSettings& settings);
 
 } // namespace qinglan::makers
