@@ -189,26 +189,31 @@ std::vector<std::string_view> FirstPieces(std::string_view text, std::string_vie
     return pieces;
 }
 
+// The first `count` pieces of the text between separators, or an error that says how many the kind
+// needs ("需要 3 组以“*”分隔的号码…只有 2 组").
+Result<std::vector<std::string_view>> TakePieces(std::string_view kind, std::string_view text, std::size_t count,
+                                                 std::string_view separator, std::string_view unit,
+                                                 std::string_view what)
+{
+    auto pieces = FirstPieces(text, separator, count);
+    if (pieces.size() < count) {
+        return Error{Quoted(kind) + "需要 " + std::to_string(count) + " " + std::string(unit) + "以“" +
+                     std::string(separator) + "”分隔的" + std::string(what) + "，号码文本" + Quoted(text) + "只有 " +
+                     std::to_string(pieces.size()) + " " + std::string(unit)};
+    }
+    return pieces;
+}
+
 Result<std::vector<std::string_view>> TakeGroups(std::string_view kind, std::string_view text,
                                                  std::size_t count)
 {
-    auto groups = FirstPieces(text, "*", count);
-    if (groups.size() < count) {
-        return Error{Quoted(kind) + "需要 " + std::to_string(count) + " 组以“*”分隔的号码，号码文本" +
-                     Quoted(text) + "只有 " + std::to_string(groups.size()) + " 组"};
-    }
-    return groups;
+    return TakePieces(kind, text, count, "*", "组", "号码");
 }
 
 Result<std::vector<std::string_view>> TakeParts(std::string_view kind, std::string_view text,
                                                 std::size_t count)
 {
-    auto parts = FirstPieces(text, ",", count);
-    if (parts.size() < count) {
-        return Error{Quoted(kind) + "需要 " + std::to_string(count) + " 个以“,”分隔的部分，号码文本" +
-                     Quoted(text) + "只有 " + std::to_string(parts.size()) + " 个"};
-    }
-    return parts;
+    return TakePieces(kind, text, count, ",", "个", "部分");
 }
 
 // One candidate number, kept both as digit values and as its text with leading zeros.
