@@ -78,7 +78,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("too few groups") << QStringList{"convert", "二星_后二_单式6x6_3期_1", "012345"} << "*";
+        QTest::newRow("too few groups") << QStringList{"convert", "二星_后二_单式6x6_3期_1", "012345"}
+                                         << "“单式6x6”需要 2 组以“*”分隔的号码，号码文本“012345”只有 1 组";
         QTest::newRow("short play name") << QStringList{"convert", "二星_杀1码", "3"} << "二星_杀1码";
         QTest::newRow("pane without 】")
             << QStringList{"convert", "--pane", DataFile("plan-pane-unclosed.txt"), "二星_后二_杀1码_3期_1"}
