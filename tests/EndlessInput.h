@@ -90,6 +90,15 @@ inline long ProcStatusKb(const char* key)
     return -1;
 }
 
+// The most memory a window may add for one input: 50 MB. Under the sanitizers every block is padded
+// and freed blocks wait in a quarantine before they are reused, so the same work shows several
+// times as much.
+#ifdef QINGLAN_SANITIZED
+inline constexpr long kWindowMemoryBudgetMb = 200;
+#else
+inline constexpr long kWindowMemoryBudgetMb = 50;
+#endif
+
 // The most memory the process gains at any moment while `work` runs, in megabytes: the peak
 // resident size is reset first (/proc/self/clear_refs), so an earlier peak of the same process
 // does not hide this one.

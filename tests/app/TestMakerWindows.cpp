@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(app.messages.last().title, QString("错误"));
         QCOMPARE(app.messages.last().text, "无法载入设置：文件 " + path + " 大于 16 MB，已停止读取。");
         QCOMPARE(app.messages.last().icon, MessageIcon::Error);
-        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY2(growth < kWindowMemoryBudgetMb, qPrintable(QStringLiteral("%1 MB").arg(growth)));
         QVERIFY(IsOn(&window, "baseRow0", "5"));
     }
 
@@ -354,7 +354,7 @@ private slots:
         QVERIFY(pause.finish());
         qInfo("loading %s: longest pause %lld ms, memory +%ld MB", QTest::currentDataTag(), qlonglong(pause.longestMs()),
               growth);
-        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY2(growth < kWindowMemoryBudgetMb, qPrintable(QStringLiteral("%1 MB").arg(growth)));
         if (says.isEmpty()) {
             // Reading and parsing are the worker's; showing 100000 bets in the box is the window's
             // own (as long as showing a result of as many), and is not held to the budget here.

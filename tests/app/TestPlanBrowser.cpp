@@ -563,7 +563,7 @@ private slots:
         QCOMPARE(app.messages.messages().size(), 1);
         QCOMPARE(app.messages.last().text, QString("号码文本会产生超过 1000000 注，无法转换"));
         QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
-        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY2(growth < kWindowMemoryBudgetMb, qPrintable(QStringLiteral("%1 MB").arg(growth)));
         QCOMPARE(Pane(window.get()), shown);
 
         ChoosePlay(window.get(), "二星_");
@@ -1005,7 +1005,7 @@ private slots:
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), note);
         QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
-        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY2(growth < kWindowMemoryBudgetMb, qPrintable(QStringLiteral("%1 MB").arg(growth)));
     }
 
     // A plan name of 32 CJK characters (it widened the main window past a 1280-pixel screen): the

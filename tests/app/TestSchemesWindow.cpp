@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(Status(window.get()),
                  QString("测试失败：服务器的回复中有 5000 个计划，多于所选的 1 个计划，回复不可用，未计算。"));
         QCOMPARE(ResultText(window.get()), QString("12 34 56"));
-        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY2(growth < kWindowMemoryBudgetMb, qPrintable(QStringLiteral("%1 MB").arg(growth)));
         QVERIFY(app.messages.messages().isEmpty());
     }
 
