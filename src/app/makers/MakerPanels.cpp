@@ -1,6 +1,6 @@
 #include "MakerPanels.h"
 
-#include "draws/FrmDownJiangHao.h"
+#include "draws/HistoryDownloadWindow.h"
 #include "makers/FourStarMaker.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/ThreeStarMaker.h"
@@ -450,9 +450,9 @@ QPushButton* MakeUpdateDrawsButton(AppServices& services, QWidget* owner)
 {
     auto* button = MakeButton(QStringLiteral("更新奖号"), QStringLiteral("updateDrawsButton"));
     QObject::connect(button, &QPushButton::clicked, owner,
-                     [&services, download = QPointer<FrmDownJiangHao>()]() mutable {
+                     [&services, download = QPointer<HistoryDownloadWindow>()]() mutable {
                          if (!download)
-                             download = new FrmDownJiangHao(services);
+                             download = new HistoryDownloadWindow(services);
                          download->show();
                          download->raise();
                          download->activateWindow();

@@ -2,11 +2,11 @@
 
 namespace qinglan::app {
 
-class FrmMain;
+class MainWindow;
 struct AppServices;
 
 // Connects the main window's tool buttons and links to the windows they open. A button or link
 // that is not registered here stays disabled with a tooltip.
-void RegisterToolWindows(FrmMain& main, AppServices& services);
+void RegisterToolWindows(MainWindow& main, AppServices& services);
 
 } // namespace qinglan::app
