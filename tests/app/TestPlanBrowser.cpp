@@ -3,7 +3,7 @@
 #include "EventLoopPause.h"
 #include "FakeHttpServer.h"
 #include "ToolRun.h"
-#include "makers/IntersectionWindow.h"
+#include "lists/IntersectionWindow.h"
 #include "plans/MainWindow.h"
 #include "plans/PlanBrowser.h"
 #include "plans/PlanContent.h"

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "HistoryFixture.h"
 #include "TestSupport.h"
-#include "makers/VerificationWindow.h"
+#include "lists/VerificationWindow.h"
 #include "makers/Verification.h"
 
 #include <QClipboard>

@@ -7,7 +7,7 @@
 #include "makers/FourStarMakerWindow.h"
 #include "makers/FiveStarMakerWindow.h"
 #include "makers/GroupSelectMakerWindow.h"
-#include "makers/VerificationWindow.h"
+#include "lists/VerificationWindow.h"
 #include "makers/PatternPickerWindow.h"
 #include "plans/PasswordWindow.h"
 #include "plans/LoginWindow.h"

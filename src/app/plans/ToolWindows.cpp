@@ -7,8 +7,8 @@
 #include "makers/GroupSelectMakerWindow.h"
 #include "makers/FiveStarMakerWindow.h"
 #include "draws/DrawStatisticsWindow.h"
-#include "makers/VerificationWindow.h"
-#include "makers/IntersectionWindow.h"
+#include "lists/VerificationWindow.h"
+#include "lists/IntersectionWindow.h"
 #include "schemes/SchemesWindow.h"
 
 namespace qinglan::app {

@@ -1,6 +1,6 @@
 #include "IntersectionWindow.h"
 
-#include "ToolLook.h"
+#include "makers/ToolLook.h"
 #include "makers/Intersection.h"
 #include "shell/AppServices.h"
 #include "shell/LinkLabel.h"

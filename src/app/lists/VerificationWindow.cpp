@@ -1,7 +1,7 @@
 #include "VerificationWindow.h"
 
-#include "MakerWidgets.h"
-#include "ToolLook.h"
+#include "makers/MakerWidgets.h"
+#include "makers/ToolLook.h"
 #include "makers/Verification.h"
 #include "shell/AppServices.h"
 #include "shell/LinkLabel.h"
