@@ -103,6 +103,12 @@ T* Find(QWidget* window, const char* name)
     return child;
 }
 
+template <class T>
+T* Find(QWidget* window, const QString& name)
+{
+    return Find<T>(window, qPrintable(name));
+}
+
 // Clicks a rich-text link label.
 inline void ActivateLink(QObject* label)
 {

@@ -187,14 +187,14 @@ private slots:
         AppFixture app;
         MainWindow main(*app.services);
         main.show();
-        QVERIFY(qobject_cast<IntersectionWindow*>(main.openToolWindow("btnjj")));
+        QVERIFY(qobject_cast<IntersectionWindow*>(main.openToolWindow(ToolWindow::Intersection)));
         QVERIFY(main.isMinimized());
-        main.toolWindow("btnjj")->close();
+        main.toolWindow(ToolWindow::Intersection)->close();
         QTRY_VERIFY(!main.isMinimized());
-        QVERIFY(qobject_cast<DrawStatisticsWindow*>(main.openToolWindow("btnfx")));
-        main.toolWindow("btnfx")->close();
+        QVERIFY(qobject_cast<DrawStatisticsWindow*>(main.openToolWindow(ToolWindow::DrawStatistics)));
+        main.toolWindow(ToolWindow::DrawStatistics)->close();
         QTRY_VERIFY(!main.isMinimized());
-        QVERIFY(qobject_cast<VerificationWindow*>(main.openToolWindow("verifyLink")));
+        QVERIFY(qobject_cast<VerificationWindow*>(main.openToolWindow(ToolWindow::Verification)));
         QVERIFY(!main.isMinimized());
     }
 };

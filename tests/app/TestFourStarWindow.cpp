@@ -160,7 +160,7 @@ private slots:
         app.services->currentUser = QStringLiteral("demo");
         MainWindow main(*app.services);
         main.show();
-        QWidget* four = main.openToolWindow(QStringLiteral("btn4x"));
+        QWidget* four = main.openToolWindow(ToolWindow::FourStar);
         QVERIFY(qobject_cast<FourStarMakerWindow*>(four));
         QCOMPARE(four->windowTitle(), QString("青岚四星做号"));
     }

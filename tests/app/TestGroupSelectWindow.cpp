@@ -217,7 +217,7 @@ private slots:
         app.services->currentUser = QStringLiteral("demo");
         MainWindow main(*app.services);
         main.show();
-        QWidget* window = main.openToolWindow(QStringLiteral("btnhx"));
+        QWidget* window = main.openToolWindow(ToolWindow::GroupSelect);
         QVERIFY(qobject_cast<GroupSelectMakerWindow*>(window));
         QCOMPARE(window->windowTitle(), QString("青岚组选做号"));
     }

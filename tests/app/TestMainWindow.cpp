@@ -97,7 +97,7 @@ private slots:
         app.setClocks(At(2016, 12, 1, 9, 59, 50));
         auto window = OpenMainWindow(app, true);
         auto* countdown = Find<QLabel>(window.get(), "countdownLabel");
-        QWidget* firstButton = Find<QWidget>(window.get(), "btn2x");
+        QWidget* firstButton = Find<QWidget>(window.get(), ToolWindowControl(ToolWindow::TwoStar));
         window->tickDrawClock();
         QCOMPARE(countdown->text(), QString("第161201024期:00:00:10"));
         QTest::qWait(0);

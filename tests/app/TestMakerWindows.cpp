@@ -728,10 +728,10 @@ private slots:
         app.services->currentUser = QStringLiteral("demo");
         MainWindow main(*app.services);
         main.show();
-        QWidget* two = main.openToolWindow(QStringLiteral("btn2x"));
+        QWidget* two = main.openToolWindow(ToolWindow::TwoStar);
         QVERIFY(qobject_cast<TwoStarMakerWindow*>(two));
         QCOMPARE(two->windowTitle(), QString("青岚二星做号"));
-        QVERIFY(qobject_cast<ThreeStarMakerWindow*>(main.openToolWindow(QStringLiteral("btn3x"))));
+        QVERIFY(qobject_cast<ThreeStarMakerWindow*>(main.openToolWindow(ToolWindow::ThreeStar)));
     }
 };
 

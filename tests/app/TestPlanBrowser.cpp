@@ -706,7 +706,7 @@ private slots:
             QVERIFY(extract->isEnabled());
             extract->trigger();
         }
-        auto* intersection = qobject_cast<IntersectionWindow*>(window->toolWindow(QStringLiteral("btnjj")));
+        auto* intersection = qobject_cast<IntersectionWindow*>(window->toolWindow(ToolWindow::Intersection));
         QVERIFY(intersection);
         QCOMPARE(intersection->setEdit(0)->toPlainText(), QString("01 02 03"));
         QCOMPARE(intersection->setEdit(1)->toPlainText(), QString("03 04"));

@@ -133,10 +133,10 @@ private slots:
         app.services->currentUser = QStringLiteral("demo");
         MainWindow main(*app.services);
         main.show();
-        auto* link = Find<QLabel>(&main, "schemesLink");
+        auto* link = Find<QLabel>(&main, ToolWindowControl(ToolWindow::Schemes));
         QVERIFY(link->isEnabled());
         ActivateLink(link);
-        QPointer<QWidget> window = main.toolWindow(QStringLiteral("schemesLink"));
+        QPointer<QWidget> window = main.toolWindow(ToolWindow::Schemes);
         QVERIFY(window);
         QCOMPARE(window->objectName(), QString("SchemesWindow"));
         QVERIFY(window->isVisible());

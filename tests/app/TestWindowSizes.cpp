@@ -131,17 +131,17 @@ private slots:
         main.show();
         VerifyFits(&main);
         VerifyComboBoxesNamed(&main);
-        const QStringList names = main.toolWindowNames();
-        QVERIFY(names.size() >= 9);
-        for (const auto& name : names) {
-            QWidget* window = main.openToolWindow(name);
-            QVERIFY2(window, qPrintable(name));
+        const QList<ToolWindow> tools = main.registeredToolWindows();
+        QVERIFY(tools.size() >= 9);
+        for (const ToolWindow tool : tools) {
+            QWidget* window = main.openToolWindow(tool);
+            QVERIFY2(window, qPrintable(ToolWindowControl(tool)));
             VerifyFits(window);
             VerifyComboBoxesNamed(window);
             if (QTest::currentTestFailed())
                 return;
             window->close();
-            QTRY_VERIFY(!main.toolWindow(name));
+            QTRY_VERIFY(!main.toolWindow(tool));
         }
     }
 

@@ -45,13 +45,14 @@ const QString kRiskNotice = QStringLiteral("本软件所有计划仅供参考。
 
 struct ToolButton
 {
-    const char* objectName;
+    ToolWindow window;
     const char* text;
 };
 // The seven tool windows, in the order of their picture buttons.
 constexpr ToolButton kToolButtons[] = {
-    {"btn2x", "二星"}, {"btn3x", "三星"}, {"btn4x", "四星"}, {"btn5x", "五星"},
-    {"btnhx", "组选"}, {"btnjj", "交集"}, {"btnfx", "分析"},
+    {ToolWindow::TwoStar, "二星"},     {ToolWindow::ThreeStar, "三星"},    {ToolWindow::FourStar, "四星"},
+    {ToolWindow::FiveStar, "五星"},    {ToolWindow::GroupSelect, "组选"}, {ToolWindow::Intersection, "交集"},
+    {ToolWindow::DrawStatistics, "分析"},
 };
 
 QLabel* Colored(const QString& text, const QColor& colour, const QString& objectName, QWidget* parent)
@@ -140,7 +141,7 @@ QWidget* MainWindow::buildHeader()
 
     for (const auto& tool : kToolButtons) {
         auto* button = new QPushButton(QString::fromUtf8(tool.text), header);
-        button->setObjectName(QString::fromLatin1(tool.objectName));
+        button->setObjectName(ToolWindowControl(tool.window));
         button->setMinimumSize(64, 48);
         button->setStyleSheet(QStringLiteral("QPushButton { background: rgb(255, 236, 200); border: 1px solid rgb(246, 157, 31); "
                                              "border-radius: 4px; color: rgb(3, 11, 52); font-weight: bold; }"
@@ -195,10 +196,10 @@ QWidget* MainWindow::buildContentArea()
     SetLinkEnabled(m_convertLink, false);
     under->addWidget(m_convertLink);
     m_pane = new ContentPane(m_contentPane, m_betCountLabel, this);
-    auto* verify = MakeLink(QStringLiteral("通用号码验证工具"), Qt::blue, QStringLiteral("verifyLink"), area);
+    auto* verify = MakeLink(QStringLiteral("通用号码验证工具"), Qt::blue, ToolWindowControl(ToolWindow::Verification), area);
     Unavailable(verify);
     under->addWidget(verify);
-    auto* schemes = MakeLink(QStringLiteral("配置计划"), Qt::blue, QStringLiteral("schemesLink"), area);
+    auto* schemes = MakeLink(QStringLiteral("配置计划"), Qt::blue, ToolWindowControl(ToolWindow::Schemes), area);
     Unavailable(schemes);
     under->addWidget(schemes);
     layout->addLayout(under);
@@ -426,25 +427,25 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return FramelessWindow::eventFilter(watched, event);
 }
 
-void MainWindow::registerToolWindow(const QString& controlName, ToolWindowFactory factory, bool minimiseMain)
+void MainWindow::registerToolWindow(ToolWindow window, ToolWindowFactory factory, bool minimiseMain)
 {
-    m_toolWindows[controlName] = ToolWindowEntry{std::move(factory), minimiseMain, {}};
-    auto* control = findChild<QWidget*>(controlName);
+    m_toolWindows[window] = ToolWindowEntry{std::move(factory), minimiseMain, {}};
+    auto* control = findChild<QWidget*>(ToolWindowControl(window));
     if (!control)
         return;
     control->setToolTip(QString());
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setEnabled(true);
-        connect(button, &QAbstractButton::clicked, this, [this, controlName] { openToolWindow(controlName); });
+        connect(button, &QAbstractButton::clicked, this, [this, window] { openToolWindow(window); });
     } else if (auto* link = qobject_cast<QLabel*>(control)) {
         SetLinkEnabled(link, true);
-        connect(link, &QLabel::linkActivated, this, [this, controlName] { openToolWindow(controlName); });
+        connect(link, &QLabel::linkActivated, this, [this, window] { openToolWindow(window); });
     }
 }
 
-QWidget* MainWindow::openToolWindow(const QString& controlName)
+QWidget* MainWindow::openToolWindow(ToolWindow window)
 {
-    const auto found = m_toolWindows.find(controlName);
+    const auto found = m_toolWindows.find(window);
     if (found == m_toolWindows.end())
         return nullptr;
     ToolWindowEntry& entry = found->second;
@@ -470,18 +471,18 @@ QWidget* MainWindow::openToolWindow(const QString& controlName)
     return entry.window;
 }
 
-QWidget* MainWindow::toolWindow(const QString& controlName) const
+QWidget* MainWindow::toolWindow(ToolWindow window) const
 {
-    const auto found = m_toolWindows.find(controlName);
+    const auto found = m_toolWindows.find(window);
     return found == m_toolWindows.end() ? nullptr : found->second.window.data();
 }
 
-QStringList MainWindow::toolWindowNames() const
+QList<ToolWindow> MainWindow::registeredToolWindows() const
 {
-    QStringList names;
-    for (const auto& [name, entry] : m_toolWindows)
-        names.append(name);
-    return names;
+    QList<ToolWindow> windows;
+    for (const auto& [window, entry] : m_toolWindows)
+        windows.append(window);
+    return windows;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ToolWindows.h"
 #include "draws/LatestDraw.h"
 #include "shell/AppServices.h"
 #include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
 
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 
@@ -56,11 +58,11 @@ public:
     // on first use, raised when it is open already. With minimiseMain the main window minimises
     // while it is open and comes back to its normal state when it closes.
     using ToolWindowFactory = std::function<QWidget*()>;
-    void registerToolWindow(const QString& controlName, ToolWindowFactory factory, bool minimiseMain);
-    QWidget* openToolWindow(const QString& controlName);
-    QWidget* toolWindow(const QString& controlName) const;
-    // The controls that open a tool window, in name order.
-    QStringList toolWindowNames() const;
+    void registerToolWindow(ToolWindow window, ToolWindowFactory factory, bool minimiseMain);
+    QWidget* openToolWindow(ToolWindow window);
+    QWidget* toolWindow(ToolWindow window) const;
+    // The tool windows registered, in the order of ToolWindow.
+    QList<ToolWindow> registeredToolWindows() const;
 
     PlanBrowser& planBrowser() const { return *m_browser; }
     TextContextMenu& textMenu() const { return *m_textMenu; }
@@ -105,7 +107,7 @@ private:
     };
 
     AppServices& m_services;
-    std::map<QString, ToolWindowEntry> m_toolWindows;
+    std::map<ToolWindow, ToolWindowEntry> m_toolWindows;
     DrawTracker m_tracker;
     QTimer m_clockTimer;
     bool m_latestDrawPending = false;
