@@ -550,7 +550,7 @@ private slots:
         window.activateWindow();
         QVERIFY(Find<QTableWidget>(&window, "recentGrid")->rowCount() > 0);
 
-        QWidget* first = Find<QWidget>(&window, "xh");
+        QWidget* first = Find<QWidget>(&window, "digitBaseTab");
         first->setFocus(Qt::TabFocusReason);
         QList<QWidget*> visited{first};
         for (int i = 0; i < 2000 && (i == 0 || window.focusWidget() != first); ++i) {
@@ -573,7 +573,7 @@ private slots:
             QWidget* parent = group ? Find<QWidget>(&window, group) : &window;
             return visited.indexOf(Find<QWidget>(parent, name));
         };
-        const QList<qsizetype> reading = {at(nullptr, "xh"),
+        const QList<qsizetype> reading = {at(nullptr, "digitBaseTab"),
                                     at("baseRow1", "9"),
                                     at(nullptr, "quickClear"),
                                     at("bankerDigits", "0"),
@@ -713,7 +713,7 @@ private slots:
     {
         AppFixture app;
         TwoStarMakerWindow window(*app.services);
-        Click(&window, "dd");
+        Click(&window, "typedBaseTab");
         Find<QPlainTextEdit>(&window, "typedBase")->setPlainText("\n34\n56\n");
         Toggle(&window, "sums", "x07");
         Click(&window, "generateButton");

@@ -34,8 +34,8 @@ const char* const kQuickNames[] = {"Big", "Small", "Odd", "Even", "Edge", "Middl
 
 BaseNumberPanel::BaseNumberPanel(const QStringList& rowLabels, QWidget* parent)
     : QGroupBox(QStringLiteral(" 基本号 "), parent),
-      m_digitTab(MakeButton(QStringLiteral("选号"), QStringLiteral("xh"))),
-      m_typedTab(MakeButton(QStringLiteral("单式"), QStringLiteral("dd"))), m_stack(new QStackedWidget(this)),
+      m_digitTab(MakeButton(QStringLiteral("选号"), QStringLiteral("digitBaseTab"))),
+      m_typedTab(MakeButton(QStringLiteral("单式"), QStringLiteral("typedBaseTab"))), m_stack(new QStackedWidget(this)),
       m_typed(MakeTextBox(QStringLiteral("typedBase"), QStringLiteral("单式号码")))
 {
     setObjectName(QStringLiteral("baseGroup"));

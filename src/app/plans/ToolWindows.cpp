@@ -16,13 +16,13 @@ namespace qinglan::app {
 QString ToolWindowControl(ToolWindow window)
 {
     switch (window) {
-    case ToolWindow::TwoStar: return QStringLiteral("btn2x");
-    case ToolWindow::ThreeStar: return QStringLiteral("btn3x");
-    case ToolWindow::FourStar: return QStringLiteral("btn4x");
-    case ToolWindow::FiveStar: return QStringLiteral("btn5x");
-    case ToolWindow::GroupSelect: return QStringLiteral("btnhx");
-    case ToolWindow::Intersection: return QStringLiteral("btnjj");
-    case ToolWindow::DrawStatistics: return QStringLiteral("btnfx");
+    case ToolWindow::TwoStar: return QStringLiteral("twoStarButton");
+    case ToolWindow::ThreeStar: return QStringLiteral("threeStarButton");
+    case ToolWindow::FourStar: return QStringLiteral("fourStarButton");
+    case ToolWindow::FiveStar: return QStringLiteral("fiveStarButton");
+    case ToolWindow::GroupSelect: return QStringLiteral("groupSelectButton");
+    case ToolWindow::Intersection: return QStringLiteral("intersectionButton");
+    case ToolWindow::DrawStatistics: return QStringLiteral("drawStatisticsButton");
     case ToolWindow::Verification: return QStringLiteral("verifyLink");
     case ToolWindow::Schemes: return QStringLiteral("schemesLink");
     }
