@@ -72,8 +72,8 @@ private slots:
         Toggle(&window, "parities", "jojojojo");
         Toggle(&window, "edges", "zhongzhongzhongzhong");
         Toggle(&window, "bankerDigits", "9");
-        Toggle(&window, "bankerCounts", "zc0");
-        Toggle(&window, "bankerCounts", "zc1");
+        Toggle(&window, "bankerCounts", "bankerCount0");
+        Toggle(&window, "bankerCounts", "bankerCount1");
         Click(&window, "generateButton");
 
         makers::FourStarSettings settings;
@@ -95,8 +95,8 @@ private slots:
         QCOMPARE(Find<QLabel>(&window, "killSummary")->text(), q(makers::KillSummary(expected->kills)));
 
         // A stopped generation keeps the previous result.
-        Toggle(&window, "bankerCounts", "zc0");
-        Toggle(&window, "bankerCounts", "zc1");
+        Toggle(&window, "bankerCounts", "bankerCount0");
+        Toggle(&window, "bankerCounts", "bankerCount1");
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("您选择了胆码,但没有选择中出胆数。"));
         QCOMPARE(BoxText(&window, "resultBox"), q(expected->result));

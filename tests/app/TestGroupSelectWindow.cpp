@@ -41,10 +41,10 @@ private slots:
         window.show();
         Toggle(&window, "baseDigits", "9");
         Toggle(&window, "bankerDigits", "0");
-        Toggle(&window, "bankerCounts", "zc0");
+        Toggle(&window, "bankerCounts", "bankerCount0");
         Find<QPlainTextEdit>(&window, "bankerGroups")->setPlainText("13579  02468");
-        Toggle(&window, "groupCounts", "dz1");
-        Toggle(&window, "groupCounts", "dz2");
+        Toggle(&window, "groupCounts", "groupCount1");
+        Toggle(&window, "groupCounts", "groupCount2");
         Toggle(&window, "sums", "x06");
         Toggle(&window, "sums", "x07");
         Toggle(&window, "spans", "x03");
@@ -90,7 +90,7 @@ private slots:
             Toggle(&window, "kinds", "zhushan");
             Toggle(&window, "spans", "x05");
             Click(&window, "groupBig");
-            Toggle(&window, "groupCounts", "dz1");
+            Toggle(&window, "groupCounts", "groupCount1");
             Click(&window, "generateButton");
             first = BoxText(&window, "resultBox");
             QVERIFY(!first.isEmpty());

@@ -115,8 +115,8 @@ private slots:
         Toggle(&window, "sizes", "dada");
         Toggle(&window, "parities", "jiji");
         Toggle(&window, "bankerDigits", "9");
-        Toggle(&window, "bankerCounts", "zc0");
-        Toggle(&window, "bankerCounts", "zc1");
+        Toggle(&window, "bankerCounts", "bankerCount0");
+        Toggle(&window, "bankerCounts", "bankerCount1");
         Click(&window, "generateButton");
 
         makers::TwoStarSettings settings;
@@ -134,8 +134,8 @@ private slots:
 
         // A stopped generation keeps the previous result.
         const QString before = BoxText(&window, "resultBox");
-        Toggle(&window, "bankerCounts", "zc0");
-        Toggle(&window, "bankerCounts", "zc1");
+        Toggle(&window, "bankerCounts", "bankerCount0");
+        Toggle(&window, "bankerCounts", "bankerCount1");
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("您选择了胆码,但没有选择中出胆数。"));
         QCOMPARE(app.messages.last().title, QString("提示"));
@@ -174,10 +174,10 @@ private slots:
         Click(&window, "groupSmall");
         Click(&window, "groupBig");
         QCOMPARE(Find<QPlainTextEdit>(&window, "bankerGroups")->toPlainText(), QString("56789 01234"));
-        Toggle(&window, "groupCounts", "dz2");
+        Toggle(&window, "groupCounts", "groupCount2");
         Click(&window, "groupsClear");
         QVERIFY(Find<QPlainTextEdit>(&window, "bankerGroups")->toPlainText().isEmpty());
-        QVERIFY(!IsOn(&window, "groupCounts", "dz2"));
+        QVERIFY(!IsOn(&window, "groupCounts", "groupCount2"));
     }
 
     // Saved, reopened, loaded: the same result; the tool reads the same file the same way.
@@ -579,7 +579,7 @@ private slots:
                                     at("bankerDigits", "0"),
                                     at(nullptr, "countMode"),
                                     at(nullptr, "bankerGroups"),
-                                    at("groupCounts", "dz8"),
+                                    at("groupCounts", "groupCount8"),
                                     at(nullptr, "junkCompound"),
                                     at("junkOnes", "9"),
                                     at("sums", "x00"),

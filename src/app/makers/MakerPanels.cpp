@@ -142,12 +142,12 @@ BankerPanels::BankerPanels(int width, QWidget* parent)
       m_digits(new ToggleGroup(QStringLiteral("胆码："), DigitToggles(QStringLiteral("胆码")), 10,
                                QStringLiteral("bankerDigits"))),
       m_counts(new ToggleGroup(QStringLiteral("中出："),
-                               CountToggles(QStringLiteral("zc"), 0, width, QStringLiteral("中出胆数")),
+                               CountToggles(QStringLiteral("bankerCount"), 0, width, QStringLiteral("中出胆数")),
                                width + 1, QStringLiteral("bankerCounts"))),
       m_countMode(new QComboBox),
       m_groups(MakeTextBox(QStringLiteral("bankerGroups"), QStringLiteral("胆组"))),
       m_groupCounts(new ToggleGroup(QStringLiteral("中出："),
-                                    CountToggles(QStringLiteral("dz"), 1, 8, QStringLiteral("中出胆组数")), 8,
+                                    CountToggles(QStringLiteral("groupCount"), 1, 8, QStringLiteral("中出胆组数")), 8,
                                     QStringLiteral("groupCounts")))
 {
     m_countMode->setObjectName(QStringLiteral("countMode"));
