@@ -23,8 +23,9 @@ enum class ToolWindow
 
 // Every entry of ToolWindow, in its order.
 inline constexpr ToolWindow kToolWindows[] = {
-    ToolWindow::TwoStar,      ToolWindow::ThreeStar,      ToolWindow::FourStar,     ToolWindow::FiveStar, ToolWindow::GroupSelect,
-    ToolWindow::Intersection, ToolWindow::DrawStatistics, ToolWindow::Verification, ToolWindow::Schemes,
+    ToolWindow::TwoStar,        ToolWindow::ThreeStar,    ToolWindow::FourStar,
+    ToolWindow::FiveStar,       ToolWindow::GroupSelect,  ToolWindow::Intersection,
+    ToolWindow::DrawStatistics, ToolWindow::Verification, ToolWindow::Schemes,
 };
 
 // The object name of the main window's button or link that opens the window.
