@@ -1,6 +1,6 @@
 #include "FiveStarDb.h"
 #include "makers/FiveStarMaker.h"
-#include "makers/Frm5Xing.h"
+#include "makers/FiveStarMakerWindow.h"
 #include "shell/AppServices.h"
 #include "shell/Clock.h"
 #include "shell/MessageSink.h"
@@ -89,7 +89,7 @@ void BM_FiveStarShowResult(benchmark::State& state)
     app::MemorySecretStore secrets;
     app::AppServices services(settings, messages, clock, secrets);
     services.dataDir = QStringLiteral(QINGLAN_BENCH_DATA_DIR);
-    app::Frm5Xing window(services);
+    app::FiveStarMakerWindow window(services);
     window.show();
     const std::string result = MakeFiveStar(FiveStarSettings{}, &Table()).value().result;
     for (auto _ : state) {
@@ -113,7 +113,7 @@ void BM_FiveStarWindowGenerate(benchmark::State& state)
     app::MemorySecretStore secrets;
     app::AppServices services(settings, messages, clock, secrets);
     services.dataDir = QStringLiteral(QINGLAN_BENCH_DATA_DIR);
-    app::Frm5Xing window(services);
+    app::FiveStarMakerWindow window(services);
     window.show();
     auto* button = window.findChild<QAbstractButton*>(QStringLiteral("generateButton"));
     auto* count = window.findChild<QLabel*>(QStringLiteral("resultCount"));

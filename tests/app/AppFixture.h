@@ -2,7 +2,7 @@
 
 #include "PlanService.h"
 #include "makers/MakerPanels.h"
-#include "plans/FrmMain.h"
+#include "plans/MainWindow.h"
 #include "shell/AppServices.h"
 
 #include <QAbstractButton>
@@ -103,6 +103,12 @@ T* Find(QWidget* window, const char* name)
     return child;
 }
 
+template <class T>
+T* Find(QWidget* window, const QString& name)
+{
+    return Find<T>(window, qPrintable(name));
+}
+
 // Clicks a rich-text link label.
 inline void ActivateLink(QObject* label)
 {
@@ -161,10 +167,10 @@ inline QString ShownToolTip()
 }
 
 // The main window of the signed-in demo user, shown; with background, its start-up loading done.
-inline std::unique_ptr<qinglan::app::FrmMain> OpenMainWindow(AppFixture& app, bool background = false)
+inline std::unique_ptr<qinglan::app::MainWindow> OpenMainWindow(AppFixture& app, bool background = false)
 {
     app.services->currentUser = QStringLiteral("demo");
-    auto window = std::make_unique<qinglan::app::FrmMain>(*app.services);
+    auto window = std::make_unique<qinglan::app::MainWindow>(*app.services);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qFatal("the main window was not shown");

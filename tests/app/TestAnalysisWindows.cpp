@@ -2,13 +2,13 @@
 #include "HistoryFixture.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
-#include "draws/FrmKaiJiangHao.h"
+#include "draws/DrawStatisticsWindow.h"
 #include "draws/StatisticsGrid.h"
-#include "makers/FrmCheckHaoMa.h"
-#include "makers/FrmJiaoJi.h"
+#include "lists/VerificationWindow.h"
+#include "lists/IntersectionWindow.h"
 #include "makers/Intersection.h"
 #include "makers/Verification.h"
-#include "plans/FrmMain.h"
+#include "plans/MainWindow.h"
 #include "shell/ToggleButton.h"
 
 #include <QBarSet>
@@ -42,7 +42,7 @@ private slots:
     void intersectionWindowAgreesWithTheTool()
     {
         AppFixture app;
-        FrmJiaoJi window(*app.services);
+        IntersectionWindow window(*app.services);
         window.show();
         QCOMPARE(window.windowTitle(), QString("青岚交集容错"));
 
@@ -92,7 +92,7 @@ private slots:
         AppFixture app;
         const auto history = MakeHistory(1200, 7);
         StoreHistory(*app.services->configDb, history);
-        FrmCheckHaoMa window(*app.services);
+        VerificationWindow window(*app.services);
         window.show();
         QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(Find<QLabel>(&window, "betsCountLabel")->text(), QString("待验证号码：10 注"));
         Click(&window, "bai"); // 十 个 remain
         Find<QComboBox>(&window, "periodsBox")->setCurrentText("1000期");
-        QSignalSpy finished(&window, &FrmCheckHaoMa::verificationFinished);
+        QSignalSpy finished(&window, &VerificationWindow::verificationFinished);
         Click(&window, "verifyButton");
         QVERIFY(finished.wait(10000) || finished.count() == 1);
         const QString report = Find<QPlainTextEdit>(&window, "resultEdit")->toPlainText();
@@ -124,10 +124,10 @@ private slots:
     void verificationOfAnEmptyHistory()
     {
         AppFixture app;
-        FrmCheckHaoMa window(*app.services);
+        VerificationWindow window(*app.services);
         window.show();
         Find<QPlainTextEdit>(&window, "betsEdit")->setPlainText("123");
-        QSignalSpy finished(&window, &FrmCheckHaoMa::verificationFinished);
+        QSignalSpy finished(&window, &VerificationWindow::verificationFinished);
         Click(&window, "verifyButton");
         QVERIFY(finished.wait(10000) || finished.count() == 1);
         QCOMPARE(app.messages.last().text, q(kEmptyHistoryMessage));
@@ -140,7 +140,7 @@ private slots:
         AppFixture app;
         const auto history = MakeHistory(240, 3);
         StoreHistory(*app.services->configDb, history);
-        FrmKaiJiangHao window(*app.services);
+        DrawStatisticsWindow window(*app.services);
         window.show();
         const auto& model = window.table();
 
@@ -185,16 +185,16 @@ private slots:
     void mainWindowOpensTheTools()
     {
         AppFixture app;
-        FrmMain main(*app.services);
+        MainWindow main(*app.services);
         main.show();
-        QVERIFY(qobject_cast<FrmJiaoJi*>(main.openToolWindow("btnjj")));
+        QVERIFY(qobject_cast<IntersectionWindow*>(main.openToolWindow(ToolWindow::Intersection)));
         QVERIFY(main.isMinimized());
-        main.toolWindow("btnjj")->close();
+        main.toolWindow(ToolWindow::Intersection)->close();
         QTRY_VERIFY(!main.isMinimized());
-        QVERIFY(qobject_cast<FrmKaiJiangHao*>(main.openToolWindow("btnfx")));
-        main.toolWindow("btnfx")->close();
+        QVERIFY(qobject_cast<DrawStatisticsWindow*>(main.openToolWindow(ToolWindow::DrawStatistics)));
+        main.toolWindow(ToolWindow::DrawStatistics)->close();
         QTRY_VERIFY(!main.isMinimized());
-        QVERIFY(qobject_cast<FrmCheckHaoMa*>(main.openToolWindow("verifyLink")));
+        QVERIFY(qobject_cast<VerificationWindow*>(main.openToolWindow(ToolWindow::Verification)));
         QVERIFY(!main.isMinimized());
     }
 };

@@ -5,11 +5,11 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "backtest/Backtest.h"
-#include "backtest/FrmBacktest.h"
+#include "backtest/BacktestWindow.h"
 #include "backtest/ProfitChart.h"
-#include "makers/Frm3Xing.h"
-#include "makers/Frm5Xing.h"
-#include "makers/Frm6ZhuXuan.h"
+#include "makers/ThreeStarMakerWindow.h"
+#include "makers/FiveStarMakerWindow.h"
+#include "makers/GroupSelectMakerWindow.h"
 #include "makers/MakerSettingsJson.h"
 
 #include <QDoubleSpinBox>
@@ -57,19 +57,19 @@ void CopyFiveStarTable(AppFixture& app)
 }
 
 // The back-test window the maker's "回测…" opened.
-FrmBacktest* OpenBacktest(QWidget* maker)
+BacktestWindow* OpenBacktest(QWidget* maker)
 {
     Click(maker, "backtestButton");
-    auto* window = maker->findChild<FrmBacktest*>();
+    auto* window = maker->findChild<BacktestWindow*>();
     if (window == nullptr || !QTest::qWaitForWindowExposed(window))
         qFatal("the back-test window did not open");
     return window;
 }
 
 // Starts the run and waits for its end.
-bool RunToEnd(FrmBacktest* window, int timeoutMs = 30000)
+bool RunToEnd(BacktestWindow* window, int timeoutMs = 30000)
 {
-    QSignalSpy finished(window, &FrmBacktest::backtestFinished);
+    QSignalSpy finished(window, &BacktestWindow::backtestFinished);
     Click(window, "startButton");
     return finished.wait(timeoutMs) || finished.size() == 1;
 }
@@ -109,11 +109,11 @@ private slots:
     {
         AppFixture app;
         StoreHandMadeHistory(app);
-        Frm3Xing maker(*app.services);
+        ThreeStarMakerWindow maker(*app.services);
         maker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&maker));
         Toggle(&maker, "sums", "x13");
-        FrmBacktest* window = OpenBacktest(&maker);
+        BacktestWindow* window = OpenBacktest(&maker);
         QCOMPARE(window->kind(), backtest::MakerKind::ThreeStar);
         Find<QSpinBox>(window, "periodsBox")->setValue(5);
         QVERIFY(RunToEnd(window));
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QString, summaryLine);
         AppFixture app;
         StoreHandMadeHistory(app);
-        FrmBacktest window(*app.services, backtest::MakerKind::ThreeStar);
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setSettingsJson(R"({"sums": [13], "refill": {"recent": {"periods": 2}}})");
         window.show();
@@ -192,7 +192,7 @@ private slots:
     {
         AppFixture app;
         StoreHandMadeHistory(app);
-        Frm3Xing maker(*app.services);
+        ThreeStarMakerWindow maker(*app.services);
         maker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&maker));
         Toggle(&maker, "sums", "x13");
@@ -200,7 +200,7 @@ private slots:
         periods->selectAll();
         QTest::keyClicks(periods, "2");
         Click(&maker, "recentOk");
-        FrmBacktest* window = OpenBacktest(&maker);
+        BacktestWindow* window = OpenBacktest(&maker);
         Find<QSpinBox>(window, "periodsBox")->setValue(5);
         QVERIFY(RunToEnd(window));
         QCOMPARE(LabelText(window, "summaryLabel").split('\n').value(1),
@@ -214,7 +214,7 @@ private slots:
     {
         AppFixture app;
         StoreHistory(*app.services->configDb, MakeHistory(400, 7));
-        Frm3Xing maker(*app.services);
+        ThreeStarMakerWindow maker(*app.services);
         maker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&maker));
         Toggle(&maker, "sums", "x13");
@@ -227,7 +227,7 @@ private slots:
         Click(&maker, "savePresetButton");
         QVERIFY(QFile::exists(file));
 
-        FrmBacktest* window = OpenBacktest(&maker);
+        BacktestWindow* window = OpenBacktest(&maker);
         Find<QSpinBox>(window, "periodsBox")->setValue(300);
         Find<QSpinBox>(window, "multipleBox")->setValue(2);
         QVERIFY(RunToEnd(window));
@@ -253,7 +253,7 @@ private slots:
         AppFixture app;
         StoreHandMadeHistory(app);
         const char* json = R"({"sums": [13], "recent": "223 645", "refill": {"recent": {"periods": 2, "positions": "345"}}})";
-        FrmBacktest window(*app.services, backtest::MakerKind::ThreeStar);
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setSettingsJson(json);
         window.show();
@@ -294,7 +294,7 @@ private slots:
     void boxesHoldTheCaps()
     {
         AppFixture app;
-        FrmBacktest window(*app.services, backtest::MakerKind::GroupSelect);
+        BacktestWindow window(*app.services, backtest::MakerKind::GroupSelect);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(Find<QSpinBox>(&window, "periodsBox")->maximum(), backtest::kMostPeriods);
         QCOMPARE(Find<QDoubleSpinBox>(&window, "costBox")->maximum(), backtest::kMostCost);
@@ -311,24 +311,24 @@ private slots:
     void oneWindowPerMaker()
     {
         AppFixture app;
-        Frm6ZhuXuan maker(*app.services);
+        GroupSelectMakerWindow maker(*app.services);
         maker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&maker));
-        FrmBacktest* first = OpenBacktest(&maker);
+        BacktestWindow* first = OpenBacktest(&maker);
         QCOMPARE(first->kind(), backtest::MakerKind::GroupSelect);
         const std::string before = first->settingsJson();
         Toggle(&maker, "sums", "x07");
         first->hide();
-        FrmBacktest* second = OpenBacktest(&maker);
+        BacktestWindow* second = OpenBacktest(&maker);
         QCOMPARE(second, first);
-        QCOMPARE(maker.findChildren<FrmBacktest*>().size(), 1);
+        QCOMPARE(maker.findChildren<BacktestWindow*>().size(), 1);
         QVERIFY(second->isVisible());
         QVERIFY(second->settingsJson() != before);
         const auto settings = makers::GroupSelectSettingsFromJson(second->settingsJson());
         QVERIFY(settings.ok());
         QCOMPARE(settings->sums, std::set<int>{7});
         // Closed, it is opened anew.
-        QPointer<FrmBacktest> closed(second);
+        QPointer<BacktestWindow> closed(second);
         second->close();
         QTRY_VERIFY(closed.isNull());
         QVERIFY(OpenBacktest(&maker) != nullptr);
@@ -346,7 +346,7 @@ private slots:
         QFETCH(QString, kind);
         AppFixture app;
         const auto makerKind = *backtest::MakerKindFromName(s(kind));
-        FrmBacktest window(*app.services, makerKind);
+        BacktestWindow window(*app.services, makerKind);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         const auto expected = backtest::DefaultRequest(makerKind);
         const auto shown = window.request();
@@ -365,7 +365,7 @@ private slots:
     {
         AppFixture app;
         {
-            FrmBacktest window(*app.services, backtest::MakerKind::GroupSelect);
+            BacktestWindow window(*app.services, backtest::MakerKind::GroupSelect);
             window.setAttribute(Qt::WA_DeleteOnClose, false);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(ini.value("Periods").toInt(), 300);
         QCOMPARE(ini.value("Refill").toBool(), false);
 
-        FrmBacktest again(*app.services, backtest::MakerKind::GroupSelect);
+        BacktestWindow again(*app.services, backtest::MakerKind::GroupSelect);
         again.setAttribute(Qt::WA_DeleteOnClose, false);
         const auto shown = again.request();
         QCOMPARE(q(shown.positions.text()), QString("234"));
@@ -396,7 +396,7 @@ private slots:
         QCOMPARE(shown.prize, 300.0);
         QCOMPARE(shown.groupSixPrize, 150.0);
         // Positions and prize are each maker's own.
-        FrmBacktest three(*app.services, backtest::MakerKind::ThreeStar);
+        BacktestWindow three(*app.services, backtest::MakerKind::ThreeStar);
         three.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(q(three.request().positions.text()), QString("345"));
         QCOMPARE(three.request().prize, 1000.0);
@@ -406,7 +406,7 @@ private slots:
     void problemsAreMessages()
     {
         AppFixture app;
-        FrmBacktest window(*app.services, backtest::MakerKind::ThreeStar);
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setSettingsJson("{}");
         window.show();
@@ -440,7 +440,7 @@ private slots:
     {
         AppFixture app;
         StoreHandMadeHistory(app);
-        FrmBacktest window(*app.services, backtest::MakerKind::ThreeStar);
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setSettingsJson(R"({"sums": [13]})");
         window.show();
@@ -467,7 +467,7 @@ private slots:
         AppFixture app;
         CopyFiveStarTable(app);
         StoreHistory(*app.services->configDb, MakeHistory(5100, 3));
-        FrmBacktest window(*app.services, backtest::MakerKind::FiveStar);
+        BacktestWindow window(*app.services, backtest::MakerKind::FiveStar);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setSettingsJson(kFiveStar);
         window.show();
@@ -476,7 +476,7 @@ private slots:
         auto* progress = Find<QProgressBar>(&window, "progressBar");
         auto* cancel = Find<QPushButton>(&window, "cancelButton");
         QCOMPARE(cancel->text(), QString("取消回测"));
-        QSignalSpy finished(&window, &FrmBacktest::backtestFinished);
+        QSignalSpy finished(&window, &BacktestWindow::backtestFinished);
         // The start reads the 5000 periods' history; the window answers all the while.
         EventLoopPause pause;
         pause.start();
@@ -517,7 +517,7 @@ private slots:
         CopyFiveStarTable(app);
         StoreHistory(*app.services->configDb, MakeHistory(1100, 4));
         // The table is read once per program run; the first run reads it on the worker too.
-        FrmBacktest window(*app.services, backtest::MakerKind::FiveStar);
+        BacktestWindow window(*app.services, backtest::MakerKind::FiveStar);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setSettingsJson(kFiveStar);
         window.show();

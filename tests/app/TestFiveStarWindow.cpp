@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 #include "TestPaths.h"
 #include "ToolRun.h"
-#include "draws/FrmLiShi.h"
-#include "makers/Frm5Xing.h"
+#include "draws/PairHistoryWindow.h"
+#include "makers/FiveStarMakerWindow.h"
 #include "makers/MakerSettingsJson.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ private slots:
     void noFilterGivesEveryNumberOffTheInterfaceThread()
     {
         FiveStarApp fixture;
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         window.show();
         Click(&window, "generateButton");
         QCOMPARE(Count(&window), QStringLiteral("正在做号..."));
@@ -62,7 +62,7 @@ private slots:
     void agreesWithTheTool()
     {
         FiveStarApp fixture({"12345", "01112", "01111", "12345"});
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         window.show();
         Find<QLineEdit>(&window, "pairSumPeriods")->setText(QStringLiteral("3"));
         Click(&window, "pairSumsLoad");
@@ -101,7 +101,7 @@ private slots:
     void repeatTakesTheNewestRealDraw()
     {
         FiveStarApp fixture({"——", "12345", "99999"});
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         window.show();
         QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "repeatToggles"), "zhiluorima"),
                           Qt::LeftButton);
@@ -118,7 +118,7 @@ private slots:
     void repeatWithoutARealDrawIsRefused()
     {
         FiveStarApp fixture({"——"});
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         window.show();
         QTest::mouseClick(Find<QAbstractButton>(Find<QWidget>(&window, "repeatToggles"), "zhiluoyima"),
                           Qt::LeftButton);
@@ -132,7 +132,7 @@ private slots:
     void resultButtonsWaitForTheGeneration()
     {
         FiveStarApp fixture;
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         window.show();
         const char* readers[] = {"complementButton", "copyButton", "exportButton"};
         Click(&window, "generateButton");
@@ -148,7 +148,7 @@ private slots:
     void closingCancelsAndWritesNothing()
     {
         FiveStarApp fixture;
-        auto* window = new Frm5Xing(*fixture.app.services);
+        auto* window = new FiveStarMakerWindow(*fixture.app.services);
         window->setAttribute(Qt::WA_DeleteOnClose, false); // kept to read its result box after closing
         window->show();
         Find<QPlainTextEdit>(window, "resultBox")->setPlainText(QStringLiteral("12345"));
@@ -165,7 +165,7 @@ private slots:
     void periodBoxMustHoldANumber()
     {
         FiveStarApp fixture({"12345"});
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         Find<QPlainTextEdit>(&window, "recentBox")->setPlainText(QStringLiteral("54321"));
         Find<QLineEdit>(&window, "recentPeriods")->setText(QStringLiteral("5a"));
         Click(&window, "recentExtract");
@@ -180,12 +180,12 @@ private slots:
     void pickerButtonsOpenThePickerOnTheirBox()
     {
         FiveStarApp fixture({"12345"});
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         Find<QPlainTextEdit>(&window, "parityBox")->setPlainText(QStringLiteral("奇奇奇奇奇"));
         Click(&window, "parityPick");
         QWidget* picker = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QLatin1String("FrmSelect") && top->isVisible())
+            if (top->objectName() == QLatin1String("PatternPickerWindow") && top->isVisible())
                 picker = top;
         }
         QVERIFY(picker);
@@ -197,12 +197,12 @@ private slots:
     void pickerShowsThreeWholeColumns()
     {
         FiveStarApp fixture({"12345"});
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         window.show();
         Click(&window, "sizePick");
         QWidget* picker = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QLatin1String("FrmSelect") && top->isVisible())
+            if (top->objectName() == QLatin1String("PatternPickerWindow") && top->isVisible())
                 picker = top;
         }
         QVERIFY(picker);
@@ -232,10 +232,10 @@ private slots:
     void historyListsDrawsWithOmissions()
     {
         FiveStarApp fixture({"12345", "54321", "11111"});
-        Frm5Xing window(*fixture.app.services);
+        FiveStarMakerWindow window(*fixture.app.services);
         window.show();
         Click(&window, "pairSumsHistory");
-        FrmLiShi* history = window.historyWindow();
+        PairHistoryWindow* history = window.historyWindow();
         QVERIFY(history);
         auto* grid = history->grid();
         QCOMPARE(grid->rowCount(), 3);
@@ -254,8 +254,8 @@ private slots:
     void unknownShowTypeCloses()
     {
         FiveStarApp fixture({"12345"});
-        auto* history = new FrmLiShi(*fixture.app.services, 3);
-        QPointer<FrmLiShi> guard(history);
+        auto* history = new PairHistoryWindow(*fixture.app.services, 3);
+        QPointer<PairHistoryWindow> guard(history);
         history->setAttribute(Qt::WA_DeleteOnClose);
         history->show();
         QTRY_VERIFY(guard.isNull());

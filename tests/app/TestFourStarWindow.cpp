@@ -1,9 +1,9 @@
 #include "AppFixture.h"
 #include "TestSupport.h"
-#include "makers/Frm4Xing.h"
-#include "makers/FrmSelect.h"
+#include "makers/FourStarMakerWindow.h"
+#include "makers/PatternPickerWindow.h"
 #include "makers/RecentPatternPicker.h"
-#include "plans/FrmMain.h"
+#include "plans/MainWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,7 +19,7 @@ namespace {
 
 QStringList Ticked(QWidget* picker)
 {
-    return static_cast<FrmSelect*>(picker)->tickedPatterns();
+    return static_cast<PatternPickerWindow*>(picker)->tickedPatterns();
 }
 
 } // namespace
@@ -34,7 +34,7 @@ private slots:
     {
         AppFixture app;
         app.addDraws({"12345", "——", "92345", "67801"});
-        Frm4Xing window(*app.services);
+        FourStarMakerWindow window(*app.services);
         window.show();
         Click(&window, "generateButton");
         QCOMPARE(Find<QLabel>(&window, "resultCount")->text(), QString("共 10000 注"));
@@ -72,8 +72,8 @@ private slots:
         Toggle(&window, "parities", "jojojojo");
         Toggle(&window, "edges", "zhongzhongzhongzhong");
         Toggle(&window, "bankerDigits", "9");
-        Toggle(&window, "bankerCounts", "zc0");
-        Toggle(&window, "bankerCounts", "zc1");
+        Toggle(&window, "bankerCounts", "bankerCount0");
+        Toggle(&window, "bankerCounts", "bankerCount1");
         Click(&window, "generateButton");
 
         makers::FourStarSettings settings;
@@ -95,8 +95,8 @@ private slots:
         QCOMPARE(Find<QLabel>(&window, "killSummary")->text(), q(makers::KillSummary(expected->kills)));
 
         // A stopped generation keeps the previous result.
-        Toggle(&window, "bankerCounts", "zc0");
-        Toggle(&window, "bankerCounts", "zc1");
+        Toggle(&window, "bankerCounts", "bankerCount0");
+        Toggle(&window, "bankerCounts", "bankerCount1");
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("您选择了胆码,但没有选择中出胆数。"));
         QCOMPARE(BoxText(&window, "resultBox"), q(expected->result));
@@ -106,7 +106,7 @@ private slots:
     {
         AppFixture app;
         app.addDraws({"12345"});
-        Frm4Xing window(*app.services);
+        FourStarMakerWindow window(*app.services);
         window.show();
         window.activateWindow();
         Find<QPlainTextEdit>(&window, "roadBox")->setPlainText("0000");
@@ -131,7 +131,7 @@ private slots:
     void settingsComeBackFromTheControls()
     {
         AppFixture app;
-        Frm4Xing window(*app.services);
+        FourStarMakerWindow window(*app.services);
         makers::FourStarSettings settings;
         settings.rows = {"0123", "", "9", "56789"};
         settings.typed = std::make_optional<std::string>("1234,5678  0000");
@@ -158,10 +158,10 @@ private slots:
     {
         AppFixture app;
         app.services->currentUser = QStringLiteral("demo");
-        FrmMain main(*app.services);
+        MainWindow main(*app.services);
         main.show();
-        QWidget* four = main.openToolWindow(QStringLiteral("btn4x"));
-        QVERIFY(qobject_cast<Frm4Xing*>(four));
+        QWidget* four = main.openToolWindow(ToolWindow::FourStar);
+        QVERIFY(qobject_cast<FourStarMakerWindow*>(four));
         QCOMPARE(four->windowTitle(), QString("青岚四星做号"));
     }
 
@@ -173,7 +173,7 @@ private slots:
         app.addDraws({"12345", "01236", "98765", "56789", "43219", "13579"});
         QPlainTextEdit box;
         box.setPlainText("大大大大大 小小小小小");
-        QPointer<FrmSelect> picker = FrmSelect::open(*app.services, "大小", &box);
+        QPointer<PatternPickerWindow> picker = PatternPickerWindow::open(*app.services, "大小", &box);
         QVERIFY(picker);
         QCOMPARE(picker->windowTitle(), QString("选择大小"));
         QCOMPARE(Find<QListWidget>(picker, "patternList")->count(), 32);
@@ -210,7 +210,7 @@ private slots:
         app.addDraws({"12345", "——"});
         QPlainTextEdit box;
         box.setPlainText("奇奇奇奇奇");
-        QPointer<FrmSelect> picker = FrmSelect::open(*app.services, "奇偶", &box);
+        QPointer<PatternPickerWindow> picker = PatternPickerWindow::open(*app.services, "奇偶", &box);
         QCOMPARE(Ticked(picker), QStringList{"奇奇奇奇奇"});
         // A period without a result is passed over, as "提取" passes it.
         Find<QLineEdit>(picker, "recentPeriods")->setText("2");
@@ -222,7 +222,7 @@ private slots:
         Click(picker, "confirmButton");
         QCOMPARE(box.toPlainText(), QString("奇奇奇奇奇"));
         QTRY_VERIFY(!picker);
-        QVERIFY(!FrmSelect::open(*app.services, "012路", &box));
+        QVERIFY(!PatternPickerWindow::open(*app.services, "012路", &box));
     }
 };
 

@@ -1,10 +1,10 @@
 #include "AppFixture.h"
 #include "TestPaths.h"
 #include "ToolRun.h"
-#include "makers/Frm6ZhuXuan.h"
+#include "makers/GroupSelectMakerWindow.h"
 #include "makers/GroupSelectMaker.h"
 #include "makers/MakerSettingsJson.h"
-#include "plans/FrmMain.h"
+#include "plans/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -37,14 +37,14 @@ private slots:
     void agreesWithTheTool()
     {
         AppFixture app;
-        Frm6ZhuXuan window(*app.services);
+        GroupSelectMakerWindow window(*app.services);
         window.show();
         Toggle(&window, "baseDigits", "9");
         Toggle(&window, "bankerDigits", "0");
-        Toggle(&window, "bankerCounts", "zc0");
+        Toggle(&window, "bankerCounts", "bankerCount0");
         Find<QPlainTextEdit>(&window, "bankerGroups")->setPlainText("13579  02468");
-        Toggle(&window, "groupCounts", "dz1");
-        Toggle(&window, "groupCounts", "dz2");
+        Toggle(&window, "groupCounts", "groupCount1");
+        Toggle(&window, "groupCounts", "groupCount2");
         Toggle(&window, "sums", "x06");
         Toggle(&window, "sums", "x07");
         Toggle(&window, "spans", "x03");
@@ -85,12 +85,12 @@ private slots:
         FixedFileChooser chooser(preset);
         QString first;
         {
-            Frm6ZhuXuan window(*app.services);
+            GroupSelectMakerWindow window(*app.services);
             window.resultPanel()->setFileChooser(&chooser);
             Toggle(&window, "kinds", "zhushan");
             Toggle(&window, "spans", "x05");
             Click(&window, "groupBig");
-            Toggle(&window, "groupCounts", "dz1");
+            Toggle(&window, "groupCounts", "groupCount1");
             Click(&window, "generateButton");
             first = BoxText(&window, "resultBox");
             QVERIFY(!first.isEmpty());
@@ -99,7 +99,7 @@ private slots:
         const auto tool = RunToolWith({"make", "zx", "--settings", preset});
         QCOMPARE(tool.out, first + "\n");
 
-        Frm6ZhuXuan window(*app.services);
+        GroupSelectMakerWindow window(*app.services);
         window.resultPanel()->setFileChooser(&chooser);
         LoadPreset(&window);
         QVERIFY(!IsOn(&window, "kinds", "zhushan"));
@@ -119,7 +119,7 @@ private slots:
     void messages()
     {
         AppFixture app;
-        Frm6ZhuXuan window(*app.services);
+        GroupSelectMakerWindow window(*app.services);
         Click(&window, "generateButton");
         QCOMPARE(LabelText(&window, "resultCount"), QString("共 210 注"));
         Click(&window, "clearResultButton");
@@ -152,7 +152,7 @@ private slots:
     void comboRows()
     {
         AppFixture app;
-        Frm6ZhuXuan window(*app.services);
+        GroupSelectMakerWindow window(*app.services);
         Toggle(&window, "comboFirst", "1");
         Toggle(&window, "comboFirst", "3");
         QVERIFY(!IsOn(&window, "comboFirst", "1"));
@@ -178,7 +178,7 @@ private slots:
         for (int i = 0; i < 8; ++i)
             draws << QStringLiteral("0000%1").arg(i % 3);
         app.addDraws(draws);
-        Frm6ZhuXuan window(*app.services);
+        GroupSelectMakerWindow window(*app.services);
         QTableWidget* grid = window.grid();
         QCOMPARE(grid->rowCount(), 12); // filled when the window opens
         QCOMPARE(Cell(grid, 0, 2), QString("137"));
@@ -215,10 +215,10 @@ private slots:
     {
         AppFixture app;
         app.services->currentUser = QStringLiteral("demo");
-        FrmMain main(*app.services);
+        MainWindow main(*app.services);
         main.show();
-        QWidget* window = main.openToolWindow(QStringLiteral("btnhx"));
-        QVERIFY(qobject_cast<Frm6ZhuXuan*>(window));
+        QWidget* window = main.openToolWindow(ToolWindow::GroupSelect);
+        QVERIFY(qobject_cast<GroupSelectMakerWindow*>(window));
         QCOMPARE(window->windowTitle(), QString("青岚组选做号"));
     }
 };

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "EventLoopPause.h"
-#include "draws/FrmDownJiangHao.h"
+#include "draws/HistoryDownloadWindow.h"
 #include "draws/HistoryDownloadRun.h"
 #include "draws/HistoryImport.h"
 #include "shell/ToggleButton.h"
@@ -65,7 +65,7 @@ struct FinalView
     int maximum = -1;
 };
 
-void WatchEnd(FrmDownJiangHao* window, FinalView& view)
+void WatchEnd(HistoryDownloadWindow* window, FinalView& view)
 {
     QObject::connect(window->run(), &HistoryDownloadRun::finished, window, [window, &view] {
         view.day = Find<QLabel>(window, "dayLabel")->text();
@@ -143,8 +143,8 @@ private slots:
     void initialState()
     {
         AppFixture f;
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->show();
         QCOMPARE(window->windowTitle(), QString("下载历史开奖号"));
         auto* list = Find<QComboBox>(window, "periodList");
@@ -170,8 +170,8 @@ private slots:
         db.replaceDay("2016-12-01", {{"2016-12-01", "161201050", "12345", 50}});
         db.replaceDay("2016-11-28", {{"2016-11-28", "161128001", "11111", 1}});
 
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->show();
         QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
         QVERIFY(window->run());
@@ -213,7 +213,7 @@ private slots:
         auto& db = *f.services->configDb;
         db.replaceDay("2016-12-02", {{"2016-12-02", "161202001", "54321", 1}});
 
-        auto* window = new FrmDownJiangHao(*f.services);
+        auto* window = new HistoryDownloadWindow(*f.services);
         window->show();
         QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
         FinalView view;
@@ -238,8 +238,8 @@ private slots:
         AppFixture f;
         SetNow(f, "2016-12-01 12:45:00", "2016-12-01 12:45:00");
         auto& db = *f.services->configDb;
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->show();
         auto* list = Find<QComboBox>(window, "periodList");
         list->setCurrentIndex(list->findText(QStringLiteral("50000期")));
@@ -277,7 +277,7 @@ private slots:
             db.replaceDay(day, WholeDay(day, "99999"));
         db.replaceDay("2016-12-02", {{"2016-12-02", "161202005", "99999", 5}});
 
-        auto* window = new FrmDownJiangHao(*f.services);
+        auto* window = new HistoryDownloadWindow(*f.services);
         window->show();
         auto* list = Find<QComboBox>(window, "periodList");
         list->setCurrentIndex(list->findText(QStringLiteral("500期"))); // four days back and today
@@ -311,7 +311,7 @@ private slots:
         auto& db = *f.services->configDb;
         db.replaceDay("2016-12-03", {{"2016-12-03", "161203005", "99999", 5}});
 
-        auto* window = new FrmDownJiangHao(*f.services);
+        auto* window = new HistoryDownloadWindow(*f.services);
         window->show();
         QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
@@ -332,8 +332,8 @@ private slots:
         auto& db = *f.services->configDb;
         for (const char* day : {"2016-11-27", "2016-11-28", "2016-11-30", "2016-12-01"})
             db.replaceDay(day, WholeDay(day, "99999"));
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->show();
         auto* from = Find<QDateEdit>(window, "fromDate");
         auto* to = Find<QDateEdit>(window, "toDate");
@@ -372,7 +372,7 @@ private slots:
         site.add({"20161128.html", 200, AwardPageOf("2016-11-28", 120)});
         site.add({"20161129.html", 200, AwardPageOf("2016-11-29", 120, {}, 31)});
         UseResultsSite(f, site);
-        auto* window = new FrmDownJiangHao(*f.services);
+        auto* window = new HistoryDownloadWindow(*f.services);
         window->show();
         QTest::mouseClick(Find<ToggleButton>(window, "byDate"), Qt::LeftButton);
         Find<QDateEdit>(window, "fromDate")->setDate(QDate(2016, 11, 29));
@@ -402,7 +402,7 @@ private slots:
         site.add({"20161201.html", 200, AwardPageOf("2016-12-01", 120, {}, 24)});
         site.add({".html", 500, "oops"});
         UseResultsSite(f, site);
-        auto* window = new FrmDownJiangHao(*f.services);
+        auto* window = new HistoryDownloadWindow(*f.services);
         window->show();
         auto* list = Find<QComboBox>(window, "periodList");
         list->setCurrentIndex(list->findText(QStringLiteral("1500期")));
@@ -440,8 +440,8 @@ private slots:
         }
         const QString list = WriteListWithBadLineAndConflict(other);
         FixedFileChooser chooser(list);
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->setFileChooser(&chooser);
         window->show();
         f.messages.setNextAnswer(yes);
@@ -497,8 +497,8 @@ private slots:
             file.write(text.data(), qint64(text.size()));
         }
         FixedFileChooser chooser(list);
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->setFileChooser(&chooser);
         window->show();
         EventLoopPause pause;
@@ -534,8 +534,8 @@ private slots:
             file.write(text.data(), qint64(text.size()));
         }
         FixedFileChooser chooser(list);
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->setFileChooser(&chooser);
         window->show();
         QTest::mouseClick(Find<QPushButton>(window, "importButton"), Qt::LeftButton);
@@ -562,8 +562,8 @@ private slots:
         QTemporaryDir files;
         const QString path = files.filePath("out.csv");
         FixedFileChooser chooser(path);
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->setFileChooser(&chooser);
         window->show();
         QTest::mouseClick(Find<QPushButton>(window, "exportButton"), Qt::LeftButton);
@@ -602,8 +602,8 @@ private slots:
         // still fit into them) or a read-only file.
         db.db().exec(s(pragma));
 
-        auto* window = new FrmDownJiangHao(*f.services);
-        QPointer<FrmDownJiangHao> guard(window);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
         window->show();
         auto* list = Find<QComboBox>(window, "periodList");
         list->setCurrentIndex(list->findText(QStringLiteral("300期")));

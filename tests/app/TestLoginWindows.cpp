@@ -3,9 +3,9 @@
 #include "StubSite.h"
 #include "plans/NoticeText.h"
 #include "plans/PlanContent.h"
-#include "plans/FrmEditPass.h"
-#include "plans/FrmLogin.h"
-#include "plans/FrmRegUser.h"
+#include "plans/PasswordWindow.h"
+#include "plans/LoginWindow.h"
+#include "plans/RegistrationWindow.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -36,9 +36,9 @@ planserver::PlanServiceConfig WithVersion(std::string version, std::string notes
 }
 
 // The window after its connecting count, with the buttons enabled.
-FrmLogin* ReadyLogin(AppFixture& app)
+LoginWindow* ReadyLogin(AppFixture& app)
 {
-    auto* login = new FrmLogin(*app.services);
+    auto* login = new LoginWindow(*app.services);
     login->show();
     auto* button = Find<QPushButton>(login, "loginButton");
     if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 10000))
@@ -46,7 +46,7 @@ FrmLogin* ReadyLogin(AppFixture& app)
     return login;
 }
 
-void SignIn(FrmLogin* login, const QString& account, const QString& password)
+void SignIn(LoginWindow* login, const QString& account, const QString& password)
 {
     Find<QLineEdit>(login, "accountEdit")->setText(account);
     Find<QLineEdit>(login, "passwordEdit")->setText(password);
@@ -65,7 +65,7 @@ private slots:
         AppFixture app;
         app.services->configDb->rememberLogin("demo");
         app.secrets.writePassword(QStringLiteral("demo"), QStringLiteral("qinglan"));
-        std::unique_ptr<FrmLogin> login(new FrmLogin(*app.services));
+        std::unique_ptr<LoginWindow> login(new LoginWindow(*app.services));
         QCOMPARE(Find<QLineEdit>(login.get(), "accountEdit")->text(), QString("demo"));
         QTRY_COMPARE(Find<QLineEdit>(login.get(), "passwordEdit")->text(), QString("qinglan"));
         QCOMPARE(login->windowTitle(), QString("青岚时时彩排名计划(集合)" QINGLAN_VERSION));
@@ -74,7 +74,7 @@ private slots:
     void noRememberedAccountLeavesBoxesEmpty()
     {
         AppFixture app;
-        std::unique_ptr<FrmLogin> login(new FrmLogin(*app.services));
+        std::unique_ptr<LoginWindow> login(new LoginWindow(*app.services));
         QVERIFY(Find<QLineEdit>(login.get(), "accountEdit")->text().isEmpty());
         QVERIFY(Find<QLineEdit>(login.get(), "passwordEdit")->text().isEmpty());
         QCOMPARE(Find<QLabel>(login.get(), "statusLabel")->text(), QString("正在连接服务器,请稍候(1/5)..."));
@@ -84,7 +84,7 @@ private slots:
     void readmeIsDownloadedIntoTheDataFolder()
     {
         AppFixture app;
-        QPointer<FrmLogin> login = ReadyLogin(app);
+        QPointer<LoginWindow> login = ReadyLogin(app);
         QFile readme(app.dir.filePath("Readme.rtf"));
         QTRY_VERIFY(readme.exists());
         QVERIFY(readme.open(QIODevice::ReadOnly));
@@ -134,7 +134,7 @@ private slots:
         planserver::PlanServiceConfig config;
         config.readmeFile = file.fileName().toStdString();
         AppFixture app(config);
-        QPointer<FrmLogin> login = ReadyLogin(app);
+        QPointer<LoginWindow> login = ReadyLogin(app);
         // Only the start and one byte more are kept: the file says whether the notice goes on.
         const QString saved = app.dir.filePath("Readme.rtf");
         const qint64 kept = std::min<qint64>(notice.size(), qint64(kNoticeMaxBytes) + 1);
@@ -163,8 +163,8 @@ private slots:
     void demoAccountSignsIn()
     {
         AppFixture app;
-        QPointer<FrmLogin> login = ReadyLogin(app);
-        QSignalSpy signedIn(login.data(), &FrmLogin::signedIn);
+        QPointer<LoginWindow> login = ReadyLogin(app);
+        QSignalSpy signedIn(login.data(), &LoginWindow::signedIn);
         Find<QLineEdit>(login, "accountEdit")->setText("demo");
         Find<QLineEdit>(login, "passwordEdit")->setText("qinglan");
         QTest::keyClick(Find<QLineEdit>(login, "passwordEdit"), Qt::Key_Return); // Enter signs in too
@@ -181,8 +181,8 @@ private slots:
     void wrongPasswordShowsTheServerReply()
     {
         AppFixture app;
-        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
-        QSignalSpy signedIn(login.get(), &FrmLogin::signedIn);
+        std::unique_ptr<LoginWindow> login(ReadyLogin(app));
+        QSignalSpy signedIn(login.get(), &LoginWindow::signedIn);
         SignIn(login.get(), "demo", "wrong");
         QTRY_COMPARE(app.messages.messages().size(), 1);
         const Message message = app.messages.last();
@@ -208,7 +208,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, text);
         AppFixture app;
-        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        std::unique_ptr<LoginWindow> login(ReadyLogin(app));
         SignIn(login.get(), account, password);
         QCOMPARE(app.messages.messages().size(), 1); // at once: no request was made
         QCOMPARE(app.messages.last().title, QString("提示"));
@@ -219,7 +219,7 @@ private slots:
     void newerVersionWithoutUpdaterIsAnError()
     {
         AppFixture app(WithVersion("9.9.9", "修正了若干问题"));
-        std::unique_ptr<FrmLogin> login(new FrmLogin(*app.services));
+        std::unique_ptr<LoginWindow> login(new LoginWindow(*app.services));
         login->show();
         QTRY_VERIFY_WITH_TIMEOUT(!app.messages.messages().isEmpty(), 10000);
         QCOMPARE(app.messages.last().title, QString("错误"));
@@ -241,8 +241,8 @@ private slots:
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
 
-        QPointer<FrmLogin> login = new FrmLogin(*app.services);
-        QSignalSpy handedOver(login.data(), &FrmLogin::handedOverToUpdater);
+        QPointer<LoginWindow> login = new LoginWindow(*app.services);
+        QSignalSpy handedOver(login.data(), &LoginWindow::handedOverToUpdater);
         login->show();
         QTRY_COMPARE_WITH_TIMEOUT(handedOver.count(), 1, 10000);
         QVERIFY(!app.services->configDb); // closed before the updater starts
@@ -256,7 +256,7 @@ private slots:
         AppFixture app(WithVersion("9.9.9", "修正了若干问题"));
         app.settings->set(SettingKeys::HandedOverVersion, QStringLiteral("9.9.9"));
         for (int run = 0; run < 2; ++run) {
-            QPointer<FrmLogin> login = ReadyLogin(app);
+            QPointer<LoginWindow> login = ReadyLogin(app);
             QTest::qWait(500); // both runs of the check have answered
             QVERIFY(login);   // not handed over: the window stays
             QVERIFY(app.services->configDb);
@@ -274,7 +274,7 @@ private slots:
         StubSite broken("<html>server error</html>", "500 Internal Server Error");
         app.settings->set(SettingKeys::PlanServer, broken.url());
         app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
-        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        std::unique_ptr<LoginWindow> login(ReadyLogin(app));
         app.messages.clear();
         SignIn(login.get(), "demo", "qinglan");
         QTRY_COMPARE(app.messages.messages().size(), 1);
@@ -303,7 +303,7 @@ private slots:
         QFETCH(QString, welcome);
         QFETCH(QString, message);
         AppFixture app(WithVersion(version.toStdString(), notes.toStdString(), welcome.toStdString()));
-        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        std::unique_ptr<LoginWindow> login(ReadyLogin(app));
         if (!message.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(!app.messages.messages().isEmpty(), 15000);
         // Both runs of the check (after the download and after the count) have answered.
@@ -328,7 +328,7 @@ private slots:
         app.settings->set(SettingKeys::PlanServer, QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
         app.settings->set(SettingKeys::VersionCheckWaitMs, 60000);
         app.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*app.settings));
-        QPointer<FrmLogin> login = new FrmLogin(*app.services);
+        QPointer<LoginWindow> login = new LoginWindow(*app.services);
         login->show();
         QTRY_VERIFY(Find<QPushButton>(login, "loginButton")->isEnabled()); // the count ended, the check waits
         login->close();
@@ -361,9 +361,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, registered);
         AppFixture app;
-        QPointer<FrmRegUser> window = new FrmRegUser(*app.services);
+        QPointer<RegistrationWindow> window = new RegistrationWindow(*app.services);
         window->show();
-        QSignalSpy done(window.data(), &FrmRegUser::registered);
+        QSignalSpy done(window.data(), &RegistrationWindow::registered);
         Find<QLineEdit>(window, "accountEdit")->setText(account);
         Find<QLineEdit>(window, "passwordEdit")->setText(password);
         Find<QLineEdit>(window, "repeatEdit")->setText(repeated);
@@ -385,12 +385,12 @@ private slots:
     void registeredAccountFillsTheLoginWindowAndSignsIn()
     {
         AppFixture app;
-        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
+        std::unique_ptr<LoginWindow> login(ReadyLogin(app));
         ActivateLink(Find<QLabel>(login.get(), "registerLink"));
-        auto* registration = qApp->findChild<FrmRegUser*>();
+        auto* registration = qApp->findChild<RegistrationWindow*>();
         if (!registration) {
             for (auto* widget : QApplication::topLevelWidgets())
-                registration = registration ? registration : qobject_cast<FrmRegUser*>(widget);
+                registration = registration ? registration : qobject_cast<RegistrationWindow*>(widget);
         }
         QVERIFY(registration);
         Find<QLineEdit>(registration, "accountEdit")->setText("zhang");
@@ -399,7 +399,7 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(registration, "registerButton"), Qt::LeftButton);
         QTRY_COMPARE(Find<QLineEdit>(login.get(), "accountEdit")->text(), QString("zhang"));
         QCOMPARE(Find<QLineEdit>(login.get(), "passwordEdit")->text(), QString("s3cret-Pw"));
-        QSignalSpy signedIn(login.get(), &FrmLogin::signedIn);
+        QSignalSpy signedIn(login.get(), &LoginWindow::signedIn);
         QTest::mouseClick(Find<QPushButton>(login.get(), "loginButton"), Qt::LeftButton);
         QTRY_COMPARE(signedIn.count(), 1);
         login.release(); // closed and deleted by itself
@@ -423,7 +423,7 @@ private slots:
         app.services->configDb->rememberLogin("demo");
         const auto change = [&](const QString& oldPassword, const QString& newPassword) {
             app.messages.clear();
-            QPointer<FrmEditPass> window = new FrmEditPass(*app.services);
+            QPointer<PasswordWindow> window = new PasswordWindow(*app.services);
             window->show();
             Find<QLineEdit>(window, "oldPasswordEdit")->setText(oldPassword);
             Find<QLineEdit>(window, "newPasswordEdit")->setText(newPassword);
@@ -448,8 +448,8 @@ private slots:
         QCOMPARE(remembered, QString("n3w&="));
 
         // The server took the new password as typed.
-        std::unique_ptr<FrmLogin> login(ReadyLogin(app));
-        QSignalSpy signedIn(login.get(), &FrmLogin::signedIn);
+        std::unique_ptr<LoginWindow> login(ReadyLogin(app));
+        QSignalSpy signedIn(login.get(), &LoginWindow::signedIn);
         SignIn(login.get(), "demo", "n3w&=");
         QTRY_COMPARE(signedIn.count(), 1);
         login.release();
@@ -459,7 +459,7 @@ private slots:
     {
         AppFixture app;
         app.services->currentUser = "demo";
-        std::unique_ptr<FrmEditPass> window(new FrmEditPass(*app.services));
+        std::unique_ptr<PasswordWindow> window(new PasswordWindow(*app.services));
         QTest::mouseClick(Find<QPushButton>(window.get(), "submitButton"), Qt::LeftButton);
         QCOMPARE(app.messages.last().text, QString("请填写完整的密码。"));
         QCOMPARE(app.messages.last().title, QString("错误"));

@@ -2,8 +2,8 @@
 #include "EventLoopPause.h"
 #include "StubSite.h"
 #include "DrawSource.h"
-#include "plans/FrmLogin.h"
-#include "plans/FrmMain.h"
+#include "plans/LoginWindow.h"
+#include "plans/MainWindow.h"
 #include "shell/AppIcon.h"
 #include "shell/TrayNotifier.h"
 
@@ -28,7 +28,7 @@ QDateTime At(int year, int month, int day, int hour, int minute, int second)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-QString Text(FrmMain* window, const char* label)
+QString Text(MainWindow* window, const char* label)
 {
     return Find<QLabel>(window, label)->text();
 }
@@ -97,7 +97,7 @@ private slots:
         app.setClocks(At(2016, 12, 1, 9, 59, 50));
         auto window = OpenMainWindow(app, true);
         auto* countdown = Find<QLabel>(window.get(), "countdownLabel");
-        QWidget* firstButton = Find<QWidget>(window.get(), "btn2x");
+        QWidget* firstButton = Find<QWidget>(window.get(), ToolWindowControl(ToolWindow::TwoStar));
         window->tickDrawClock();
         QCOMPARE(countdown->text(), QString("第161201024期:00:00:10"));
         QTest::qWait(0);
@@ -440,8 +440,8 @@ private slots:
         const QImage small = icon.pixmap(16, 16).toImage();
         QVERIFY(small.pixelColor(8, 8).alpha() > 0); // drawn, not an empty picture
         AppFixture app;
-        FrmMain main(*app.services);
-        FrmLogin login(*app.services);
+        MainWindow main(*app.services);
+        LoginWindow login(*app.services);
         for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&login)})
             QCOMPARE(window->windowIcon().cacheKey(), icon.cacheKey());
     }
@@ -456,7 +456,7 @@ private slots:
         tool->setAttribute(Qt::WA_DeleteOnClose);
         tool->show();
         QWidget login;
-        login.setObjectName("FrmLogin");
+        login.setObjectName("LoginWindow");
         login.show();
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->close();

@@ -1,10 +1,10 @@
 #include "AppFixture.h"
 #include "TestPaths.h"
 #include "ToolRun.h"
-#include "makers/Frm2Xing.h"
-#include "makers/Frm3Xing.h"
-#include "makers/Frm4Xing.h"
-#include "makers/Frm5Xing.h"
+#include "makers/TwoStarMakerWindow.h"
+#include "makers/ThreeStarMakerWindow.h"
+#include "makers/FourStarMakerWindow.h"
+#include "makers/FiveStarMakerWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,13 +34,13 @@ struct MakerApp
         app.addDraws(kDraws);
         auto& services = *app.services;
         if (kind == "2x")
-            window = std::make_unique<Frm2Xing>(services);
+            window = std::make_unique<TwoStarMakerWindow>(services);
         else if (kind == "3x")
-            window = std::make_unique<Frm3Xing>(services);
+            window = std::make_unique<ThreeStarMakerWindow>(services);
         else if (kind == "4x")
-            window = std::make_unique<Frm4Xing>(services);
+            window = std::make_unique<FourStarMakerWindow>(services);
         else
-            window = std::make_unique<Frm5Xing>(services);
+            window = std::make_unique<FiveStarMakerWindow>(services);
         Find<ResultPanel>(window.get(), "resultGroup")->setFileChooser(&chooser);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))

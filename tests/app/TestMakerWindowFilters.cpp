@@ -3,11 +3,11 @@
 // filter added to the table but left out of the window's settings() or applySettings() fails here.
 
 #include "AppFixture.h"
-#include "makers/Frm2Xing.h"
-#include "makers/Frm3Xing.h"
-#include "makers/Frm4Xing.h"
-#include "makers/Frm5Xing.h"
-#include "makers/Frm6ZhuXuan.h"
+#include "makers/TwoStarMakerWindow.h"
+#include "makers/ThreeStarMakerWindow.h"
+#include "makers/FourStarMakerWindow.h"
+#include "makers/FiveStarMakerWindow.h"
+#include "makers/GroupSelectMakerWindow.h"
 #include "makers/MakerSettingsJson.h"
 
 #include <functional>
@@ -68,11 +68,11 @@ private slots:
     void everyFilterHasAControl_data()
     {
         QTest::addColumn<Check>("check");
-        QTest::newRow("2x") << Check(&EveryFilterHasAControl<Frm2Xing, TwoStarSettings>);
-        QTest::newRow("3x") << Check(&EveryFilterHasAControl<Frm3Xing, ThreeStarSettings>);
-        QTest::newRow("4x") << Check(&EveryFilterHasAControl<Frm4Xing, FourStarSettings>);
-        QTest::newRow("5x") << Check(&EveryFilterHasAControl<Frm5Xing, FiveStarSettings>);
-        QTest::newRow("zx") << Check(&EveryFilterHasAControl<Frm6ZhuXuan, GroupSelectSettings>);
+        QTest::newRow("2x") << Check(&EveryFilterHasAControl<TwoStarMakerWindow, TwoStarSettings>);
+        QTest::newRow("3x") << Check(&EveryFilterHasAControl<ThreeStarMakerWindow, ThreeStarSettings>);
+        QTest::newRow("4x") << Check(&EveryFilterHasAControl<FourStarMakerWindow, FourStarSettings>);
+        QTest::newRow("5x") << Check(&EveryFilterHasAControl<FiveStarMakerWindow, FiveStarSettings>);
+        QTest::newRow("zx") << Check(&EveryFilterHasAControl<GroupSelectMakerWindow, GroupSelectSettings>);
     }
     void everyFilterHasAControl()
     {

@@ -2,23 +2,23 @@
 #include "EndlessInput.h"
 #include "EventLoopPause.h"
 #include "ToolRun.h"
-#include "backtest/FrmBacktest.h"
-#include "draws/FrmDownJiangHao.h"
-#include "draws/FrmKaiJiangHao.h"
-#include "draws/FrmLiShi.h"
-#include "makers/Frm2Xing.h"
-#include "makers/Frm3Xing.h"
-#include "makers/Frm4Xing.h"
-#include "makers/Frm5Xing.h"
-#include "makers/Frm6ZhuXuan.h"
-#include "makers/FrmCheckHaoMa.h"
-#include "makers/FrmJiaoJi.h"
-#include "makers/FrmSelect.h"
+#include "backtest/BacktestWindow.h"
+#include "draws/HistoryDownloadWindow.h"
+#include "draws/DrawStatisticsWindow.h"
+#include "draws/PairHistoryWindow.h"
+#include "makers/TwoStarMakerWindow.h"
+#include "makers/ThreeStarMakerWindow.h"
+#include "makers/FourStarMakerWindow.h"
+#include "makers/FiveStarMakerWindow.h"
+#include "makers/GroupSelectMakerWindow.h"
+#include "lists/VerificationWindow.h"
+#include "lists/IntersectionWindow.h"
+#include "makers/PatternPickerWindow.h"
 #include "makers/MakerSettingsJson.h"
-#include "plans/FrmLogin.h"
-#include "plans/FrmMain.h"
-#include "plans/FrmRegUser.h"
-#include "schemes/FrmZhiDingYi.h"
+#include "plans/LoginWindow.h"
+#include "plans/MainWindow.h"
+#include "plans/RegistrationWindow.h"
+#include "schemes/SchemesWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,7 +97,7 @@ private slots:
     void twoStarAgreesWithTheCore()
     {
         AppFixture app;
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         window.show();
         Click(&window, "quickBig");
         Click(&window, "generateButton");
@@ -115,8 +115,8 @@ private slots:
         Toggle(&window, "sizes", "dada");
         Toggle(&window, "parities", "jiji");
         Toggle(&window, "bankerDigits", "9");
-        Toggle(&window, "bankerCounts", "zc0");
-        Toggle(&window, "bankerCounts", "zc1");
+        Toggle(&window, "bankerCounts", "bankerCount0");
+        Toggle(&window, "bankerCounts", "bankerCount1");
         Click(&window, "generateButton");
 
         makers::TwoStarSettings settings;
@@ -134,8 +134,8 @@ private slots:
 
         // A stopped generation keeps the previous result.
         const QString before = BoxText(&window, "resultBox");
-        Toggle(&window, "bankerCounts", "zc0");
-        Toggle(&window, "bankerCounts", "zc1");
+        Toggle(&window, "bankerCounts", "bankerCount0");
+        Toggle(&window, "bankerCounts", "bankerCount1");
         Click(&window, "generateButton");
         QCOMPARE(app.messages.last().text, QString("您选择了胆码,但没有选择中出胆数。"));
         QCOMPARE(app.messages.last().title, QString("提示"));
@@ -145,7 +145,7 @@ private slots:
     void resultButtons()
     {
         AppFixture app;
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         // An empty result copies nothing and says so; the clipboard keeps what it held.
         QApplication::clipboard()->setText("held before");
         Click(&window, "copyButton");
@@ -174,10 +174,10 @@ private slots:
         Click(&window, "groupSmall");
         Click(&window, "groupBig");
         QCOMPARE(Find<QPlainTextEdit>(&window, "bankerGroups")->toPlainText(), QString("56789 01234"));
-        Toggle(&window, "groupCounts", "dz2");
+        Toggle(&window, "groupCounts", "groupCount2");
         Click(&window, "groupsClear");
         QVERIFY(Find<QPlainTextEdit>(&window, "bankerGroups")->toPlainText().isEmpty());
-        QVERIFY(!IsOn(&window, "groupCounts", "dz2"));
+        QVERIFY(!IsOn(&window, "groupCounts", "groupCount2"));
     }
 
     // Saved, reopened, loaded: the same result; the tool reads the same file the same way.
@@ -188,7 +188,7 @@ private slots:
         FixedFileChooser chooser(presetPath);
         QString firstResult;
         {
-            Frm3Xing window(*app.services);
+            ThreeStarMakerWindow window(*app.services);
             window.resultPanel()->setFileChooser(&chooser);
             Click(&window, "quickOdd");
             Toggle(&window, "shapes", "shangjieti");
@@ -200,7 +200,7 @@ private slots:
             QCOMPARE(chooser.lastSuggestion, app.dir.filePath("presets/三星做号.json"));
             QVERIFY(QFile::exists(presetPath));
         }
-        Frm3Xing window(*app.services);
+        ThreeStarMakerWindow window(*app.services);
         window.resultPanel()->setFileChooser(&chooser);
         LoadPreset(&window);
         QVERIFY(IsOn(&window, "shapes", "shangjieti"));
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(!LocksOn(database + "-shm").isEmpty());
         const auto before = QFileInfo(database).lastModified();
 
-        Frm3Xing window(*app.services);
+        ThreeStarMakerWindow window(*app.services);
         FixedFileChooser chooser(app.dir.filePath(chosen));
         window.resultPanel()->setFileChooser(&chooser);
         Click(&window, "quickOdd");
@@ -287,7 +287,7 @@ private slots:
         AppFixture app;
         const EndlessFile endless(app.dir, fifo);
         const QString path = endless.path();
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         window.show();
         FixedFileChooser chooser(path);
         window.resultPanel()->setFileChooser(&chooser);
@@ -339,9 +339,9 @@ private slots:
         json.clear();
         std::unique_ptr<QWidget> window;
         if (maker == "5x")
-            window = std::make_unique<Frm5Xing>(*app.services);
+            window = std::make_unique<FiveStarMakerWindow>(*app.services);
         else
-            window = std::make_unique<Frm2Xing>(*app.services);
+            window = std::make_unique<TwoStarMakerWindow>(*app.services);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         FixedFileChooser chooser(path);
@@ -391,7 +391,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(json);
         file.close();
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         FixedFileChooser chooser(path);
@@ -426,7 +426,7 @@ private slots:
     {
         AppFixture app;
         app.addDraws({"12345", "67845", "11111", "——", "90817"});
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         QCOMPARE(Find<QPlainTextEdit>(&window, "recentBox")->toPlainText(), QString("45 11 17"));
         QCOMPARE(LabelText(&window, "recentCount"), QString("共 3 注"));
         auto* grid = Find<QTableWidget>(&window, "recentGrid");
@@ -460,7 +460,7 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(&window, "updateDrawsButton"), Qt::LeftButton);
         int downloads = 0;
         for (QWidget* top : QApplication::topLevelWidgets())
-            downloads += top->inherits("qinglan::app::FrmDownJiangHao") && top->isVisible();
+            downloads += top->inherits("qinglan::app::HistoryDownloadWindow") && top->isVisible();
         QCOMPARE(downloads, 1);
 
         auto* gridPeriods = Find<QComboBox>(&window, "gridPeriods");
@@ -478,7 +478,7 @@ private slots:
     {
         AppFixture app;
         app.addDraws({"12345", "67845", "11111"});
-        Frm3Xing window(*app.services);
+        ThreeStarMakerWindow window(*app.services);
         Click(&window, "quickEdge");
         Click(&window, "generateButton");
         QCOMPARE(LabelText(&window, "resultCount"), QString("共 125 注"));
@@ -544,13 +544,13 @@ private slots:
         for (int i = 0; i < 20; ++i)
             draws << QStringLiteral("1234%1").arg(i % 10);
         app.addDraws(draws);
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QVERIFY(Find<QTableWidget>(&window, "recentGrid")->rowCount() > 0);
 
-        QWidget* first = Find<QWidget>(&window, "xh");
+        QWidget* first = Find<QWidget>(&window, "digitBaseTab");
         first->setFocus(Qt::TabFocusReason);
         QList<QWidget*> visited{first};
         for (int i = 0; i < 2000 && (i == 0 || window.focusWidget() != first); ++i) {
@@ -573,13 +573,13 @@ private slots:
             QWidget* parent = group ? Find<QWidget>(&window, group) : &window;
             return visited.indexOf(Find<QWidget>(parent, name));
         };
-        const QList<qsizetype> reading = {at(nullptr, "xh"),
+        const QList<qsizetype> reading = {at(nullptr, "digitBaseTab"),
                                     at("baseRow1", "9"),
                                     at(nullptr, "quickClear"),
                                     at("bankerDigits", "0"),
                                     at(nullptr, "countMode"),
                                     at(nullptr, "bankerGroups"),
-                                    at("groupCounts", "dz8"),
+                                    at("groupCounts", "groupCount8"),
                                     at(nullptr, "junkCompound"),
                                     at("junkOnes", "9"),
                                     at("sums", "x00"),
@@ -606,7 +606,7 @@ private slots:
     void enterPressesTheFocusedButton()
     {
         AppFixture app;
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
@@ -637,25 +637,25 @@ private slots:
         const auto row = [](const char* name, WindowFactory open, bool closes = true) {
             QTest::newRow(name) << open << closes;
         };
-        row("二星", [](AppServices& s, QPlainTextEdit*) { return new Frm2Xing(s); });
-        row("三星", [](AppServices& s, QPlainTextEdit*) { return new Frm3Xing(s); });
-        row("四星", [](AppServices& s, QPlainTextEdit*) { return new Frm4Xing(s); });
-        row("五星", [](AppServices& s, QPlainTextEdit*) { return new Frm5Xing(s); });
-        row("组选", [](AppServices& s, QPlainTextEdit*) { return new Frm6ZhuXuan(s); });
-        row("交集", [](AppServices& s, QPlainTextEdit*) { return new FrmJiaoJi(s); });
-        row("验证", [](AppServices& s, QPlainTextEdit*) { return new FrmCheckHaoMa(s); });
-        row("回测", [](AppServices& s, QPlainTextEdit*) { return new FrmBacktest(s, backtest::MakerKind::FiveStar); });
-        row("统计", [](AppServices& s, QPlainTextEdit*) { return new FrmKaiJiangHao(s); });
-        row("历史", [](AppServices& s, QPlainTextEdit*) { return new FrmLiShi(s, 1); });
-        row("更新奖号", [](AppServices& s, QPlainTextEdit*) { return new FrmDownJiangHao(s); });
-        row("方案", [](AppServices& s, QPlainTextEdit*) { return new FrmZhiDingYi(s); });
+        row("二星", [](AppServices& s, QPlainTextEdit*) { return new TwoStarMakerWindow(s); });
+        row("三星", [](AppServices& s, QPlainTextEdit*) { return new ThreeStarMakerWindow(s); });
+        row("四星", [](AppServices& s, QPlainTextEdit*) { return new FourStarMakerWindow(s); });
+        row("五星", [](AppServices& s, QPlainTextEdit*) { return new FiveStarMakerWindow(s); });
+        row("组选", [](AppServices& s, QPlainTextEdit*) { return new GroupSelectMakerWindow(s); });
+        row("交集", [](AppServices& s, QPlainTextEdit*) { return new IntersectionWindow(s); });
+        row("验证", [](AppServices& s, QPlainTextEdit*) { return new VerificationWindow(s); });
+        row("回测", [](AppServices& s, QPlainTextEdit*) { return new BacktestWindow(s, backtest::MakerKind::FiveStar); });
+        row("统计", [](AppServices& s, QPlainTextEdit*) { return new DrawStatisticsWindow(s); });
+        row("历史", [](AppServices& s, QPlainTextEdit*) { return new PairHistoryWindow(s, 1); });
+        row("更新奖号", [](AppServices& s, QPlainTextEdit*) { return new HistoryDownloadWindow(s); });
+        row("方案", [](AppServices& s, QPlainTextEdit*) { return new SchemesWindow(s); });
         row("选择", [](AppServices& s, QPlainTextEdit* target) {
-            return new FrmSelect(s, makers::PatternKind::Size, target);
+            return new PatternPickerWindow(s, makers::PatternKind::Size, target);
         });
-        row("注册", [](AppServices& s, QPlainTextEdit*) { return new FrmRegUser(s); });
-        row("main window stays", [](AppServices& s, QPlainTextEdit*) { return new FrmMain(s); }, false);
+        row("注册", [](AppServices& s, QPlainTextEdit*) { return new RegistrationWindow(s); });
+        row("main window stays", [](AppServices& s, QPlainTextEdit*) { return new MainWindow(s); }, false);
         // Closing the login window ends the program.
-        row("login window stays", [](AppServices& s, QPlainTextEdit*) { return new FrmLogin(s); }, false);
+        row("login window stays", [](AppServices& s, QPlainTextEdit*) { return new LoginWindow(s); }, false);
     }
     void escapeClosesToolWindows()
     {
@@ -683,7 +683,7 @@ private slots:
         AppFixture app;
         const QString presetPath = app.dir.filePath("presets/two.json");
         FixedFileChooser chooser(presetPath);
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         window.resultPanel()->setFileChooser(&chooser);
         Click(&window, "quickOdd");
         Click(&window, "savePresetButton");
@@ -712,8 +712,8 @@ private slots:
     void typedLinesAreNumbers()
     {
         AppFixture app;
-        Frm2Xing window(*app.services);
-        Click(&window, "dd");
+        TwoStarMakerWindow window(*app.services);
+        Click(&window, "typedBaseTab");
         Find<QPlainTextEdit>(&window, "typedBase")->setPlainText("\n34\n56\n");
         Toggle(&window, "sums", "x07");
         Click(&window, "generateButton");
@@ -726,12 +726,12 @@ private slots:
     {
         AppFixture app;
         app.services->currentUser = QStringLiteral("demo");
-        FrmMain main(*app.services);
+        MainWindow main(*app.services);
         main.show();
-        QWidget* two = main.openToolWindow(QStringLiteral("btn2x"));
-        QVERIFY(qobject_cast<Frm2Xing*>(two));
+        QWidget* two = main.openToolWindow(ToolWindow::TwoStar);
+        QVERIFY(qobject_cast<TwoStarMakerWindow*>(two));
         QCOMPARE(two->windowTitle(), QString("青岚二星做号"));
-        QVERIFY(qobject_cast<Frm3Xing*>(main.openToolWindow(QStringLiteral("btn3x"))));
+        QVERIFY(qobject_cast<ThreeStarMakerWindow*>(main.openToolWindow(ToolWindow::ThreeStar)));
     }
 };
 

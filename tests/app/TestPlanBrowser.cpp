@@ -3,8 +3,8 @@
 #include "EventLoopPause.h"
 #include "FakeHttpServer.h"
 #include "ToolRun.h"
-#include "makers/FrmJiaoJi.h"
-#include "plans/FrmMain.h"
+#include "lists/IntersectionWindow.h"
+#include "plans/MainWindow.h"
 #include "plans/PlanBrowser.h"
 #include "plans/PlanContent.h"
 #include "plans/PlanConversion.h"
@@ -49,17 +49,17 @@ QDateTime At(int hour, int minute, int second)
     return QDateTime(QDate(2016, 12, 1), QTime(hour, minute, second));
 }
 
-QTableWidget* Grid(FrmMain* window)
+QTableWidget* Grid(MainWindow* window)
 {
     return Find<QTableWidget>(window, "planGrid");
 }
 
-QString Cell(FrmMain* window, int row, int column)
+QString Cell(MainWindow* window, int row, int column)
 {
     return Grid(window)->item(row, column)->text();
 }
 
-int FilledCells(FrmMain* window)
+int FilledCells(MainWindow* window)
 {
     int filled = 0;
     for (int i = 0; i < 65; ++i)
@@ -67,29 +67,29 @@ int FilledCells(FrmMain* window)
     return filled;
 }
 
-void ClickCell(FrmMain* window, int row, int column)
+void ClickCell(MainWindow* window, int row, int column)
 {
     QTableWidget* grid = Grid(window);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
 }
 
-QString Pane(FrmMain* window)
+QString Pane(MainWindow* window)
 {
     return Find<QTextBrowser>(window, "contentPane")->toPlainText();
 }
 
-QString Label(FrmMain* window, const char* name)
+QString Label(MainWindow* window, const char* name)
 {
     return Find<QLabel>(window, name)->text();
 }
 
-void ChooseSource(FrmMain* window, int index)
+void ChooseSource(MainWindow* window, int index)
 {
     Find<QComboBox>(window, "sourceBox")->setCurrentIndex(index);
 }
 
 // Opens the play ranking of the first play whose name starts with prefix.
-QString ChoosePlay(FrmMain* window, const QString& prefix)
+QString ChoosePlay(MainWindow* window, const QString& prefix)
 {
     auto* plays = Find<QComboBox>(window, "playBox");
     QTest::mouseClick(Find<QPushButton>(window, "playRankingButton"), Qt::LeftButton);
@@ -706,7 +706,7 @@ private slots:
             QVERIFY(extract->isEnabled());
             extract->trigger();
         }
-        auto* intersection = qobject_cast<FrmJiaoJi*>(window->toolWindow(QStringLiteral("btnjj")));
+        auto* intersection = qobject_cast<IntersectionWindow*>(window->toolWindow(ToolWindow::Intersection));
         QVERIFY(intersection);
         QCOMPARE(intersection->setEdit(0)->toPlainText(), QString("01 02 03"));
         QCOMPARE(intersection->setEdit(1)->toPlainText(), QString("03 04"));

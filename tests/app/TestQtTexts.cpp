@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "makers/Frm2Xing.h"
+#include "makers/TwoStarMakerWindow.h"
 #include "shell/QtTranslations.h"
 
 #include <QApplication>
@@ -40,7 +40,7 @@ private slots:
     void saveSettingsDialogIsChinese()
     {
         AppFixture app;
-        Frm2Xing window(*app.services);
+        TwoStarMakerWindow window(*app.services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

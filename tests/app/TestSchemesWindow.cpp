@@ -2,8 +2,8 @@
 #include "EndlessInput.h"
 #include "FakeHttpServer.h"
 #include "ToolRun.h"
-#include "plans/FrmMain.h"
-#include "schemes/FrmZhiDingYi.h"
+#include "plans/MainWindow.h"
+#include "schemes/SchemesWindow.h"
 #include "schemes/SchemeTally.h"
 #include "shell/ToggleButton.h"
 
@@ -34,10 +34,10 @@ namespace {
 // Ten minutes before the next draw, its plans recomputed: the proposals stay put during a test.
 const QDateTime kMoment(QDate(2016, 12, 1), QTime(10, 1, 0));
 
-std::unique_ptr<FrmZhiDingYi> OpenedWindow(AppFixture& app)
+std::unique_ptr<SchemesWindow> OpenedWindow(AppFixture& app)
 {
     app.setClocks(kMoment);
-    auto window = std::make_unique<FrmZhiDingYi>(*app.services);
+    auto window = std::make_unique<SchemesWindow>(*app.services);
     window->show();
     if (!QTest::qWaitFor([&] { return !window->isBusy(); }, 30000))
         qFatal("the plan list never came");
@@ -131,14 +131,14 @@ private slots:
         AppFixture app;
         app.setClocks(kMoment);
         app.services->currentUser = QStringLiteral("demo");
-        FrmMain main(*app.services);
+        MainWindow main(*app.services);
         main.show();
-        auto* link = Find<QLabel>(&main, "schemesLink");
+        auto* link = Find<QLabel>(&main, ToolWindowControl(ToolWindow::Schemes));
         QVERIFY(link->isEnabled());
         ActivateLink(link);
-        QPointer<QWidget> window = main.toolWindow(QStringLiteral("schemesLink"));
+        QPointer<QWidget> window = main.toolWindow(ToolWindow::Schemes);
         QVERIFY(window);
-        QCOMPARE(window->objectName(), QString("FrmZhiDingYi"));
+        QCOMPARE(window->objectName(), QString("SchemesWindow"));
         QVERIFY(window->isVisible());
         QVERIFY(!main.isMinimized());
         QTRY_VERIFY_WITH_TIMEOUT(PlanList(window)->topLevelItemCount() > 0, 30000);

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "HistoryFixture.h"
 #include "TestSupport.h"
-#include "makers/FrmCheckHaoMa.h"
+#include "lists/VerificationWindow.h"
 #include "makers/Verification.h"
 
 #include <QClipboard>
@@ -67,7 +67,7 @@ private slots:
     {
         AppFixture app;
         StoreHistory(*app.services->configDb, MakeHistory(1200, 5));
-        FrmCheckHaoMa window(*app.services);
+        VerificationWindow window(*app.services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* progress = Find<QProgressBar>(&window, "progressBar");
@@ -79,7 +79,7 @@ private slots:
 
         Find<QPlainTextEdit>(&window, "betsEdit")->setPlainText("123 456");
         Find<QComboBox>(&window, "periodsBox")->setCurrentText("1000期");
-        QSignalSpy finished(&window, &FrmCheckHaoMa::verificationFinished);
+        QSignalSpy finished(&window, &VerificationWindow::verificationFinished);
         HeldPool hold;
         window.useThreadPool(&hold.pool);
         Click(&window, "verifyButton");
@@ -119,7 +119,7 @@ private slots:
     void copyingTheResult()
     {
         AppFixture app;
-        FrmCheckHaoMa window(*app.services);
+        VerificationWindow window(*app.services);
         QGuiApplication::clipboard()->setText("held before");
         ActivateLink(Find<QWidget>(&window, "copyResultLink"));
         QCOMPARE(app.messages.last().text, QString("没有可复制的验证结果：验证结果是空的。"));

@@ -1,18 +1,18 @@
 #include "AppFixture.h"
-#include "backtest/FrmBacktest.h"
-#include "draws/FrmDownJiangHao.h"
-#include "draws/FrmLiShi.h"
-#include "makers/Frm2Xing.h"
-#include "makers/Frm3Xing.h"
-#include "makers/Frm4Xing.h"
-#include "makers/Frm5Xing.h"
-#include "makers/Frm6ZhuXuan.h"
-#include "makers/FrmCheckHaoMa.h"
-#include "makers/FrmSelect.h"
-#include "plans/FrmEditPass.h"
-#include "plans/FrmLogin.h"
-#include "plans/FrmMain.h"
-#include "plans/FrmRegUser.h"
+#include "backtest/BacktestWindow.h"
+#include "draws/HistoryDownloadWindow.h"
+#include "draws/PairHistoryWindow.h"
+#include "makers/TwoStarMakerWindow.h"
+#include "makers/ThreeStarMakerWindow.h"
+#include "makers/FourStarMakerWindow.h"
+#include "makers/FiveStarMakerWindow.h"
+#include "makers/GroupSelectMakerWindow.h"
+#include "lists/VerificationWindow.h"
+#include "makers/PatternPickerWindow.h"
+#include "plans/PasswordWindow.h"
+#include "plans/LoginWindow.h"
+#include "plans/MainWindow.h"
+#include "plans/RegistrationWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -127,21 +127,21 @@ private slots:
     void everyToolWindowFitsTheScreen()
     {
         AppFixture app;
-        FrmMain main(*app.services);
+        MainWindow main(*app.services);
         main.show();
         VerifyFits(&main);
         VerifyComboBoxesNamed(&main);
-        const QStringList names = main.toolWindowNames();
-        QVERIFY(names.size() >= 9);
-        for (const auto& name : names) {
-            QWidget* window = main.openToolWindow(name);
-            QVERIFY2(window, qPrintable(name));
+        const QList<ToolWindow> tools = main.registeredToolWindows();
+        QVERIFY(tools.size() >= 9);
+        for (const ToolWindow tool : tools) {
+            QWidget* window = main.openToolWindow(tool);
+            QVERIFY2(window, qPrintable(ToolWindowControl(tool)));
             VerifyFits(window);
             VerifyComboBoxesNamed(window);
             if (QTest::currentTestFailed())
                 return;
             window->close();
-            QTRY_VERIFY(!main.toolWindow(name));
+            QTRY_VERIFY(!main.toolWindow(tool));
         }
     }
 
@@ -149,27 +149,27 @@ private slots:
     void makerDialogsFitTheScreen_data()
     {
         QTest::addColumn<WindowFactory>("factory");
-        QTest::newRow("FrmSelect") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new FrmSelect(services, makers::PatternKind::Size, nullptr);
+        QTest::newRow("PatternPickerWindow") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new PatternPickerWindow(services, makers::PatternKind::Size, nullptr);
         });
-        QTest::newRow("FrmLiShi") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new FrmLiShi(services, 1);
+        QTest::newRow("PairHistoryWindow") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new PairHistoryWindow(services, 1);
         });
-        QTest::newRow("FrmDownJiangHao") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new FrmDownJiangHao(services);
+        QTest::newRow("HistoryDownloadWindow") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new HistoryDownloadWindow(services);
         });
-        QTest::newRow("FrmBacktest") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new FrmBacktest(services, backtest::MakerKind::GroupSelect);
+        QTest::newRow("BacktestWindow") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new BacktestWindow(services, backtest::MakerKind::GroupSelect);
         });
         // And the windows before and beside the main window.
-        QTest::newRow("FrmLogin") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new FrmLogin(services);
+        QTest::newRow("LoginWindow") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new LoginWindow(services);
         });
-        QTest::newRow("FrmRegUser") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new FrmRegUser(services);
+        QTest::newRow("RegistrationWindow") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new RegistrationWindow(services);
         });
-        QTest::newRow("FrmEditPass") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new FrmEditPass(services);
+        QTest::newRow("PasswordWindow") << WindowFactory([](AppServices& services) -> QWidget* {
+            return new PasswordWindow(services);
         });
     }
 
@@ -189,11 +189,11 @@ private slots:
     void resultRowInViewOnALaptop_data()
     {
         QTest::addColumn<WindowFactory>("factory");
-        QTest::newRow("Frm2Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm2Xing(s); });
-        QTest::newRow("Frm3Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm3Xing(s); });
-        QTest::newRow("Frm4Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm4Xing(s); });
-        QTest::newRow("Frm5Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm5Xing(s); });
-        QTest::newRow("Frm6ZhuXuan") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm6ZhuXuan(s); });
+        QTest::newRow("TwoStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new TwoStarMakerWindow(s); });
+        QTest::newRow("ThreeStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new ThreeStarMakerWindow(s); });
+        QTest::newRow("FourStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new FourStarMakerWindow(s); });
+        QTest::newRow("FiveStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new FiveStarMakerWindow(s); });
+        QTest::newRow("GroupSelectMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new GroupSelectMakerWindow(s); });
     }
     void resultRowInViewOnALaptop()
     {
@@ -223,18 +223,18 @@ private slots:
     {
         QTest::addColumn<WindowFactory>("factory");
         QTest::addColumn<bool>("scrolls");
-        QTest::newRow("Frm2Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm2Xing(s); })
+        QTest::newRow("TwoStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new TwoStarMakerWindow(s); })
                                   << true;
-        QTest::newRow("Frm3Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm3Xing(s); })
+        QTest::newRow("ThreeStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new ThreeStarMakerWindow(s); })
                                   << true;
-        QTest::newRow("Frm4Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm4Xing(s); })
+        QTest::newRow("FourStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new FourStarMakerWindow(s); })
                                   << true;
-        QTest::newRow("Frm5Xing") << WindowFactory([](AppServices& s) -> QWidget* { return new Frm5Xing(s); })
+        QTest::newRow("FiveStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new FiveStarMakerWindow(s); })
                                   << true;
-        QTest::newRow("Frm6ZhuXuan")
-            << WindowFactory([](AppServices& s) -> QWidget* { return new Frm6ZhuXuan(s); }) << true;
-        QTest::newRow("FrmCheckHaoMa")
-            << WindowFactory([](AppServices& s) -> QWidget* { return new FrmCheckHaoMa(s); }) << false;
+        QTest::newRow("GroupSelectMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new GroupSelectMakerWindow(s); }) << true;
+        QTest::newRow("VerificationWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new VerificationWindow(s); }) << false;
     }
 
     void smallScreenScrollsTheContent()

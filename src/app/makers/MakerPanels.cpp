@@ -1,6 +1,6 @@
 #include "MakerPanels.h"
 
-#include "draws/FrmDownJiangHao.h"
+#include "draws/HistoryDownloadWindow.h"
 #include "makers/FourStarMaker.h"
 #include "makers/MakerSettingsJson.h"
 #include "makers/ThreeStarMaker.h"
@@ -34,8 +34,8 @@ const char* const kQuickNames[] = {"Big", "Small", "Odd", "Even", "Edge", "Middl
 
 BaseNumberPanel::BaseNumberPanel(const QStringList& rowLabels, QWidget* parent)
     : QGroupBox(QStringLiteral(" 基本号 "), parent),
-      m_digitTab(MakeButton(QStringLiteral("选号"), QStringLiteral("xh"))),
-      m_typedTab(MakeButton(QStringLiteral("单式"), QStringLiteral("dd"))), m_stack(new QStackedWidget(this)),
+      m_digitTab(MakeButton(QStringLiteral("选号"), QStringLiteral("digitBaseTab"))),
+      m_typedTab(MakeButton(QStringLiteral("单式"), QStringLiteral("typedBaseTab"))), m_stack(new QStackedWidget(this)),
       m_typed(MakeTextBox(QStringLiteral("typedBase"), QStringLiteral("单式号码")))
 {
     setObjectName(QStringLiteral("baseGroup"));
@@ -142,12 +142,12 @@ BankerPanels::BankerPanels(int width, QWidget* parent)
       m_digits(new ToggleGroup(QStringLiteral("胆码："), DigitToggles(QStringLiteral("胆码")), 10,
                                QStringLiteral("bankerDigits"))),
       m_counts(new ToggleGroup(QStringLiteral("中出："),
-                               CountToggles(QStringLiteral("zc"), 0, width, QStringLiteral("中出胆数")),
+                               CountToggles(QStringLiteral("bankerCount"), 0, width, QStringLiteral("中出胆数")),
                                width + 1, QStringLiteral("bankerCounts"))),
       m_countMode(new QComboBox),
       m_groups(MakeTextBox(QStringLiteral("bankerGroups"), QStringLiteral("胆组"))),
       m_groupCounts(new ToggleGroup(QStringLiteral("中出："),
-                                    CountToggles(QStringLiteral("dz"), 1, 8, QStringLiteral("中出胆组数")), 8,
+                                    CountToggles(QStringLiteral("groupCount"), 1, 8, QStringLiteral("中出胆组数")), 8,
                                     QStringLiteral("groupCounts")))
 {
     m_countMode->setObjectName(QStringLiteral("countMode"));
@@ -450,9 +450,9 @@ QPushButton* MakeUpdateDrawsButton(AppServices& services, QWidget* owner)
 {
     auto* button = MakeButton(QStringLiteral("更新奖号"), QStringLiteral("updateDrawsButton"));
     QObject::connect(button, &QPushButton::clicked, owner,
-                     [&services, download = QPointer<FrmDownJiangHao>()]() mutable {
+                     [&services, download = QPointer<HistoryDownloadWindow>()]() mutable {
                          if (!download)
-                             download = new FrmDownJiangHao(services);
+                             download = new HistoryDownloadWindow(services);
                          download->show();
                          download->raise();
                          download->activateWindow();

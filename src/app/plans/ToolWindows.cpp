@@ -1,36 +1,52 @@
 #include "ToolWindows.h"
 
-#include "FrmMain.h"
-#include "makers/Frm2Xing.h"
-#include "makers/Frm3Xing.h"
-#include "makers/Frm4Xing.h"
-#include "makers/Frm6ZhuXuan.h"
-#include "makers/Frm5Xing.h"
-#include "draws/FrmKaiJiangHao.h"
-#include "makers/FrmCheckHaoMa.h"
-#include "makers/FrmJiaoJi.h"
-#include "schemes/FrmZhiDingYi.h"
+#include "MainWindow.h"
+#include "draws/DrawStatisticsWindow.h"
+#include "lists/IntersectionWindow.h"
+#include "lists/VerificationWindow.h"
+#include "makers/FiveStarMakerWindow.h"
+#include "makers/FourStarMakerWindow.h"
+#include "makers/GroupSelectMakerWindow.h"
+#include "makers/ThreeStarMakerWindow.h"
+#include "makers/TwoStarMakerWindow.h"
+#include "schemes/SchemesWindow.h"
 
 namespace qinglan::app {
 
-void RegisterToolWindows(FrmMain& main, AppServices& services)
+QString ToolWindowControl(ToolWindow window)
 {
-    // One line a window: main.registerToolWindow(control name, factory, minimise the main window).
-    // Buttons: btn2x btn3x btn4x btn5x btnhx btnjj btnfx (minimise); links: verifyLink schemesLink.
-    main.registerToolWindow(QStringLiteral("btn2x"), [&services] { return new Frm2Xing(services); }, true);
-    main.registerToolWindow(QStringLiteral("btn3x"), [&services] { return new Frm3Xing(services); }, true);
-    main.registerToolWindow(QStringLiteral("btn4x"), [&services] { return new Frm4Xing(services); }, true);
-    main.registerToolWindow(QStringLiteral("btnhx"), [&services] { return new Frm6ZhuXuan(services); }, true);
-    main.registerToolWindow(QStringLiteral("btn5x"), [&services] { return new Frm5Xing(services); }, true);
-    main.registerToolWindow("schemesLink", [&services] { return new FrmZhiDingYi(services); }, false);
-    main.registerToolWindow("btnjj", [&services] { return new FrmJiaoJi(services); }, true);
-    main.registerToolWindow("btnfx", [&services] { return new FrmKaiJiangHao(services); }, true);
-    main.registerToolWindow("verifyLink", [&services] { return new FrmCheckHaoMa(services); }, false);
+    switch (window) {
+    case ToolWindow::TwoStar: return QStringLiteral("twoStarButton");
+    case ToolWindow::ThreeStar: return QStringLiteral("threeStarButton");
+    case ToolWindow::FourStar: return QStringLiteral("fourStarButton");
+    case ToolWindow::FiveStar: return QStringLiteral("fiveStarButton");
+    case ToolWindow::GroupSelect: return QStringLiteral("groupSelectButton");
+    case ToolWindow::Intersection: return QStringLiteral("intersectionButton");
+    case ToolWindow::DrawStatistics: return QStringLiteral("drawStatisticsButton");
+    case ToolWindow::Verification: return QStringLiteral("verifyLink");
+    case ToolWindow::Schemes: return QStringLiteral("schemesLink");
+    }
+    return QString();
+}
+
+void RegisterToolWindows(MainWindow& main, AppServices& services)
+{
+    // One line a window: main.registerToolWindow(window, factory, minimise the main window).
+    // The picture buttons minimise the main window; the links under the content pane do not.
+    main.registerToolWindow(ToolWindow::TwoStar, [&services] { return new TwoStarMakerWindow(services); }, true);
+    main.registerToolWindow(ToolWindow::ThreeStar, [&services] { return new ThreeStarMakerWindow(services); }, true);
+    main.registerToolWindow(ToolWindow::FourStar, [&services] { return new FourStarMakerWindow(services); }, true);
+    main.registerToolWindow(ToolWindow::GroupSelect, [&services] { return new GroupSelectMakerWindow(services); }, true);
+    main.registerToolWindow(ToolWindow::FiveStar, [&services] { return new FiveStarMakerWindow(services); }, true);
+    main.registerToolWindow(ToolWindow::Schemes, [&services] { return new SchemesWindow(services); }, false);
+    main.registerToolWindow(ToolWindow::Intersection, [&services] { return new IntersectionWindow(services); }, true);
+    main.registerToolWindow(ToolWindow::DrawStatistics, [&services] { return new DrawStatisticsWindow(services); }, true);
+    main.registerToolWindow(ToolWindow::Verification, [&services] { return new VerificationWindow(services); }, false);
 
     // "提取到交集" of the content pane: the intersection window opens and takes the numbers into
     // its first empty set; with all fifteen filled it changes nothing.
     main.setIntersectionHandler([&main](const QString& cleaned) {
-        if (auto* window = qobject_cast<FrmJiaoJi*>(main.openToolWindow(QStringLiteral("btnjj"))))
+        if (auto* window = qobject_cast<IntersectionWindow*>(main.openToolWindow(ToolWindow::Intersection)))
             window->placeInFirstEmptySet(cleaned);
     });
 }

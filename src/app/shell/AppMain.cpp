@@ -4,8 +4,8 @@
 #include "AppServices.h"
 #include "DataFolder.h"
 #include "QtTranslations.h"
-#include "plans/FrmLogin.h"
-#include "plans/FrmMain.h"
+#include "plans/LoginWindow.h"
+#include "plans/MainWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -94,15 +94,15 @@ int Main(int argc, char** argv)
         }
     }
 
-    auto* login = new FrmLogin(services);
-    QObject::connect(login, &FrmLogin::signedIn, login, [&services] {
-        auto* window = new FrmMain(services);
+    auto* login = new LoginWindow(services);
+    QObject::connect(login, &LoginWindow::signedIn, login, [&services] {
+        auto* window = new MainWindow(services);
         window->show();
         window->startBackgroundWork();
     });
     // Once the updater has taken over, this run ends and gives up the data folder's lock, which
     // the updater waits for before it starts the program again.
-    QObject::connect(login, &FrmLogin::handedOverToUpdater, &application, [] { QCoreApplication::exit(0); });
+    QObject::connect(login, &LoginWindow::handedOverToUpdater, &application, [] { QCoreApplication::exit(0); });
     login->show();
     return QApplication::exec();
 }
