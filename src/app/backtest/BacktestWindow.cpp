@@ -4,6 +4,7 @@
 #include "makers/FiveStarMakerWindow.h"
 #include "makers/MakerPanels.h"
 #include "makers/MakerWidgets.h"
+#include "makers/RecentDraws.h"
 #include "makers/ToolLook.h"
 #include "shell/AppServices.h"
 #include "shell/DataFolder.h"
@@ -429,11 +430,8 @@ void BacktestWindow::start()
     }
     std::vector<HistoryDraw> history;
     try {
-        if (!m_services.configDb)
-            throw std::runtime_error("配置数据库未打开。");
         // At most the longest run and its extractions: an indexed read of a few thousand rows.
-        for (auto& record : m_services.configDb->recentDraws(backtest::HistoryNeeded(request)))
-            history.push_back({std::move(record.period), std::move(record.number)});
+        history = ReadHistoryDraws(m_services, backtest::HistoryNeeded(request));
     } catch (const std::exception& e) {
         m_services.messages.show(this, QStringLiteral("错误"), QString::fromStdString(e.what()),
                                  MessageIcon::Error);

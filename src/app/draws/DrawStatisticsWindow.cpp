@@ -2,6 +2,7 @@
 
 #include "StatisticsGrid.h"
 #include "makers/MakerWidgets.h"
+#include "makers/RecentDraws.h"
 #include "shell/AppServices.h"
 #include "shell/ToggleButton.h"
 
@@ -129,10 +130,7 @@ void DrawStatisticsWindow::refresh()
 
     std::vector<HistoryDraw> draws;
     try {
-        if (!m_services.configDb)
-            throw std::runtime_error("配置数据库未打开。");
-        for (auto& record : m_services.configDb->recentDraws(m_periods->currentData().toInt()))
-            draws.push_back({std::move(record.period), std::move(record.number)});
+        draws = ReadHistoryDraws(m_services, m_periods->currentData().toInt());
     } catch (const std::exception& e) {
         // The grid keeps what it shows.
         m_services.messages.show(this, QStringLiteral("提示"), QString::fromStdString(e.what()),

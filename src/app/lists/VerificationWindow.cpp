@@ -1,6 +1,7 @@
 #include "VerificationWindow.h"
 
 #include "makers/MakerWidgets.h"
+#include "makers/RecentDraws.h"
 #include "makers/ToolLook.h"
 #include "makers/Verification.h"
 #include "shell/AppServices.h"
@@ -151,10 +152,7 @@ void VerificationWindow::verify()
 
     std::vector<HistoryDraw> draws;
     try {
-        if (!m_services.configDb)
-            throw std::runtime_error("配置数据库未打开。");
-        for (auto& record : m_services.configDb->recentDraws(m_periods->currentData().toInt()))
-            draws.push_back({std::move(record.period), std::move(record.number)});
+        draws = ReadHistoryDraws(m_services, m_periods->currentData().toInt());
     } catch (const std::exception& e) {
         m_result->clear();
         m_services.messages.show(this, QStringLiteral("错误"), QString::fromStdString(e.what()), MessageIcon::Error);

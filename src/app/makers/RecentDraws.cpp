@@ -2,6 +2,8 @@
 
 #include "makers/MakerModel.h"
 
+#include <stdexcept>
+
 namespace qinglan::app {
 
 std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, int count)
@@ -13,6 +15,16 @@ std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, in
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::vector<HistoryDraw> ReadHistoryDraws(AppServices& services, int count)
+{
+    if (!services.configDb)
+        throw std::runtime_error("配置数据库未打开。");
+    std::vector<HistoryDraw> draws;
+    for (auto& record : services.configDb->recentDraws(count))
+        draws.push_back({std::move(record.period), std::move(record.number)});
+    return draws;
 }
 
 std::optional<std::vector<std::string>> RecentDrawNumbers(AppServices& services, int count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigDb.h"
+#include "draws/HistoryDraw.h"
 #include "model/DrawNumber.h"
 #include "shell/AppServices.h"
 
@@ -14,6 +15,9 @@ namespace qinglan::app {
 // The newest draws of the history, newest first; nothing when the history cannot be read (the
 // makers then keep what their boxes and grids hold, without a message).
 std::optional<std::vector<DrawRecord>> ReadRecentDraws(AppServices& services, int count);
+// The newest draws as the core's history reads them, newest first. Throws with the reason when
+// the history cannot be read (the windows that need it say why).
+std::vector<HistoryDraw> ReadHistoryDraws(AppServices& services, int count);
 // Their numbers alone, newest first.
 std::optional<std::vector<std::string>> RecentDrawNumbers(AppServices& services, int count);
 
