@@ -49,36 +49,23 @@ Date Today()
 LocalTime Now()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
     const QTime clock = now.time();
-    return StartOf(Date{std::chrono::year{date.year()}, std::chrono::month{static_cast<unsigned>(date.month())},
-                        std::chrono::day{static_cast<unsigned>(date.day())}}) + std::chrono::hours{clock.hour()} + std::chrono::minutes{clock.minute()} +
-           std::chrono::seconds{clock.second()};
+    return StartOf(Date{std::chrono::year{now.date().year()},
+                        std::chrono::month{static_cast<unsigned>(now.date().month())},
+                        std::chrono::day{static_cast<unsigned>(now.date().day())}}) +
+           std::chrono::hours{clock.hour()} + std::chrono::minutes{clock.minute()} + std::chrono::seconds{clock.second()};
 }
 
 } // namespace
 
 int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
 {
-    std::optional<Date> from;
-    std::optional<Date> to;
-    std::string dataDirOption;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option != "--from" && option != "--to" && option != "--data-dir")
-            return BadUsage(err, "download does not know '" + option + "'");
-        if (i + 1 >= args.size())
-            return BadUsage(err, option + " needs a value");
-        const std::string& value = args[++i];
-        if (option == "--data-dir") {
-            dataDirOption = value;
-            continue;
-        }
-        const auto day = ParseDate(value);
-        if (!day)
-            return BadUsage(err, option + " takes a day yyyy-MM-dd, got '" + value + "'");
-        (option == "--from" ? from : to) = *day;
-    }
+    const auto options = ReadDayRangeOptions(args, "download", err);
+    if (!options)
+        return kExitBadUsage;
+    const std::optional<Date>& from = options->from;
+    const std::optional<Date>& to = options->to;
+    const std::string& dataDirOption = options->dataDir;
     if (!from || !to)
         return BadUsage(err, "download needs --from and --to");
     auto planned = PlanHistoryRange(*from, *to, Today());

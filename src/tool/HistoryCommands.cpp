@@ -115,20 +115,12 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
 
 int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err)
 {
-    std::string from;
-    std::string to;
-    std::string dataDirOption;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option != "--from" && option != "--to" && option != "--data-dir")
-            return BadUsage(err, "export-history does not know '" + option + "'");
-        if (i + 1 >= args.size())
-            return BadUsage(err, option + " needs a value");
-        const std::string& value = args[++i];
-        if (option != "--data-dir" && !ParseDate(value))
-            return BadUsage(err, option + " takes a day yyyy-MM-dd, got '" + value + "'");
-        (option == "--from" ? from : option == "--to" ? to : dataDirOption) = value;
-    }
+    const auto options = ReadDayRangeOptions(args, "export-history", err);
+    if (!options)
+        return kExitBadUsage;
+    const std::string from = options->from ? FormatDate(*options->from) : std::string();
+    const std::string to = options->to ? FormatDate(*options->to) : std::string();
+    const std::string& dataDirOption = options->dataDir;
     if (!from.empty() && !to.empty() && from > to)
         return BadUsage(err, "--from " + from + " is after --to " + to);
     const auto rows = ReadToolExport(ResolveToolDataDir(dataDirOption), from, to);

@@ -49,6 +49,34 @@ int BadUsage(std::ostream& err, std::string_view message)
     return kExitBadUsage;
 }
 
+std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command, std::ostream& err)
+{
+    DayRangeOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option != "--from" && option != "--to" && option != "--data-dir") {
+            BadUsage(err, std::string(command) + " does not know '" + option + "'");
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            BadUsage(err, option + " needs a value");
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (option == "--data-dir") {
+            options.dataDir = value;
+            continue;
+        }
+        const auto day = ParseDate(value);
+        if (!day) {
+            BadUsage(err, option + " takes a day yyyy-MM-dd, got '" + value + "'");
+            return std::nullopt;
+        }
+        (option == "--from" ? options.from : options.to) = *day;
+    }
+    return options;
+}
+
 int RefusedInput(std::ostream& err, std::string_view reason)
 {
     err << "qinglan-tool: " << reason << '\n';

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/CivilTime.h"
+
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,18 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err);
 
 // Writes "qinglan-tool: " + message on one line and returns kExitBadUsage.
 int BadUsage(std::ostream& err, std::string_view message);
+
+// The options of the commands that take a range of days: --from and --to (yyyy-MM-dd, each
+// optional here) and --data-dir.
+struct DayRangeOptions
+{
+    std::optional<Date> from;
+    std::optional<Date> to;
+    std::string dataDir;
+};
+// Reads them; on anything else, a missing value or a day that does not read, writes the one line
+// BadUsage writes (naming the command) and gives nothing.
+std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command, std::ostream& err);
 
 // An input file the command was given and could not take (missing, a folder, unreadable, over its
 // limit): the reason on one line of stderr and kExitFailed, whatever the command. The arguments
