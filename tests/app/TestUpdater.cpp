@@ -132,6 +132,9 @@ private slots:
         QTest::newRow("a file over the cap, undeclared")
             << QStringList{file("endless", 10 * fileCap, false)} << QStringList()
             << QStringList{file("endless", 10 * fileCap, false) + " 大于单个文件的上限 64 MB"} << 1;
+        QTest::newRow("two addresses, one file name")
+            << QStringList{"one/" + file("f", 10), "two/" + file("f", 10)}
+            << QStringList{file("f", 10), file("f", 10) + "-2"} << QStringList{"完成"} << 2;
         QStringList tooMany;
         for (int i = 0; i <= kMaxUpdateFiles; ++i)
             tooMany << file(QStringLiteral("f%1").arg(i), 10);

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 #include <QUrl>
 
@@ -33,6 +34,21 @@ QString StagingName(const QUrl& url, int index)
     if (name.isEmpty() || name.startsWith('.'))
         name = QStringLiteral("download-%1").arg(index);
     return name;
+}
+
+// The name a file is staged under in this run: its own, or, when an earlier address of the run
+// already took it, the same with "-2", "-3" … before its extension, so that no download of the
+// run overwrites another.
+QString FreeStagingName(const QString& name, QSet<QString>& taken)
+{
+    QString chosen = name;
+    const qsizetype dot = name.lastIndexOf('.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2; taken.contains(chosen); ++n)
+        chosen = QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(extension);
+    taken.insert(chosen);
+    return chosen;
 }
 
 } // namespace
@@ -85,6 +101,7 @@ int main(int argc, char** argv)
     qint64 totalLeft = kMaxUpdateTotalBytes;
     bool totalReached = false;
     int index = 0;
+    QSet<QString> stagedNames;
     for (const auto& address : addresses) {
         ++index;
         const QString text = QString::fromStdString(address);
@@ -100,7 +117,7 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        const QString target = staging.filePath(StagingName(url, index));
+        const QString target = staging.filePath(FreeStagingName(StagingName(url, index), stagedNames));
         Out() << QStringLiteral("正在下载 %1 → %2\n").arg(url.toDisplayString(), QDir::toNativeSeparators(target));
         Out().flush();
         const StagedDownload download = DownloadToStaging(manager, url, target, totalLeft, Out());
