@@ -1,0 +1,105 @@
+#pragma once
+
+#include "HistoryDraw.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qinglan {
+
+// The basic trend chart (走势图): the newest draws in rows, oldest first, and for each position a
+// group of columns, one per digit (or per class of a digit: 大小, 单双, 012路). The drawn column of a
+// row is marked; every other cell holds its omission: the periods since that column last came at
+// that position, counted back over the whole stored history, not only the rows shown.
+
+// The row counts the window offers; "全部" shows every stored draw up to kMostTrendRows.
+inline constexpr int kTrendRowChoices[] = {30, 50, 100, 200, 500, 1000};
+inline constexpr int kMostTrendRows = 5000;
+inline constexpr int kTrendPositions = 5; // 万 千 百 十 个
+inline constexpr std::array<std::string_view, kTrendPositions> kTrendPositionNames = {"万", "千", "百", "十", "个"};
+
+// What a position's columns stand for.
+enum class TrendKind
+{
+    Digit,    // 0 - 9
+    BigSmall, // 大 (5-9), 小 (0-4)
+    OddEven,  // 单, 双
+    Road      // 0路, 1路, 2路
+};
+
+// 10, 2, 2, 3.
+int TrendColumnCount(TrendKind kind);
+// The column heads of one position: "0" … "9", "大" "小", "单" "双", "0路" "1路" "2路".
+std::vector<std::string_view> TrendColumnNames(TrendKind kind);
+// The column a digit falls in.
+int TrendColumnOf(TrendKind kind, int digit);
+
+// One shown row.
+struct TrendRow
+{
+    std::string period; // 期号
+    std::string number; // 开奖号 as stored
+    bool drawn = false; // five digits; a "——" row has no marks and counts nowhere
+};
+
+// The figures under the rows, per position and column, over the rows shown.
+struct TrendColumnStatistics
+{
+    int appearances = 0;      // 出现次数: drawn rows where the column came
+    double meanOmission = 0;  // 平均遗漏: (drawn rows - appearances) / (appearances + 1)
+    int largestOmission = 0;  // 最大遗漏: the largest omission among the rows shown
+    int longestRun = 0;       // 最大连出: the most drawn rows in a row where the column came
+    int currentOmission = 0;  // 当前遗漏: the omission at the newest drawn row shown
+    bool operator==(const TrendColumnStatistics&) const = default;
+};
+
+inline constexpr std::array<std::string_view, 4> kTrendStatisticsNames = {"出现次数", "平均遗漏", "最大遗漏", "最大连出"};
+inline constexpr std::string_view kCurrentOmissionName = "当前遗漏";
+
+struct TrendTable
+{
+    TrendKind kind = TrendKind::Digit;
+    int columns = 10;              // per position
+    std::vector<TrendRow> rows;    // oldest first
+    // rows × kTrendPositions × columns, row-major: the omission of each cell, 0 where the column
+    // came. A "——" row holds kNoOmission in every cell.
+    std::vector<std::int32_t> omissions;
+    // The same shape: the cell's column has not come since the oldest stored draw, so its omission
+    // counts from there (a floor, not the true count).
+    std::vector<std::uint8_t> sinceOldest;
+    std::vector<TrendColumnStatistics> statistics; // kTrendPositions × columns
+
+    static constexpr std::int32_t kNoOmission = -1;
+
+    int omission(int row, int position, int column) const
+    {
+        return omissions[(static_cast<std::size_t>(row) * kTrendPositions + position) * columns + column];
+    }
+    bool countsFromOldest(int row, int position, int column) const
+    {
+        return sinceOldest[(static_cast<std::size_t>(row) * kTrendPositions + position) * columns + column] != 0;
+    }
+    // The marked column of a row at a position, -1 for a "——" row.
+    int mark(int row, int position) const;
+    const TrendColumnStatistics& columnStatistics(int position, int column) const
+    {
+        return statistics[static_cast<std::size_t>(position) * columns + column];
+    }
+};
+
+// The chart of the newest `rows` stored draws (1 - kMostTrendRows; fewer when fewer are stored) in
+// one pass over the whole history, newest first as the store reads it. A digit at a position counts
+// one more omission at every drawn row it misses; a "——" draw changes nothing. A column never seen
+// counts from the oldest stored draw (1 there when it missed) and is marked sinceOldest.
+TrendTable BuildTrendTable(const std::vector<HistoryDraw>& newestFirst, int rows, TrendKind kind);
+
+// The text qinglan-tool trend prints for one position (0 = 万 … 4 = 个): with csv, a header
+// "period,draw,0,…,9" (the column names of the kind), one line per row, oldest first, "period,draw,"
+// and the omissions (empty cells for a "——" row), then one line per statistics row, "出现次数,," and
+// the values (平均遗漏 with two decimals). Without csv, the same as aligned columns for reading.
+std::string TrendText(const TrendTable& table, int position, bool csv);
+
+} // namespace qinglan
