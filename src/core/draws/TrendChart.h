@@ -19,8 +19,7 @@ namespace qinglan {
 inline constexpr int kTrendRowChoices[] = {30, 50, 100, 200, 500, 1000};
 inline constexpr int kMostTrendRows = 5000;
 inline constexpr int kTrendPositions = 5; // 万 千 百 十 个
-inline constexpr std::array<std::string_view, kTrendPositions> kTrendPositionNames = {"万", "千", "百", "十",
-                                                                                      "个"};
+inline constexpr std::array<std::string_view, kTrendPositions> kTrendPositionNames = {"万", "千", "百", "十", "个"};
 
 // What a position's columns stand for.
 enum class TrendKind
@@ -49,23 +48,22 @@ struct TrendRow
 // The figures under the rows, per position and column, over the rows shown.
 struct TrendColumnStatistics
 {
-    int appearances = 0;     // 出现次数: drawn rows where the column came
-    double meanOmission = 0; // 平均遗漏: (drawn rows - appearances) / (appearances + 1)
-    int largestOmission = 0; // 最大遗漏: the largest omission among the rows shown
-    int longestRun = 0;      // 最大连出: the most drawn rows in a row where the column came
-    int currentOmission = 0; // 当前遗漏: the omission at the newest drawn row shown
+    int appearances = 0;      // 出现次数: drawn rows where the column came
+    double meanOmission = 0;  // 平均遗漏: (drawn rows - appearances) / (appearances + 1)
+    int largestOmission = 0;  // 最大遗漏: the largest omission among the rows shown
+    int longestRun = 0;       // 最大连出: the most drawn rows in a row where the column came
+    int currentOmission = 0;  // 当前遗漏: the omission at the newest drawn row shown
     bool operator==(const TrendColumnStatistics&) const = default;
 };
 
-inline constexpr std::array<std::string_view, 4> kTrendStatisticsNames = {"出现次数", "平均遗漏", "最大遗漏",
-                                                                          "最大连出"};
+inline constexpr std::array<std::string_view, 4> kTrendStatisticsNames = {"出现次数", "平均遗漏", "最大遗漏", "最大连出"};
 inline constexpr std::string_view kCurrentOmissionName = "当前遗漏";
 
 struct TrendTable
 {
     TrendKind kind = TrendKind::Digit;
-    int columns = 10;           // per position
-    std::vector<TrendRow> rows; // oldest first
+    int columns = 10;              // per position
+    std::vector<TrendRow> rows;    // oldest first
     // rows × kTrendPositions × columns, row-major: the omission of each cell, 0 where the column
     // came. A "——" row holds kNoOmission in every cell.
     std::vector<std::int32_t> omissions;
@@ -82,8 +80,7 @@ struct TrendTable
     }
     bool countsFromOldest(int row, int position, int column) const
     {
-        return sinceOldest[(static_cast<std::size_t>(row) * kTrendPositions + position) * columns + column] !=
-               0;
+        return sinceOldest[(static_cast<std::size_t>(row) * kTrendPositions + position) * columns + column] != 0;
     }
     // The marked column of a row at a position, -1 for a "——" row.
     int mark(int row, int position) const;
