@@ -160,8 +160,11 @@ private slots:
             return width;
         };
         for (int line = 1; line < lines.size(); ++line) {
+            QString text = lines[line];
+            if (text.endsWith('+'))
+                text.chop(1);
             if (line != 10)
-                QCOMPARE(displayWidth(lines[line]), displayWidth(lines[0]));
+                QCOMPARE(displayWidth(text), displayWidth(lines[0]));
         }
     }
 

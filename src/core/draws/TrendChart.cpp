@@ -197,14 +197,6 @@ std::string TrendText(const TrendTable& table, int position, bool csv)
     const auto names = TrendColumnNames(table.kind);
     const int columns = table.columns;
     const int rowCount = static_cast<int>(table.rows.size());
-    auto cellText = [&](int row, int column) {
-        const int omission = table.omission(row, position, column);
-        std::string text = std::to_string(omission);
-        if (!csv && table.countsFromOldest(row, position, column))
-            text += '+';
-        return text;
-    };
-
     if (csv) {
         out += "period,draw";
         for (auto name : names)
@@ -216,7 +208,7 @@ std::string TrendText(const TrendTable& table, int position, bool csv)
             for (int column = 0; column < columns; ++column) {
                 out += ',';
                 if (shown.drawn)
-                    out += cellText(row, column);
+                    out += std::to_string(table.omission(row, position, column));
             }
             out += '\n';
         }
@@ -241,11 +233,25 @@ std::string TrendText(const TrendTable& table, int position, bool csv)
     }
     for (auto name : kTrendStatisticsNames)
         periodWidth = std::max(periodWidth, DisplayWidth(name));
-    constexpr std::size_t kCellWidth = 6;
+    // One width for every value column, wide enough for the widest figure; each value is followed
+    // by "+" when it counts from the oldest stored draw, else a blank, so the digits stay aligned.
+    std::size_t cellWidth = 2;
+    for (auto name : names)
+        cellWidth = std::max(cellWidth, DisplayWidth(name));
+    for (int column = 0; column < columns; ++column) {
+        for (int statistic = 0; statistic < static_cast<int>(kTrendStatisticsNames.size()); ++statistic)
+            cellWidth = std::max(
+                cellWidth, TrendStatisticText(table.columnStatistics(position, column), statistic).size());
+    }
 
     auto startLine = [&](std::string_view first, std::string_view second) {
         PadRight(out, first, periodWidth + 2);
         PadRight(out, second, drawWidth);
+    };
+    auto cell = [&](std::string_view text, char suffix) {
+        out += ' ';
+        PadLeft(out, text, cellWidth);
+        out += suffix;
     };
     auto endLine = [&] {
         while (!out.empty() && out.back() == ' ')
@@ -254,19 +260,20 @@ std::string TrendText(const TrendTable& table, int position, bool csv)
     };
     startLine(periodHead, drawHead);
     for (auto name : names)
-        PadLeft(out, name, kCellWidth);
+        cell(name, ' ');
     endLine();
     for (int row = 0; row < rowCount; ++row) {
         const TrendRow& shown = table.rows[static_cast<std::size_t>(row)];
         startLine(shown.period, shown.number);
         for (int column = 0; shown.drawn && column < columns; ++column)
-            PadLeft(out, cellText(row, column), kCellWidth);
+            cell(std::to_string(table.omission(row, position, column)),
+                 table.countsFromOldest(row, position, column) ? '+' : ' ');
         endLine();
     }
     for (int statistic = 0; statistic < static_cast<int>(kTrendStatisticsNames.size()); ++statistic) {
         startLine(kTrendStatisticsNames[static_cast<std::size_t>(statistic)], "");
         for (int column = 0; column < columns; ++column)
-            PadLeft(out, TrendStatisticText(table.columnStatistics(position, column), statistic), kCellWidth);
+            cell(TrendStatisticText(table.columnStatistics(position, column), statistic), ' ');
         endLine();
     }
     return out;
