@@ -208,6 +208,18 @@ private slots:
         QCOMPARE(table.columnStatistics(0, 8).currentOmission, 31);
     }
 
+    // A longer history than the chart may show: the newest kMostTrendRows draws.
+    void mostRows()
+    {
+        QStringList digits;
+        for (int i = 0; i < kMostTrendRows + 2; ++i)
+            digits << QString::number(i % 10);
+        const auto table = BuildTrendTable(AtHundreds(digits), 100000, TrendKind::Digit);
+        QCOMPARE(int(table.rows.size()), kMostTrendRows);
+        QCOMPARE(table.omission(0, 2, 0), 2);
+        QVERIFY(!table.countsFromOldest(0, 2, 0));
+    }
+
     // The shape columns on a short history at 百: 7 3 —— 8 9 1 4, the newest six shown.
     void shapes_data()
     {
