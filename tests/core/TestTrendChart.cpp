@@ -220,6 +220,34 @@ private slots:
         QVERIFY(!table.countsFromOldest(0, 2, 0));
     }
 
+    // The column each digit falls in, digits 0 - 9, and the column heads.
+    void columnOfDigit_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("digit") << int(TrendKind::Digit) << "0123456789"
+                               << QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        QTest::newRow("大小") << int(TrendKind::BigSmall) << "1111100000" << QStringList{"大", "小"};
+        QTest::newRow("单双") << int(TrendKind::OddEven) << "1010101010" << QStringList{"单", "双"};
+        QTest::newRow("012路") << int(TrendKind::Road) << "0120120120" << QStringList{"0路", "1路", "2路"};
+    }
+    void columnOfDigit()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, columns);
+        QFETCH(QStringList, names);
+        QString got;
+        for (int digit = 0; digit < 10; ++digit)
+            got += QString::number(TrendColumnOf(static_cast<TrendKind>(kind), digit));
+        QCOMPARE(got, columns);
+        QStringList heads;
+        for (auto name : TrendColumnNames(static_cast<TrendKind>(kind)))
+            heads << q(name);
+        QCOMPARE(heads, names);
+        QCOMPARE(TrendColumnCount(static_cast<TrendKind>(kind)), int(names.size()));
+    }
+
     // The shape columns on a short history at 百: 7 3 —— 8 9 1 4, the newest six shown.
     void shapes_data()
     {
