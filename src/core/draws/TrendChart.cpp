@@ -3,7 +3,6 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace qinglan {
