@@ -45,7 +45,8 @@ struct DayRangeOptions
 };
 // Reads them; on anything else, a missing value or a day that does not read, writes the one line
 // BadUsage writes (naming the command) and gives nothing.
-std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command, std::ostream& err);
+std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command,
+                                                   std::ostream& err);
 
 // An input file the command was given and could not take (missing, a folder, unreadable, over its
 // limit): the reason on one line of stderr and kExitFailed, whatever the command. The arguments
@@ -65,5 +66,6 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err);
 int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err);
 int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err);
+int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool
