@@ -7,8 +7,7 @@ namespace qinglan::tool {
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
-        {"classify", "DIGITS", "sum, span, road, size, parity, edge, shape and pair lists of 2-5 digits",
-         RunClassify},
+        {"classify", "DIGITS", "sum, span, road, size, parity, edge, shape and pair lists of 2-5 digits", RunClassify},
         {"schedule", "[yyyy-MM-dd]", "the 120 draw times of a day (default today)", RunSchedule},
         {"next-period", "CODE [--today yyyy-MM-dd]", "the period that follows a drawn one", RunNextPeriod},
         {"convert", "PLAY_NAME NUMBER_TEXT | --pane FILE PLAY_NAME",
@@ -20,24 +19,20 @@ const std::vector<Command>& Commands()
         {"build-fivestar-db", "PATH", "write the five-star attribute database", RunBuildFiveStarDb},
         {"scheme-test", "[--tolerance 0,1] REPLY_FILE",
          "the numbers a custom scheme's plans agree on, from a saved proposals reply", RunSchemeTest},
-        {"make",
-         "2x|3x|4x|5x|zx --settings FILE [--explain] [--data-dir DIR] | 2x|3x|4x|zx --complement TEXT",
+        {"make", "2x|3x|4x|5x|zx --settings FILE [--explain] [--data-dir DIR] | 2x|3x|4x|zx --complement TEXT",
          "a maker's result for a settings file (kills per filter on stderr with --explain), or a complement",
          RunMake},
         {"backtest",
-         "2x|3x|4x|5x|zx --settings FILE [--positions 345] [--periods N] [--no-refill] [--cost 2] "
-         "[--multiple 1] "
+         "2x|3x|4x|5x|zx --settings FILE [--positions 345] [--periods N] [--no-refill] [--cost 2] [--multiple 1] "
          "[--prize P (zx: 320,160)] [--plan 利润率:20|翻倍:2|固定:3|自定义:1,2,4,8 [--max-multiple N] "
          "[--stop-after N] [--capital YUAN]] [--csv] [--data-dir DIR]",
-         "a maker's settings run on each of the newest N stored periods: one line per period, the summary "
-         "and "
+         "a maker's settings run on each of the newest N stored periods: one line per period, the summary and "
          "how often each filter killed the winning number; with --plan the betting plan over those periods",
          RunBacktestCommand},
         {"plan-table",
          "--prize P --plan 利润率:20|翻倍:2|固定:3|自定义:1,2,4,8 [--bets 1] [--cost 2] [--steps 10] "
          "[--max-multiple N] [--stop-after N] [--csv]",
-         "a betting plan laid out step by step: multiple, cost, total, return, profit and rate of a hit at "
-         "each "
+         "a betting plan laid out step by step: multiple, cost, total, return, profit and rate of a hit at each "
          "step, and what all steps missing cost; exits 1 when the prize can never reach the rate",
          RunPlanTable},
         {"import-history", "FILE [--check] [--skip-bad] [--replace] [--data-dir DIR]",
@@ -46,8 +41,7 @@ const std::vector<Command>& Commands()
          "draws the file gives with another number",
          RunImportHistory},
         {"export-history", "[--from yyyy-MM-dd] [--to yyyy-MM-dd] [--data-dir DIR]",
-         "the stored draws as period,draw lines (yyyyMMdd-NNN), oldest first, with a header",
-         RunExportHistory},
+         "the stored draws as period,draw lines (yyyyMMdd-NNN), oldest first, with a header", RunExportHistory},
         {"download", "--from yyyy-MM-dd --to yyyy-MM-dd [--data-dir DIR]",
          "the award pages of those days from the results site in the settings, into the history (progress on "
          "stderr); lists the days not stored and exits 1 when any was left out",
@@ -62,8 +56,7 @@ int BadUsage(std::ostream& err, std::string_view message)
     return kExitBadUsage;
 }
 
-std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command,
-                                                   std::ostream& err)
+std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command, std::ostream& err)
 {
     DayRangeOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {

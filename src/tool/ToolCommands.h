@@ -45,8 +45,7 @@ struct DayRangeOptions
 };
 // Reads them; on anything else, a missing value or a day that does not read, writes the one line
 // BadUsage writes (naming the command) and gives nothing.
-std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command,
-                                                   std::ostream& err);
+std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command, std::ostream& err);
 
 // An input file the command was given and could not take (missing, a folder, unreadable, over its
 // limit): the reason on one line of stderr and kExitFailed, whatever the command. The arguments

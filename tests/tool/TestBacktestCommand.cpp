@@ -38,20 +38,19 @@ private slots:
                                       "--periods", "5", "--data-dir", dir.path()});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, kExitOk);
-        QCOMPARE(run.out,
-                 QString("240101003 —— 跳过\n"
-                         "240101004 11223 924注 中\n"
-                         "240101005 45645 924注 中\n"
-                         "240101006 98223 923注 挂 误杀：近期开出号\n"
-                         "240101007 05823 923注 挂 误杀：和值\n"
-                         "\n"
-                         "回测 4 期（要求 5 期，跳过 1 期，中断 0 期）\n"
-                         "中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期\n"
-                         "平均每期 923.5 注，投入 7388 元，返奖 2000 元，盈亏 -5388 元，最大回撤 5388 元\n"
-                         "\n"
-                         "过滤\t误杀期数\t误杀率\t平均杀号\n"
-                         "和值\t1\t25.00%\t75.0\n"
-                         "近期开出号\t1\t25.00%\t1.5\n"));
+        QCOMPARE(run.out, QString("240101003 —— 跳过\n"
+                                  "240101004 11223 924注 中\n"
+                                  "240101005 45645 924注 中\n"
+                                  "240101006 98223 923注 挂 误杀：近期开出号\n"
+                                  "240101007 05823 923注 挂 误杀：和值\n"
+                                  "\n"
+                                  "回测 4 期（要求 5 期，跳过 1 期，中断 0 期）\n"
+                                  "中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期\n"
+                                  "平均每期 923.5 注，投入 7388 元，返奖 2000 元，盈亏 -5388 元，最大回撤 5388 元\n"
+                                  "\n"
+                                  "过滤\t误杀期数\t误杀率\t平均杀号\n"
+                                  "和值\t1\t25.00%\t75.0\n"
+                                  "近期开出号\t1\t25.00%\t1.5\n"));
     }
 
     // Without refill the recent box stays empty as saved; cost, multiple and prize enter the money.
@@ -59,10 +58,9 @@ private slots:
     {
         QTemporaryDir dir;
         StoreHandMadeHistory(dir);
-        const auto run =
-            RunToolWith({"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar), "--periods",
-                         "3", "--no-refill", "--cost", "1", "--multiple", "3", "--prize", "980",
-                         "--positions", "234", "--csv", "--data-dir", dir.path()});
+        const auto run = RunToolWith({"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar),
+                                      "--periods", "3", "--no-refill", "--cost", "1", "--multiple", "3", "--prize",
+                                      "980", "--positions", "234", "--csv", "--data-dir", dir.path()});
         QCOMPARE(run.exitCode, kExitOk);
         // 千百十 of 45645 564 (sum 15), of 98223 822 (12), of 05823 582 (15): no sum 13. After the five
         // columns each period's cost, return and balance at multiple 1: 925 bets of 1 元, 980 back.
@@ -70,9 +68,9 @@ private slots:
                                   "240101005,45645,925,1,,925.00,980.00,55.00\n"
                                   "240101006,98223,925,1,,925.00,980.00,110.00\n"
                                   "240101007,05823,925,1,,925.00,980.00,165.00\n"));
-        const auto summary = RunToolWith({"backtest", "3x", "--settings", dir.filePath("s.json"), "--periods",
-                                          "3", "--no-refill", "--cost", "1", "--multiple", "3", "--prize",
-                                          "980", "--positions", "234", "--data-dir", dir.path()});
+        const auto summary = RunToolWith({"backtest", "3x", "--settings", dir.filePath("s.json"), "--periods", "3",
+                                          "--no-refill", "--cost", "1", "--multiple", "3", "--prize", "980",
+                                          "--positions", "234", "--data-dir", dir.path()});
         QVERIFY(summary.out.contains("投入 8325 元，返奖 8820 元，盈亏 495 元，最大回撤 0 元"));
     }
 
@@ -80,9 +78,8 @@ private slots:
     {
         QTemporaryDir dir;
         StoreHandMadeHistory(dir);
-        const auto run =
-            RunToolWith({"backtest", "zx", "--settings", WriteFile(dir, "s.json", R"({"sums": [7]})"),
-                         "--periods", "4", "--prize", "300,150", "--data-dir", dir.path()});
+        const auto run = RunToolWith({"backtest", "zx", "--settings", WriteFile(dir, "s.json", R"({"sums": [7]})"),
+                                      "--periods", "4", "--prize", "300,150", "--data-dir", dir.path()});
         QCOMPARE(run.exitCode, kExitOk);
         QVERIFY2(run.out.contains("返奖 300 元"), qPrintable(run.out));
     }
@@ -93,16 +90,12 @@ private slots:
         QTest::addColumn<int>("draws");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("err");
-        QTest::newRow("empty history")
-            << QStringList{} << 0 << kExitFailed << q(backtest::kMessageNoHistoryToTest) + "\n";
-        QTest::newRow("settings that stop")
-            << QStringList{"--settings", "bad"} << 10 << kExitFailed << "杀复式数据格式不正确。\n";
-        QTest::newRow("periods out of range")
-            << QStringList{"--periods", "5001"} << 10 << kExitBadUsage << "";
-        QTest::newRow("positions of another count")
-            << QStringList{"--positions", "45"} << 10 << kExitBadUsage << "";
-        QTest::newRow("group prize for three-star")
-            << QStringList{"--prize", "320,160"} << 10 << kExitBadUsage << "";
+        QTest::newRow("empty history") << QStringList{} << 0 << kExitFailed << q(backtest::kMessageNoHistoryToTest) + "\n";
+        QTest::newRow("settings that stop") << QStringList{"--settings", "bad"} << 10 << kExitFailed
+                                            << "杀复式数据格式不正确。\n";
+        QTest::newRow("periods out of range") << QStringList{"--periods", "5001"} << 10 << kExitBadUsage << "";
+        QTest::newRow("positions of another count") << QStringList{"--positions", "45"} << 10 << kExitBadUsage << "";
+        QTest::newRow("group prize for three-star") << QStringList{"--prize", "320,160"} << 10 << kExitBadUsage << "";
         QTest::newRow("unknown option") << QStringList{"--explain"} << 10 << kExitBadUsage << "";
         // Numbers out of the window's caps are bad arguments, named with the option and its range.
         QTest::newRow("cost nan") << QStringList{"--cost", "nan"} << 10 << kExitBadUsage
@@ -143,8 +136,7 @@ private slots:
         QTemporaryDir dir;
         StoreHistory(s(dir.filePath("Config.db")), MakeHistory(draws));
         WriteFile(dir, "bad", R"({"compound": "12*34"})");
-        QStringList all{"backtest",   "3x",      "--settings", WriteFile(dir, "s.json", kThreeStar),
-                        "--data-dir", dir.path()};
+        QStringList all{"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar), "--data-dir", dir.path()};
         for (const auto& arg : args)
             all << (arg == "bad" ? dir.filePath("bad") : arg); // a later option wins
         const auto run = RunToolWith(all);
@@ -267,8 +259,8 @@ private slots:
     void withoutHistoryDatabase()
     {
         QTemporaryDir dir;
-        const auto run = RunToolWith({"backtest", "2x", "--settings", WriteFile(dir, "s.json", "{}"),
-                                      "--data-dir", dir.filePath("nothing")});
+        const auto run = RunToolWith({"backtest", "2x", "--settings", WriteFile(dir, "s.json", "{}"), "--data-dir",
+                                      dir.filePath("nothing")});
         QCOMPARE(run.exitCode, kExitFailed);
         QVERIFY(run.err.contains("Config.db"));
     }

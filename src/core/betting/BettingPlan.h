@@ -49,8 +49,8 @@ struct BettingPlan
     int profitPercent = 10;              // 利润率: P ≥ 0
     std::vector<std::int64_t> multiples; // 自定义: one per step, each ≥ 1
     std::int64_t maxMultiple = 0;        // 限倍: a step that would go above it abandons the cycle; 0 = none
-    int stopAfter = 0;          // 止损: abandon the cycle after this many misses in a row; 0 = none
-    std::optional<Fen> capital; // starting capital; none = the balance may go below zero
+    int stopAfter = 0;                   // 止损: abandon the cycle after this many misses in a row; 0 = none
+    std::optional<Fen> capital;          // starting capital; none = the balance may go below zero
     bool operator==(const BettingPlan&) const = default;
 };
 
@@ -68,8 +68,8 @@ struct PlanInput
     std::string period; // 期号, for the texts
     bool tested = true; // false: the back-test made no bets (skipped, stopped); the plan waits
     bool hit = false;
-    Fen cost = 0;  // bets × cost of one bet
-    Fen prize = 0; // what a hit returns at multiple 1 (0 on a miss is fine unless 利润率 sizes on it)
+    Fen cost = 0;       // bets × cost of one bet
+    Fen prize = 0;      // what a hit returns at multiple 1 (0 on a miss is fine unless 利润率 sizes on it)
     // What 利润率 counts on a hit paying when it sizes the step, before the draw is known (group
     // select: the smaller of the 组三 and 组六 prizes, whatever the draw turns out to be); none = prize.
     std::optional<Fen> sizingPrize;
@@ -77,8 +77,7 @@ struct PlanInput
 
 // The back-test's periods at multiple 1, oldest first: cost = bets × the request's cost of a bet;
 // prize = the request's prize (group select: the 组三 or 组六 prize as the draw falls).
-std::vector<PlanInput> PlanInputs(const backtest::BacktestRequest& request,
-                                  const backtest::BacktestReport& report);
+std::vector<PlanInput> PlanInputs(const backtest::BacktestRequest& request, const backtest::BacktestReport& report);
 
 enum class CycleEnd
 {
@@ -151,15 +150,14 @@ struct HonestFigures
 HonestFigures HonestFiguresOf(const std::vector<PlanInput>& inputs);
 
 // The line the window and the tool show under every plan result.
-inline constexpr std::string_view kPlanHonestNote =
-    "倍投只改变每期的投入，不改变每元投入的期望回报；过去的开奖不能预测下一期。";
+inline constexpr std::string_view kPlanHonestNote = "倍投只改变每期的投入，不改变每元投入的期望回报；过去的开奖不能预测下一期。";
 
 // 倍投计划表: a plan laid out step by step without a back-test.
 struct PlanTableRequest
 {
     std::int64_t bets = 1;
     Fen costPerBet = 200;
-    Fen prize = 0;    // one hit at multiple 1
+    Fen prize = 0; // one hit at multiple 1
     BettingPlan plan; // 固定, 翻倍, 利润率 or 自定义; its 限倍 ends the table early
     int steps = 10;   // 1 - kMostPlanTableSteps
 };
@@ -168,10 +166,10 @@ struct PlanTableStep
 {
     int step = 0;
     std::int64_t multiple = 0;
-    Fen cost = 0;    // 当期投入
-    Fen total = 0;   // 累计投入
-    Fen ret = 0;     // 中奖返奖
-    Fen profit = 0;  // 中奖盈利: ret - total
+    Fen cost = 0;   // 当期投入
+    Fen total = 0;  // 累计投入
+    Fen ret = 0;    // 中奖返奖
+    Fen profit = 0; // 中奖盈利: ret - total
     double rate = 0; // 盈利率: profit / total, per cent
     bool operator==(const PlanTableStep&) const = default;
 };
@@ -179,7 +177,7 @@ struct PlanTableStep
 struct PlanTable
 {
     std::vector<PlanTableStep> steps;
-    Fen totalIfAllMiss = 0;  // what a player must be ready to lose
+    Fen totalIfAllMiss = 0; // what a player must be ready to lose
     std::string stopMessage; // set when 限倍 or the multiple cap ended the table before its steps
 };
 
