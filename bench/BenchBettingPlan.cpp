@@ -11,8 +11,8 @@ using namespace qinglan::betting;
 
 constexpr int kPeriods = 5000;
 
-// 5000 periods of a back-test: about one hit in nine, now and then a skipped period, bets varying
-// around 900 (a three-star maker's day), 2 元 a bet, 1000 元 a hit.
+// 5000 periods of a back-test: about one hit in nine, now and then a skipped period, 40 to 59 bets
+// of 2 元, 1000 元 a hit.
 std::vector<PlanInput> Inputs()
 {
     std::mt19937 random(7);
@@ -22,7 +22,7 @@ std::vector<PlanInput> Inputs()
         input.period = std::to_string(240000000 + i);
         input.tested = random() % 40 != 0;
         input.hit = input.tested && random() % 9 == 0;
-        input.cost = input.tested ? Fen(200) * (850 + static_cast<Fen>(random() % 100)) : 0;
+        input.cost = input.tested ? Fen(200) * (40 + static_cast<Fen>(random() % 20)) : 0;
         input.prize = 100000;
         inputs.push_back(std::move(input));
     }
@@ -36,6 +36,11 @@ void RunPlanOver(benchmark::State& state, const char* text)
     plan.maxMultiple = 10000;
     plan.stopAfter = 20;
     plan.capital = Fen(100000000) * 100;
+    const auto once = RunPlan(plan, inputs);
+    if (!once.ok() || once->summary.bustAt || once->summary.stoppedAt || once->summary.cycles < 100) {
+        state.SkipWithError("the plan does not run through the 5000 periods");
+        return;
+    }
     for (auto _ : state) {
         auto run = RunPlan(plan, inputs);
         benchmark::DoNotOptimize(run);
