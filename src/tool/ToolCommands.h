@@ -66,5 +66,6 @@ int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err);
 int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err);
 int RunTrend(const Args& args, std::ostream& out, std::ostream& err);
+int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool

@@ -69,7 +69,10 @@ struct PlanInput
     bool tested = true; // false: the back-test made no bets (skipped, stopped); the plan waits
     bool hit = false;
     Fen cost = 0;       // bets × cost of one bet
-    Fen prize = 0;      // what a hit returns at multiple 1 (0 on a miss is fine: read only on a hit)
+    Fen prize = 0;      // what a hit returns at multiple 1 (0 on a miss is fine unless 利润率 sizes on it)
+    // What 利润率 counts on a hit paying when it sizes the step, before the draw is known (group
+    // select: the smaller of the 组三 and 组六 prizes, whatever the draw turns out to be); none = prize.
+    std::optional<Fen> sizingPrize;
 };
 
 // The back-test's periods at multiple 1, oldest first: cost = bets × the request's cost of a bet;
@@ -186,5 +189,12 @@ Result<PlanTable> BuildPlanTable(const PlanTableRequest& request);
 std::string PlanSummaryText(const PlanSummary& summary, const std::vector<PlanInput>& inputs);
 std::string HonestFiguresText(const HonestFigures& figures);
 std::string PlanTableText(const PlanTable& table, bool csv);
+
+// A period's plan columns, for after its line in the back-test's list: "×4 余额 -120.00".
+std::string PlanPeriodText(const PlanPeriod& period);
+// The back-test's CSV (its five columns as backtest::CsvText writes them) with cost,return,balance
+// of the run at multiple 1 after them, and multiple,plan_balance of the plan's run after those when
+// one is given. Money in 元 with two decimals.
+std::string PlanCsvText(const backtest::BacktestReport& report, const PlanRun& atOne, const PlanRun* plan);
 
 } // namespace qinglan::betting
