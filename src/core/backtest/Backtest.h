@@ -147,6 +147,9 @@ struct BacktestReport
     std::vector<BacktestPeriod> periods; // oldest first
     BacktestSummary summary;
     std::vector<FilterTally> filters; // every filter that was on, most 误杀 first
+    // Cancelled after the first period began: the periods finished by then, summed up as a whole
+    // run would be; requested still tells how many were asked.
+    bool cutShort = false;
     bool operator==(const BacktestReport&) const = default;
 };
 
@@ -172,7 +175,9 @@ inline constexpr std::string_view kMessageNoHistoryToTest = "开奖记录中没�
 
 // The history newest first, as the store reads it. The five-star table is needed unless the
 // settings use a typed base. Fails with the settings' own error, the maker's message when the
-// settings stop generation, kMessageNoHistoryToTest or kMessageBacktestCancelled.
+// settings stop generation, kMessageNoHistoryToTest, or kMessageBacktestCancelled for a cancel
+// during the preparation; a cancel once the periods are under way hands back the finished periods
+// with cutShort set.
 Result<BacktestReport> RunBacktest(const BacktestRequest& request, const std::vector<HistoryDraw>& newestFirst,
                                    const makers::FiveStarTable* table, const BacktestControl& control = {},
                                    BacktestMethod method = BacktestMethod::Shared);

@@ -31,6 +31,7 @@ public:
     }
 
     const std::vector<std::string>& names() const { return m_names; }
+    bool empty() const { return m_report.periods.empty(); }
 
     void skipped(const HistoryDraw& draw)
     {
@@ -65,8 +66,10 @@ public:
         m_report.periods.push_back(std::move(period));
     }
 
-    BacktestReport finish()
+    // cutShort: the run was cancelled after the periods reported so far.
+    BacktestReport finish(bool cutShort)
     {
+        m_report.cutShort = cutShort;
         auto& s = m_report.summary;
         s.requested = m_request.periods;
         double profit = 0, peak = 0;

@@ -109,7 +109,8 @@ FiveStarTable OneRowTable(const FiveStarTable& table, std::int32_t row);
 
 // The tested periods, oldest first, into the report: a period without a numeric draw is skipped,
 // every other one goes to test(builder, draw, behind), which reports it to the builder or, false,
-// finds the run cancelled. The cancel flag is read before each period.
+// finds the run cancelled. The cancel flag is read before each period; a cancel keeps the periods
+// finished before it, marked as cut short (none finished: the cancel's message).
 template <class Test>
 Result<BacktestReport> EachPeriod(const BacktestRequest& request, const std::vector<HistoryDraw>& history,
                                   const std::vector<std::string>& numbers, std::vector<std::string> names,
@@ -119,16 +120,15 @@ Result<BacktestReport> EachPeriod(const BacktestRequest& request, const std::vec
     const int count = std::min<int>(request.periods, static_cast<int>(history.size()));
     Progress progress(control, count);
     for (int k = count - 1; k >= 0; --k) {
-        if (Cancelled(control))
-            return CancelledError();
         const auto& draw = history[static_cast<std::size_t>(k)];
+        if (Cancelled(control) ||
+            (IsDrawNumber(draw.number) && !test(builder, draw, HistoryBehind{&numbers, static_cast<std::size_t>(k) + 1})))
+            return builder.empty() ? Result<BacktestReport>(CancelledError()) : builder.finish(true);
         if (!IsDrawNumber(draw.number))
             builder.skipped(draw);
-        else if (!test(builder, draw, HistoryBehind{&numbers, static_cast<std::size_t>(k) + 1}))
-            return CancelledError();
         progress.done(count - k);
     }
-    return builder.finish();
+    return builder.finish(false);
 }
 
 // Every period runs the maker on its refilled settings; the yardstick, and the way for typed bases.
