@@ -69,7 +69,10 @@ struct PlanInput
     bool tested = true; // false: the back-test made no bets (skipped, stopped); the plan waits
     bool hit = false;
     Fen cost = 0;       // bets × cost of one bet
-    Fen prize = 0;      // what a hit returns at multiple 1 (0 on a miss is fine: read only on a hit)
+    Fen prize = 0;      // what a hit returns at multiple 1 (0 on a miss is fine unless 利润率 sizes on it)
+    // What 利润率 counts on a hit paying when it sizes the step, before the draw is known (group
+    // select: the smaller of the 组三 and 组六 prizes, whatever the draw turns out to be); none = prize.
+    std::optional<Fen> sizingPrize;
 };
 
 // The back-test's periods at multiple 1, oldest first: cost = bets × the request's cost of a bet;
