@@ -602,8 +602,11 @@ private slots:
                 QCOMPARE(model->index(row, PeriodTableModel::PlanBalanceColumn).data().toString(),
                          q(betting::YuanText(period.balance)));
             }
-            QCOMPARE(planSummary->text(), q(betting::PlanSummaryText(run.summary, inputs)).trimmed() + '\n' +
-                                              q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs))).trimmed());
+            // The honest figures' last line, the note, stands in its own quiet line.
+            QStringList honest = q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs))).trimmed().split('\n');
+            QCOMPARE(honest.takeLast(), q(betting::kPlanHonestNote));
+            QCOMPARE(planSummary->text(),
+                     q(betting::PlanSummaryText(run.summary, inputs)).trimmed() + '\n' + honest.join('\n'));
             QVERIFY(planSummary->isVisible());
             QCOMPARE(LabelText(&window, "planNoteLabel"), q(betting::kPlanHonestNote));
             QVERIFY(chart->showsPlan());

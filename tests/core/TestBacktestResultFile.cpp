@@ -114,7 +114,13 @@ private slots:
         const std::string text = SaveResultJson(result);
         const auto loaded = LoadResultJson(text);
         QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().message.c_str());
-        QVERIFY(*loaded == result);
+        QVERIFY(loaded->report == result.report);
+        QVERIFY(loaded->plan == result.plan);
+        QCOMPARE(q(loaded->request.settingsJson), q(result.request.settingsJson));
+        QCOMPARE(q(loaded->request.positions.text()), q(result.request.positions.text()));
+        QCOMPARE(loaded->request.cost, result.request.cost);
+        QCOMPARE(loaded->request.groupSixPrize, result.request.groupSixPrize);
+        // Every field of the request, as written again.
         QCOMPARE(q(SaveResultJson(*loaded)), q(text));
     }
 

@@ -733,8 +733,12 @@ QString BacktestWindow::planSummaryText() const
 {
     if (!m_planView.plan)
         return {};
-    return (Q(betting::PlanSummaryText(m_planView.plan->summary, m_planView.inputs)).trimmed() + QLatin1Char('\n') +
-            Q(m_honestText).trimmed());
+    // The note that no plan changes the return per yuan stands in its own quiet line below.
+    QString honest = Q(m_honestText).trimmed();
+    if (honest.endsWith(Q(betting::kPlanHonestNote)))
+        honest = honest.chopped(Q(betting::kPlanHonestNote).size()).trimmed();
+    return Q(betting::PlanSummaryText(m_planView.plan->summary, m_planView.inputs)).trimmed() + QLatin1Char('\n') +
+           honest;
 }
 
 void BacktestWindow::exportCsv()
@@ -753,7 +757,7 @@ void BacktestWindow::exportCsv()
         head += backtest::CutShortText(*m_report) + "\n";
     head += backtest::SummaryText(m_report->summary);
     if (m_planView.plan)
-        head += planSummaryText().toStdString() + "\n";
+        head += betting::PlanSummaryText(m_planView.plan->summary, m_planView.inputs) + m_honestText;
     const std::string text =
         backtest::CommentLines(head) +
         backtest::CsvTextWithMoney(*m_report, m_planView.atOne, m_planView.plan ? &*m_planView.plan : nullptr);

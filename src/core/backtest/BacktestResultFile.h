@@ -17,7 +17,6 @@ struct SavedResult
     BacktestRequest request;
     BacktestReport report;
     std::optional<betting::BettingPlan> plan;
-    bool operator==(const SavedResult&) const = default;
 };
 
 inline constexpr int kResultFileVersion = 1;
