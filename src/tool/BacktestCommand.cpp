@@ -1,8 +1,10 @@
 #include "ConfigDb.h"
 #include "FiveStarDb.h"
+#include "PlanOptions.h"
 #include "ToolCommands.h"
 #include "ToolFiles.h"
 #include "backtest/Backtest.h"
+#include "betting/BettingPlan.h"
 #include "makers/MakerSettingsJson.h"
 #include "text/BoundedFile.h"
 
@@ -30,6 +32,7 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
     auto request = backtest::DefaultRequest(kind);
     std::string settingsPath, dataDirOption;
     bool csv = false;
+    PlanOptions planOptions;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option == "--no-refill") {
@@ -41,11 +44,18 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
             continue;
         }
         if (option != "--settings" && option != "--positions" && option != "--periods" &&
-            option != "--cost" && option != "--multiple" && option != "--prize" && option != "--data-dir")
+            option != "--cost" && option != "--multiple" && option != "--prize" && option != "--data-dir" &&
+            !IsPlanOption(option, true))
             return BadUsage(err, "backtest does not know '" + option + "'");
         if (i + 1 >= args.size())
             return BadUsage(err, option + " needs a value");
         const std::string& value = args[++i];
+        bool failed = false;
+        if (ReadPlanOption(option, value, planOptions, true, err, failed)) {
+            if (failed)
+                return kExitBadUsage;
+            continue;
+        }
         if (option == "--settings") {
             settingsPath = value;
         } else if (option == "--data-dir") {
@@ -85,6 +95,12 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
         return BadUsage(err, "--" + problem->message);
     if (settingsPath.empty())
         return BadUsage(err, "backtest needs --settings FILE");
+    std::optional<betting::BettingPlan> plan;
+    if (planOptions.plan || planOptions.capsGiven) {
+        plan = CheckedPlan(planOptions, err);
+        if (!plan)
+            return kExitBadUsage;
+    }
     const auto text = ReadFileBounded(settingsPath, makers::kMaxSettingsFileBytes);
     if (!text.ok())
         return RefusedInput(err, text.error().message);
@@ -117,16 +133,41 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
         err << report.error().message << '\n';
         return kExitFailed;
     }
+    // Money per period in whole fen: at multiple 1 and, with --plan, under the plan.
+    const auto inputs = betting::PlanInputs(request, *report);
+    const auto atOne = betting::RunPlan(betting::BettingPlan{}, inputs);
+    if (!atOne.ok()) {
+        err << atOne.error().message << '\n';
+        return kExitFailed;
+    }
+    std::optional<betting::PlanRun> planRun;
+    if (plan) {
+        auto run = betting::RunPlan(*plan, inputs);
+        if (!run.ok()) {
+            err << run.error().message << '\n';
+            return kExitFailed;
+        }
+        planRun = std::move(run.value());
+    }
     if (csv) {
-        out << backtest::CsvText(*report);
+        out << betting::PlanCsvText(*report, *atOne, planRun ? &*planRun : nullptr);
         return kExitOk;
     }
-    for (const auto& period : report->periods)
-        out << backtest::PeriodLine(period) << '\n';
+    for (std::size_t i = 0; i < report->periods.size(); ++i) {
+        out << backtest::PeriodLine(report->periods[i]);
+        if (planRun)
+            out << "  " << betting::PlanPeriodText(planRun->periods[i]);
+        out << '\n';
+    }
     out << '\n';
     if (const auto notice = backtest::HindsightNotice(request))
         out << *notice << '\n';
     out << backtest::SummaryText(report->summary);
+    if (planRun) {
+        out << "\n倍投 " << betting::PlanText(*plan) << '\n'
+            << betting::PlanSummaryText(planRun->summary, inputs) << '\n'
+            << betting::HonestFiguresText(betting::HonestFiguresOf(inputs));
+    }
     if (!report->filters.empty())
         out << '\n' << backtest::FilterTableText(report->filters);
     return kExitOk;

@@ -24,10 +24,17 @@ const std::vector<Command>& Commands()
          RunMake},
         {"backtest",
          "2x|3x|4x|5x|zx --settings FILE [--positions 345] [--periods N] [--no-refill] [--cost 2] [--multiple 1] "
-         "[--prize P (zx: 320,160)] [--csv] [--data-dir DIR]",
+         "[--prize P (zx: 320,160)] [--plan 利润率:20|翻倍:2|固定:3|自定义:1,2,4,8 [--max-multiple N] "
+         "[--stop-after N] [--capital YUAN]] [--csv] [--data-dir DIR]",
          "a maker's settings run on each of the newest N stored periods: one line per period, the summary and "
-         "how often each filter killed the winning number",
+         "how often each filter killed the winning number; with --plan the betting plan over those periods",
          RunBacktestCommand},
+        {"plan-table",
+         "--prize P --plan 利润率:20|翻倍:2|固定:3|自定义:1,2,4,8 [--bets 1] [--cost 2] [--steps 10] "
+         "[--max-multiple N] [--stop-after N] [--csv]",
+         "a betting plan laid out step by step: multiple, cost, total, return, profit and rate of a hit at each "
+         "step, and what all steps missing cost; exits 1 when the prize can never reach the rate",
+         RunPlanTable},
         {"import-history", "FILE [--check] [--skip-bad] [--replace] [--data-dir DIR]",
          "a draw list (period and number a line, UTF-8 or GB18030) checked whole, then stored in one "
          "transaction; --check writes nothing, --skip-bad passes over bad lines, --replace replaces stored "

@@ -135,26 +135,46 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("plan"); // as PlanText writes it back; empty: refused
-        QTest::newRow("profit rate") << "利润率:20" << "利润率:20";
-        QTest::newRow("no profit") << "利润率:0" << "利润率:0";
-        QTest::newRow("doubling") << "翻倍:2" << "翻倍:2";
-        QTest::newRow("full-width colon") << "翻倍：3" << "翻倍:3";
-        QTest::newRow("fixed") << "固定:3" << "固定:3";
-        QTest::newRow("custom") << "自定义:1,2,4,8" << "自定义:1,2,4,8";
-        QTest::newRow("full-width commas") << "自定义：1，2， 4" << "自定义:1,2,4";
-        QTest::newRow("no colon") << "利润率" << "";
-        QTest::newRow("no value") << "利润率:" << "";
-        QTest::newRow("rate below zero") << "利润率:-5" << "";
-        QTest::newRow("rate too high") << "利润率:10001" << "";
-        QTest::newRow("factor zero") << "翻倍:0" << "";
-        QTest::newRow("factor not whole") << "翻倍:1.5" << "";
-        QTest::newRow("fixed zero") << "固定:0" << "";
-        QTest::newRow("fixed too large") << "固定:1000000001" << "";
-        QTest::newRow("empty entry") << "自定义:1,,2" << "";
-        QTest::newRow("zero entry") << "自定义:1,0" << "";
-        QTest::newRow("empty list") << "自定义:" << "";
-        QTest::newRow("unknown kind") << "倍投:2" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("profit rate") << "利润率:20"
+                                     << "利润率:20";
+        QTest::newRow("no profit") << "利润率:0"
+                                   << "利润率:0";
+        QTest::newRow("doubling") << "翻倍:2"
+                                  << "翻倍:2";
+        QTest::newRow("full-width colon") << "翻倍：3"
+                                          << "翻倍:3";
+        QTest::newRow("fixed") << "固定:3"
+                               << "固定:3";
+        QTest::newRow("custom") << "自定义:1,2,4,8"
+                                << "自定义:1,2,4,8";
+        QTest::newRow("full-width commas") << "自定义：1，2， 4"
+                                           << "自定义:1,2,4";
+        QTest::newRow("no colon") << "利润率"
+                                  << "";
+        QTest::newRow("no value") << "利润率:"
+                                  << "";
+        QTest::newRow("rate below zero") << "利润率:-5"
+                                         << "";
+        QTest::newRow("rate too high") << "利润率:10001"
+                                       << "";
+        QTest::newRow("factor zero") << "翻倍:0"
+                                     << "";
+        QTest::newRow("factor not whole") << "翻倍:1.5"
+                                          << "";
+        QTest::newRow("fixed zero") << "固定:0"
+                                    << "";
+        QTest::newRow("fixed too large") << "固定:1000000001"
+                                         << "";
+        QTest::newRow("empty entry") << "自定义:1,,2"
+                                     << "";
+        QTest::newRow("zero entry") << "自定义:1,0"
+                                    << "";
+        QTest::newRow("empty list") << "自定义:"
+                                    << "";
+        QTest::newRow("unknown kind") << "倍投:2"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void parsePlanText()
     {
@@ -222,51 +242,84 @@ private slots:
 
         // 3 × 20 = 60 each period; the hit returns 300; the untested period bets nothing.
         QTest::newRow("固定") << "固定:3" << qint64(0) << 0 << qint64(-1) << "MHM.M"
-                            << "3,3,3,0,3" << "1,2,1,0,2" << "-6000,18000,12000,12000,6000" << "-W---"
-                            << "6000,24000,30000,2,1,0,0,0,2,3,12000,12000,-1";
+                              << "3,3,3,0,3"
+                              << "1,2,1,0,2"
+                              << "-6000,18000,12000,12000,6000"
+                              << "-W---"
+                              << "6000,24000,30000,2,1,0,0,0,2,3,12000,12000,-1";
         // 1, 2, 4, 8 (hit: 800 back), then 1 again; spent 20+40+80+160+20 = 320.
         QTest::newRow("翻倍") << "翻倍:2" << qint64(0) << 0 << qint64(-1) << "MMMHM"
-                            << "1,2,4,8,1" << "1,2,3,4,1" << "-2000,-6000,-14000,50000,48000" << "---W-"
-                            << "48000,32000,80000,2,1,0,0,0,3,4,14000,30000,-1";
+                              << "1,2,4,8,1"
+                              << "1,2,3,4,1"
+                              << "-2000,-6000,-14000,50000,48000"
+                              << "---W-"
+                              << "48000,32000,80000,2,1,0,0,0,3,4,14000,30000,-1";
         // ×3: 1, 3, 9 (hit: 900 back).
         QTest::newRow("翻倍 ×3") << "翻倍:3" << qint64(0) << 0 << qint64(-1) << "MMH"
-                               << "1,3,9" << "1,2,3" << "-2000,-8000,64000" << "--W"
-                               << "64000,26000,90000,1,1,0,0,0,2,3,8000,26000,-1";
+                                 << "1,3,9"
+                                 << "1,2,3"
+                                 << "-2000,-8000,64000"
+                                 << "--W"
+                                 << "64000,26000,90000,1,1,0,0,0,2,3,8000,26000,-1";
         // 利润率 10 %: m ≥ ceil(110·S / (100·100 − 110·20)) = ceil(110·S / 7800) in 元:
         // S = 0, 20, 40, 60 → 1; S = 80 → ceil(8800 / 7800) = 2: the hit pays 200 on 120 spent.
         QTest::newRow("利润率") << "利润率:10" << qint64(0) << 0 << qint64(-1) << "MMMMH"
-                              << "1,1,1,1,2" << "1,2,3,4,5" << "-2000,-4000,-6000,-8000,8000" << "----W"
-                              << "8000,12000,20000,1,1,0,0,0,4,1,8000,12000,-1";
+                                << "1,1,1,1,2"
+                                << "1,2,3,4,5"
+                                << "-2000,-4000,-6000,-8000,8000"
+                                << "----W"
+                                << "8000,12000,20000,1,1,0,0,0,4,1,8000,12000,-1";
         // The list 1, 2, 4 runs out after three misses; the next cycle hits at its second step.
         QTest::newRow("自定义") << "自定义:1,2,4" << qint64(0) << 0 << qint64(-1) << "MMMMH"
-                              << "1,2,4,1,2" << "1,2,3,1,2" << "-2000,-6000,-14000,-16000,0" << "--L-W"
-                              << "0,20000,20000,2,1,0,0,1,4,4,16000,20000,-1";
+                                << "1,2,4,1,2"
+                                << "1,2,3,1,2"
+                                << "-2000,-6000,-14000,-16000,0"
+                                << "--L-W"
+                                << "0,20000,20000,2,1,0,0,1,4,4,16000,20000,-1";
         // 限倍 4: the step after 4 would be 8, so the cycle is given up on the row of the 4 and the
         // fourth period starts again at 1.
         QTest::newRow("限倍") << "翻倍:2" << qint64(4) << 0 << qint64(-1) << "MMMMMH"
-                            << "1,2,4,1,2,4" << "1,2,3,1,2,3" << "-2000,-6000,-14000,-16000,-20000,12000"
-                            << "--C--W" << "12000,28000,40000,2,1,0,1,0,5,4,20000,28000,-1";
+                              << "1,2,4,1,2,4"
+                              << "1,2,3,1,2,3"
+                              << "-2000,-6000,-14000,-16000,-20000,12000"
+                              << "--C--W"
+                              << "12000,28000,40000,2,1,0,1,0,5,4,20000,28000,-1";
         // 止损 after two misses: 1, 2, then 1, 2 (hit: 200 back).
         QTest::newRow("止损") << "翻倍:2" << qint64(0) << 2 << qint64(-1) << "MMMH"
-                            << "1,2,1,2" << "1,2,1,2" << "-2000,-6000,-8000,8000" << "-S-W"
-                            << "8000,12000,20000,2,1,1,0,0,3,2,8000,12000,-1";
+                              << "1,2,1,2"
+                              << "1,2,1,2"
+                              << "-2000,-6000,-8000,8000"
+                              << "-S-W"
+                              << "8000,12000,20000,2,1,1,0,0,3,2,8000,12000,-1";
         // An untested period in the middle of a cycle: the cycle waits, the doubling goes on after it.
         QTest::newRow("waits") << "翻倍:2" << qint64(0) << 0 << qint64(-1) << "M.MH"
-                               << "1,0,2,4" << "1,0,2,3" << "-2000,-2000,-6000,26000" << "---W"
+                               << "1,0,2,4"
+                               << "1,0,2,3"
+                               << "-2000,-2000,-6000,26000"
+                               << "---W"
                                << "26000,14000,40000,1,1,0,0,0,2,2,6000,14000,-1";
         // 100 元: 100 − 20 = 80, 80 − 40 = 40, then 80 is more than 40: bust at the third period.
         // 资金需求 covers the whole history as if no capital: 20+40+80+160+320 = 620 before the hit.
         QTest::newRow("爆仓") << "翻倍:2" << qint64(0) << 0 << qint64(10000) << "MMMMH"
-                            << "1,2,0,0,0" << "1,2,0,0,0" << "8000,4000,4000,4000,4000" << "-----"
-                            << "4000,6000,0,1,0,0,0,0,2,2,6000,62000,2";
+                              << "1,2,0,0,0"
+                              << "1,2,0,0,0"
+                              << "8000,4000,4000,4000,4000"
+                              << "-----"
+                              << "4000,6000,0,1,0,0,0,0,2,2,6000,62000,2";
         // 140 元 pays the 80 exactly (balance 0) and goes bust at the 160.
         QTest::newRow("爆仓 at zero") << "翻倍:2" << qint64(0) << 0 << qint64(14000) << "MMMMH"
-                                    << "1,2,4,0,0" << "1,2,3,0,0" << "12000,8000,0,0,0" << "-----"
-                                    << "0,14000,0,1,0,0,0,0,3,4,14000,62000,3";
+                                      << "1,2,4,0,0"
+                                      << "1,2,3,0,0"
+                                      << "12000,8000,0,0,0"
+                                      << "-----"
+                                      << "0,14000,0,1,0,0,0,0,3,4,14000,62000,3";
         // Enough capital: the same rows as without, the balance raised by the capital.
         QTest::newRow("capital enough") << "翻倍:2" << qint64(0) << 0 << qint64(62000) << "MMMMH"
-                                        << "1,2,4,8,16" << "1,2,3,4,5" << "60000,56000,48000,32000,160000"
-                                        << "----W" << "160000,62000,160000,1,1,0,0,0,4,8,30000,62000,-1";
+                                        << "1,2,4,8,16"
+                                        << "1,2,3,4,5"
+                                        << "60000,56000,48000,32000,160000"
+                                        << "----W"
+                                        << "160000,62000,160000,1,1,0,0,0,4,8,30000,62000,-1";
     }
     void runPlan()
     {
@@ -295,24 +348,26 @@ private slots:
             expected.step = static_cast<int>(step[i]);
             expected.end = EndOf(ends[static_cast<int>(i)]);
             if (!(run->periods[i] == expected))
-                QFAIL(qPrintable(QString("period %1: multiple %2 spent %3 returned %4 balance %5 step %6 end %7")
-                                     .arg(i)
-                                     .arg(run->periods[i].multiple)
-                                     .arg(run->periods[i].spent)
-                                     .arg(run->periods[i].returned)
-                                     .arg(run->periods[i].balance)
-                                     .arg(run->periods[i].step)
-                                     .arg(static_cast<int>(run->periods[i].end))));
+                QFAIL(qPrintable(
+                    QString("period %1: multiple %2 spent %3 returned %4 balance %5 step %6 end %7")
+                        .arg(i)
+                        .arg(run->periods[i].multiple)
+                        .arg(run->periods[i].spent)
+                        .arg(run->periods[i].returned)
+                        .arg(run->periods[i].balance)
+                        .arg(run->periods[i].step)
+                        .arg(static_cast<int>(run->periods[i].end))));
         }
         QStringList fields = summary.split(',');
         const QString bust = fields.takeLast();
         const auto want = Numbers(fields.join(','));
         const PlanSummary& got = run->summary;
-        const std::vector<std::int64_t> have = {got.finalBalance,   got.totalSpent,     got.totalReturned,
-                                                got.cycles,         got.cyclesWon,      got.cyclesStopLoss,
-                                                got.cyclesCapped,   got.cyclesListEnd,  got.longestMissRun,
-                                                got.longestMissRunMultiple, got.largestDrawdown,
-                                                got.capitalNeeded};
+        const std::vector<std::int64_t> have = {got.finalBalance,    got.totalSpent,
+                                                got.totalReturned,   got.cycles,
+                                                got.cyclesWon,       got.cyclesStopLoss,
+                                                got.cyclesCapped,    got.cyclesListEnd,
+                                                got.longestMissRun,  got.longestMissRunMultiple,
+                                                got.largestDrawdown, got.capitalNeeded};
         QCOMPARE(QString::number(have.size()), QString::number(want.size()));
         for (std::size_t i = 0; i < have.size(); ++i)
             QCOMPARE(qint64(have[i]), qint64(want[i]));
@@ -388,9 +443,11 @@ private slots:
         QTest::addColumn<int>("stoppedAt"); // -1: runs through
         QTest::addColumn<QString>("message");
         // 2^29 is the last multiple within 10^9.
-        QTest::newRow("multiple") << qint64(kCost) << qint64(0) << 30 << "第 240101031 期的倍数将超过 1000000000 倍";
+        QTest::newRow("multiple") << qint64(kCost) << qint64(0) << 30
+                                  << "第 240101031 期的倍数将超过 1000000000 倍";
         // 10^5 bets of 10^6 元: (2^20 − 1) · 10^13 fen passes int64.
-        QTest::newRow("sum") << qint64(10000000000000) << qint64(0) << 19 << "第 240101020 期的金额超出可计算的范围";
+        QTest::newRow("sum") << qint64(10000000000000) << qint64(0) << 19
+                             << "第 240101020 期的金额超出可计算的范围";
         QTest::newRow("capped") << qint64(kCost) << qint64(1024) << -1 << "";
     }
     void overflowStops()
@@ -461,7 +518,8 @@ private slots:
         request.prize = 320;
         request.groupSixPrize = 160;
         backtest::BacktestReport report;
-        auto period = [](std::string name, std::string draw, backtest::PeriodOutcome outcome, long long bets) {
+        auto period = [](std::string name, std::string draw, backtest::PeriodOutcome outcome,
+                         long long bets) {
             backtest::BacktestPeriod p;
             p.period = std::move(name);
             p.draw = std::move(draw);
@@ -507,13 +565,15 @@ private slots:
     // same misses get the same multiple.
     void profitRateSizesBeforeTheDraw()
     {
-        std::vector<PlanInput> inputs = Inputs("MMMH", kCost, 16000);
+        // S reaches 300 元 after nine misses: at 160 a hit the tenth step needs 4, at 320 only 2.
+        std::vector<PlanInput> inputs = Inputs("MMMMMMMMMH", kCost, 16000);
         for (auto& input : inputs)
             input.sizingPrize = 16000;
         auto groupThree = inputs;
         groupThree.back().prize = 32000;
         const auto six = RunPlan(Plan("利润率:50"), inputs);
         const auto three = RunPlan(Plan("利润率:50"), groupThree);
+        QCOMPARE(six->periods.back().multiple, std::int64_t(4));
         QCOMPARE(three->periods.back().multiple, six->periods.back().multiple);
         QCOMPARE(three->periods.back().returned, 2 * six->periods.back().returned);
     }
@@ -541,12 +601,13 @@ private slots:
     {
         const auto inputs = Inputs("MMMMMH", kCost, kPrize);
         const auto capped = RunPlan(Plan("翻倍:2", 4), inputs);
-        QCOMPARE(q(PlanSummaryText(capped->summary, inputs)), QString("最终余额 120.00元\n"
-                                                                      "总投入 280.00元，总返奖 400.00元，每元回报 1.43\n"
-                                                                      "周期 2，中 1，止损 0，限倍 1\n"
-                                                                      "最长连挂 5 期，倍数到 4\n"
-                                                                      "最大回撤 200.00元\n"
-                                                                      "资金需求 280.00元\n"));
+        QCOMPARE(q(PlanSummaryText(capped->summary, inputs)),
+                 QString("最终余额 120.00元\n"
+                         "总投入 280.00元，总返奖 400.00元，每元回报 1.43\n"
+                         "周期 2，中 1，止损 0，限倍 1\n"
+                         "最长连挂 5 期，倍数到 4\n"
+                         "最大回撤 200.00元\n"
+                         "资金需求 280.00元\n"));
         const auto bust = RunPlan(Plan("翻倍:2", 0, 0, 10000), inputs);
         const QString text = q(PlanSummaryText(bust->summary, inputs));
         QVERIFY2(text.startsWith("起始资金 100.00元，最终余额 40.00元\n"), qPrintable(text));
@@ -562,14 +623,14 @@ private slots:
         QVERIFY(table.ok());
         // step, multiple, cost, total, return, profit (元); rate in hundredths of a per cent.
         const std::vector<std::array<std::int64_t, 7>> expected = {
-            {1, 1, 20, 20, 100, 80, 40000},  // S = 0: m = 1; 80 / 20 = 400 %
-            {2, 1, 20, 40, 100, 60, 15000},  // S = 20: 22 / 78 → 1; 60 / 40 = 150 %
-            {3, 1, 20, 60, 100, 40, 6667},   // S = 40: 44 / 78 → 1; 40 / 60 = 66.67 %
-            {4, 1, 20, 80, 100, 20, 2500},   // S = 60: 66 / 78 → 1; 20 / 80 = 25 %
-            {5, 2, 40, 120, 200, 80, 6667},  // S = 80: 88 / 78 = 1.13 → 2 (m = 1 pays 100 on 100: 0 %)
-            {6, 2, 40, 160, 200, 40, 2500},  // S = 120: 132 / 78 = 1.69 → 2; 40 / 160 = 25 %
-            {7, 3, 60, 220, 300, 80, 3636},  // S = 160: 176 / 78 = 2.26 → 3; 80 / 220 = 36.36 %
-            {8, 4, 80, 300, 400, 100, 3333}, // S = 220: 242 / 78 = 3.10 → 4; 100 / 300 = 33.33 %
+            {1, 1, 20, 20, 100, 80, 40000},   // S = 0: m = 1; 80 / 20 = 400 %
+            {2, 1, 20, 40, 100, 60, 15000},   // S = 20: 22 / 78 → 1; 60 / 40 = 150 %
+            {3, 1, 20, 60, 100, 40, 6667},    // S = 40: 44 / 78 → 1; 40 / 60 = 66.67 %
+            {4, 1, 20, 80, 100, 20, 2500},    // S = 60: 66 / 78 → 1; 20 / 80 = 25 %
+            {5, 2, 40, 120, 200, 80, 6667},   // S = 80: 88 / 78 = 1.13 → 2 (m = 1 pays 100 on 100: 0 %)
+            {6, 2, 40, 160, 200, 40, 2500},   // S = 120: 132 / 78 = 1.69 → 2; 40 / 160 = 25 %
+            {7, 3, 60, 220, 300, 80, 3636},   // S = 160: 176 / 78 = 2.26 → 3; 80 / 220 = 36.36 %
+            {8, 4, 80, 300, 400, 100, 3333},  // S = 220: 242 / 78 = 3.10 → 4; 100 / 300 = 33.33 %
             {9, 5, 100, 400, 500, 100, 2500}, // S = 300: 330 / 78 = 4.23 → 5; 100 / 400 = 25 %
             {10, 6, 120, 520, 600, 80, 1538}, // S = 400: 440 / 78 = 5.64 → 6; 80 / 520 = 15.38 %
         };
@@ -612,17 +673,24 @@ private slots:
         QTest::addColumn<int>("steps");
         QTest::addColumn<QString>("multiples");
         QTest::addColumn<QString>("stopMessage");
-        QTest::newRow("翻倍") << "翻倍:2" << qint64(0) << 0 << 5 << "1,2,4,8,16" << "";
-        QTest::newRow("固定") << "固定:3" << qint64(0) << 0 << 3 << "3,3,3" << "";
-        QTest::newRow("自定义") << "自定义:1,3,9" << qint64(0) << 0 << 3 << "1,3,9" << "";
-        QTest::newRow("自定义 short") << "自定义:1,3" << qint64(0) << 0 << 5 << "1,3" << "自定义倍数只有 2 步";
-        QTest::newRow("限倍") << "翻倍:2" << qint64(10) << 0 << 8 << "1,2,4,8" << "第 5 步的倍数 16 超过限倍 10";
-        QTest::newRow("止损") << "翻倍:2" << qint64(0) << 3 << 8 << "1,2,4" << "止损";
-        QTest::newRow("too large") << "翻倍:2" << qint64(0) << 0 << 1000
-                                   << "1,2,4,8,16,32,64,128,256,512,1024,2048,4096,8192,16384,32768,65536,131072,"
-                                      "262144,524288,1048576,2097152,4194304,8388608,16777216,33554432,67108864,"
-                                      "134217728,268435456,536870912"
-                                   << "第 31 步的倍数将超过 1000000000 倍";
+        QTest::newRow("翻倍") << "翻倍:2" << qint64(0) << 0 << 5 << "1,2,4,8,16"
+                              << "";
+        QTest::newRow("固定") << "固定:3" << qint64(0) << 0 << 3 << "3,3,3"
+                              << "";
+        QTest::newRow("自定义") << "自定义:1,3,9" << qint64(0) << 0 << 3 << "1,3,9"
+                                << "";
+        QTest::newRow("自定义 short") << "自定义:1,3" << qint64(0) << 0 << 5 << "1,3"
+                                      << "自定义倍数只有 2 步";
+        QTest::newRow("限倍") << "翻倍:2" << qint64(10) << 0 << 8 << "1,2,4,8"
+                              << "第 5 步的倍数 16 超过限倍 10";
+        QTest::newRow("止损") << "翻倍:2" << qint64(0) << 3 << 8 << "1,2,4"
+                              << "止损";
+        QTest::newRow("too large")
+            << "翻倍:2" << qint64(0) << 0 << 1000
+            << "1,2,4,8,16,32,64,128,256,512,1024,2048,4096,8192,16384,32768,65536,131072,"
+               "262144,524288,1048576,2097152,4194304,8388608,16777216,33554432,67108864,"
+               "134217728,268435456,536870912"
+            << "第 31 步的倍数将超过 1000000000 倍";
     }
     void otherTables()
     {
@@ -664,9 +732,10 @@ private slots:
         QTest::newRow("free bets") << qint64(10) << qint64(0) << qint64(10000) << 10 << false;
         QTest::newRow("negative prize") << qint64(10) << qint64(200) << qint64(-1) << 10 << false;
         QTest::newRow("no steps") << qint64(10) << qint64(200) << qint64(10000) << 0 << false;
-        QTest::newRow("most steps") << qint64(10) << qint64(200) << qint64(10000) << kMostPlanTableSteps << true;
-        QTest::newRow("too many steps") << qint64(10) << qint64(200) << qint64(10000) << kMostPlanTableSteps + 1
-                                        << false;
+        QTest::newRow("most steps") << qint64(10) << qint64(200) << qint64(10000) << kMostPlanTableSteps
+                                    << true;
+        QTest::newRow("too many steps")
+            << qint64(10) << qint64(200) << qint64(10000) << kMostPlanTableSteps + 1 << false;
     }
     void tableRequestChecked()
     {

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "backtest/Backtest.h"
+#include "betting/BettingPlan.h"
 
 #include <QTemporaryDir>
 
@@ -61,11 +62,12 @@ private slots:
                                       "--periods", "3", "--no-refill", "--cost", "1", "--multiple", "3", "--prize",
                                       "980", "--positions", "234", "--csv", "--data-dir", dir.path()});
         QCOMPARE(run.exitCode, kExitOk);
-        // 千百十 of 45645 564 (sum 15), of 98223 822 (12), of 05823 582 (15): no sum 13.
-        QCOMPARE(run.out, QString("period,draw,bets,hit,killers\n"
-                                  "240101005,45645,925,1,\n"
-                                  "240101006,98223,925,1,\n"
-                                  "240101007,05823,925,1,\n"));
+        // 千百十 of 45645 564 (sum 15), of 98223 822 (12), of 05823 582 (15): no sum 13. After the five
+        // columns each period's cost, return and balance at multiple 1: 925 bets of 1 元, 980 back.
+        QCOMPARE(run.out, QString("period,draw,bets,hit,killers,cost,return,balance\n"
+                                  "240101005,45645,925,1,,925.00,980.00,55.00\n"
+                                  "240101006,98223,925,1,,925.00,980.00,110.00\n"
+                                  "240101007,05823,925,1,,925.00,980.00,165.00\n"));
         const auto summary = RunToolWith({"backtest", "3x", "--settings", dir.filePath("s.json"), "--periods", "3",
                                           "--no-refill", "--cost", "1", "--multiple", "3", "--prize", "980",
                                           "--positions", "234", "--data-dir", dir.path()});
@@ -110,6 +112,20 @@ private slots:
             << "qinglan-tool: --prize: from 0 to 1000000000, got 1000000000000\n";
         QTest::newRow("prize nan") << QStringList{"--prize", "nan"} << 10 << kExitBadUsage << "";
         QTest::newRow("periods nan") << QStringList{"--periods", "nan"} << 10 << kExitBadUsage << "";
+        QTest::newRow("unknown plan") << QStringList{"--plan", "倍投:2"} << 10 << kExitBadUsage << "";
+        QTest::newRow("plan without value") << QStringList{"--plan"} << 10 << kExitBadUsage << "";
+        QTest::newRow("capital below 0")
+            << QStringList{"--plan", "翻倍:2", "--capital", "-5"} << 10 << kExitBadUsage << "";
+        QTest::newRow("capital of three decimals")
+            << QStringList{"--plan", "翻倍:2", "--capital", "1.005"} << 10 << kExitBadUsage << "";
+        QTest::newRow("cap without plan") << QStringList{"--max-multiple", "8"} << 10 << kExitBadUsage << "";
+        QTest::newRow("cap below the start")
+            << QStringList{"--plan", "固定:3", "--max-multiple", "2"} << 10 << kExitBadUsage << "";
+        QTest::newRow("stop after 0")
+            << QStringList{"--plan", "翻倍:2", "--stop-after", "0"} << 10 << kExitBadUsage << "";
+        // 923 bets of 2 元 against a prize of 1000: no multiple makes 10 %.
+        QTest::newRow("unreachable rate") << QStringList{"--plan", "利润率:10"} << 10 << kExitFailed
+                                          << q(betting::kMessageRateUnreachable) + "\n";
     }
     void failures()
     {
@@ -172,6 +188,72 @@ private slots:
             {"backtest", "3x", "--settings", settings, "--periods", "3", "--data-dir", dir.path()});
         QCOMPARE(on.exitCode, kExitOk);
         QVERIFY(!on.out.contains("按期提取已关闭"));
+    }
+
+    // --plan adds the plan's multiple and balance after the columns at multiple 1; the five columns
+    // stay as they were.
+    void planColumns()
+    {
+        QTemporaryDir dir;
+        StoreHandMadeHistory(dir);
+        const QStringList args{"backtest",  "3x", "--settings", WriteFile(dir, "s.json", kThreeStar),
+                               "--periods", "5",  "--csv",      "--data-dir",
+                               dir.path()};
+        const auto plain = RunToolWith(args);
+        const auto planned = RunToolWith(args + QStringList{"--plan", "翻倍:2", "--capital", "5000"});
+        QCOMPARE(planned.err, QString());
+        QCOMPARE(planned.exitCode, kExitOk);
+        const QStringList plainLines = plain.out.split('\n');
+        const QStringList lines = planned.out.split('\n');
+        QCOMPARE(lines.size(), plainLines.size());
+        QCOMPARE(lines[0], QString("period,draw,bets,hit,killers,cost,return,balance,multiple,plan_balance"));
+        for (int i = 1; i + 1 < lines.size(); ++i)
+            QCOMPARE(lines[i].section(',', 0, 7), plainLines[i]);
+        // 924 bets of 2 元 at ×1, 1000 back on a hit, from 5000 元: the skipped period bets nothing.
+        QCOMPARE(lines[1], QString("240101003,——,0,0,,0.00,0.00,0.00,0,5000.00"));
+        QCOMPARE(lines[2], QString("240101004,11223,924,1,,1848.00,1000.00,-848.00,1,4152.00"));
+        QCOMPARE(lines[3], QString("240101005,45645,924,1,,1848.00,1000.00,-1696.00,1,3304.00"));
+        QCOMPARE(lines[4].section(',', 8), QString("1,1458.00"));
+        // ×2 would cost 3692 元 with 1458 left: bust, nothing bet.
+        QCOMPARE(lines[5].section(',', 8), QString("0,1458.00"));
+    }
+
+    // The tool's plan summary is the core's PlanSummaryText of the same history, with the figures at
+    // multiple 1 and the note beside it.
+    void planSummaryIsTheCoreText()
+    {
+        QTemporaryDir dir;
+        StoreHandMadeHistory(dir);
+        const auto run =
+            RunToolWith({"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar), "--periods",
+                         "5", "--prize", "5000", "--plan", "利润率:20", "--max-multiple", "50",
+                         "--stop-after", "3", "--capital", "10000", "--data-dir", dir.path()});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, kExitOk);
+
+        auto request = backtest::DefaultRequest(backtest::MakerKind::ThreeStar);
+        request.settingsJson = kThreeStar;
+        request.periods = 5;
+        request.prize = 5000;
+        const std::vector<HistoryDraw> oldestFirst = {
+            {"240101001", "12345"}, {"240101002", "67890"}, {"240101003", "——"},   {"240101004", "11223"},
+            {"240101005", "45645"}, {"240101006", "98223"}, {"240101007", "05823"}};
+        const auto report =
+            backtest::RunBacktest(request, {oldestFirst.rbegin(), oldestFirst.rend()}, nullptr);
+        QVERIFY(report.ok());
+        auto plan = betting::ParsePlanText("利润率:20").value();
+        plan.maxMultiple = 50;
+        plan.stopAfter = 3;
+        plan.capital = 1000000;
+        const auto inputs = betting::PlanInputs(request, *report);
+        const auto core = betting::RunPlan(plan, inputs);
+        QVERIFY(core.ok());
+        const QString summary = q(betting::PlanSummaryText(core->summary, inputs));
+        QVERIFY2(run.out.contains("\n倍投 利润率:20\n" + summary), qPrintable(run.out));
+        QVERIFY(run.out.contains(q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs)))));
+        QVERIFY(run.out.contains("240101007 05823 923注 挂 误杀：和值  ×" +
+                                 QString::number(core->periods.back().multiple) + " 余额 "));
+        QVERIFY(run.out.contains(q(betting::kPlanHonestNote)));
     }
 
     void withoutHistoryDatabase()

@@ -190,4 +190,11 @@ std::string PlanSummaryText(const PlanSummary& summary, const std::vector<PlanIn
 std::string HonestFiguresText(const HonestFigures& figures);
 std::string PlanTableText(const PlanTable& table, bool csv);
 
+// A period's plan columns, for after its line in the back-test's list: "×4 余额 -120.00".
+std::string PlanPeriodText(const PlanPeriod& period);
+// The back-test's CSV (its five columns as backtest::CsvText writes them) with cost,return,balance
+// of the run at multiple 1 after them, and multiple,plan_balance of the plan's run after those when
+// one is given. Money in 元 with two decimals.
+std::string PlanCsvText(const backtest::BacktestReport& report, const PlanRun& atOne, const PlanRun* plan);
+
 } // namespace qinglan::betting

@@ -1,5 +1,4 @@
 #include "BettingPlan.h"
-
 #include "backtest/Backtest.h"
 #include "backtest/RunParts.h"
 
@@ -7,7 +6,8 @@
 
 namespace qinglan::betting {
 
-std::vector<PlanInput> PlanInputs(const backtest::BacktestRequest& request, const backtest::BacktestReport& report)
+std::vector<PlanInput> PlanInputs(const backtest::BacktestRequest& request,
+                                  const backtest::BacktestReport& report)
 {
     const bool group = request.kind == backtest::MakerKind::GroupSelect;
     const Fen costPerBet = FenFromYuan(request.cost);

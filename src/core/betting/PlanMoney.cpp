@@ -11,7 +11,8 @@ std::optional<Fen> FenFromText(std::string_view yuan)
     constexpr std::size_t kMostWholeDigits = 16;
     const std::size_t dot = yuan.find('.');
     const std::string_view whole = yuan.substr(0, dot);
-    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : yuan.substr(dot + 1);
+    const std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view() : yuan.substr(dot + 1);
     if (whole.empty() || whole.size() > kMostWholeDigits || fraction.size() > 2 ||
         (dot != std::string_view::npos && fraction.empty()))
         return std::nullopt;

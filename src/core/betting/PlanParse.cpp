@@ -1,5 +1,4 @@
 #include "BettingPlan.h"
-
 #include "text/TextUtil.h"
 
 #include <charconv>

@@ -63,8 +63,10 @@ Result<PlanRun> RunPlan(const BettingPlan& plan, const std::vector<PlanInput>& i
             cycle.step = 1;
         }
         const Fen sizingPrize = input.sizingPrize.value_or(input.prize);
-        auto step = detail::MultipleOfStep(plan, cycle.step, cycle.previous, cycle.spent, input.cost, sizingPrize);
-        if (step.problem == detail::StepProblem::None && plan.maxMultiple > 0 && step.multiple > plan.maxMultiple) {
+        auto step =
+            detail::MultipleOfStep(plan, cycle.step, cycle.previous, cycle.spent, input.cost, sizingPrize);
+        if (step.problem == detail::StepProblem::None && plan.maxMultiple > 0 &&
+            step.multiple > plan.maxMultiple) {
             // 限倍: the cycle is given up before this period, which begins the next one. CheckPlan
             // keeps the first step within the cap, so this happens at step 2 or later.
             if (!bust && cycle.lastBet >= 0)
@@ -92,9 +94,10 @@ Result<PlanRun> RunPlan(const BettingPlan& plan, const std::vector<PlanInput>& i
         const bool bets = !bust && !busts;
         const Wide nextBalance = bets ? balance - spend + returned : balance;
         const Wide nextPeak = std::max(peak, nextBalance);
-        if (!FitsFen(spend) || !FitsFen(returned) || !FitsFen(free - spend) || !FitsFen(free - spend + returned) ||
-            !FitsFen(nextBalance) || !FitsFen(spentTotal + spend) || !FitsFen(returnedTotal + returned) ||
-            !FitsFen(nextPeak - nextBalance) || !FitsFen(cycle.spent + spend)) {
+        if (!FitsFen(spend) || !FitsFen(returned) || !FitsFen(free - spend) ||
+            !FitsFen(free - spend + returned) || !FitsFen(nextBalance) || !FitsFen(spentTotal + spend) ||
+            !FitsFen(returnedTotal + returned) || !FitsFen(nextPeak - nextBalance) ||
+            !FitsFen(cycle.spent + spend)) {
             s.stoppedAt = static_cast<int>(i);
             s.stopMessage = PeriodName(inputs, i) + "的金额超出可计算的范围，倍投在此停止" + afterBust + "。";
             continue;
@@ -159,7 +162,8 @@ Result<PlanRun> RunPlan(const BettingPlan& plan, const std::vector<PlanInput>& i
     s.finalBalance = static_cast<Fen>(balance);
     s.totalSpent = static_cast<Fen>(spentTotal);
     s.totalReturned = static_cast<Fen>(returnedTotal);
-    s.returnPerYuan = spentTotal > 0 ? static_cast<double>(returnedTotal) / static_cast<double>(spentTotal) : 0;
+    s.returnPerYuan =
+        spentTotal > 0 ? static_cast<double>(returnedTotal) / static_cast<double>(spentTotal) : 0;
     s.largestDrawdown = static_cast<Fen>(drawdown);
     s.capitalNeeded = static_cast<Fen>(-lowest);
     return run;

@@ -1,6 +1,5 @@
 #include "BettingPlan.h"
 #include "PlanSteps.h"
-
 #include "backtest/Backtest.h"
 
 namespace qinglan::betting {
@@ -16,7 +15,8 @@ constexpr std::int64_t kMostTableBets = 100000;
 std::optional<Error> CheckRequest(const PlanTableRequest& request)
 {
     if (request.bets < 1 || request.bets > kMostTableBets)
-        return Error{"bets: from 1 to " + std::to_string(kMostTableBets) + ", got " + std::to_string(request.bets)};
+        return Error{"bets: from 1 to " + std::to_string(kMostTableBets) + ", got " +
+                     std::to_string(request.bets)};
     const Fen mostCost = FenFromYuan(backtest::kMostCost);
     if (request.costPerBet < 1 || request.costPerBet > mostCost)
         return Error{"cost: from 0.01 to " + YuanText(mostCost) + ", got " + YuanText(request.costPerBet)};
@@ -54,7 +54,8 @@ Result<PlanTable> BuildPlanTable(const PlanTableRequest& request)
         if (next.problem == detail::StepProblem::Unreachable)
             return Error{std::string(kMessageRateUnreachable)};
         if (next.problem == detail::StepProblem::TooLarge) {
-            table.stopMessage = where + "的倍数将超过 " + std::to_string(kMostPlanMultiple) + " 倍，计划表到此为止。";
+            table.stopMessage =
+                where + "的倍数将超过 " + std::to_string(kMostPlanMultiple) + " 倍，计划表到此为止。";
             break;
         }
         if (plan.maxMultiple > 0 && next.multiple > plan.maxMultiple) {
@@ -64,7 +65,8 @@ Result<PlanTable> BuildPlanTable(const PlanTableRequest& request)
         }
         const Wide stepCost = Wide(next.multiple) * cost;
         const Wide ret = Wide(next.multiple) * request.prize;
-        if (!FitsFen(stepCost) || !FitsFen(total + stepCost) || !FitsFen(ret) || !FitsFen(ret - total - stepCost)) {
+        if (!FitsFen(stepCost) || !FitsFen(total + stepCost) || !FitsFen(ret) ||
+            !FitsFen(ret - total - stepCost)) {
             table.stopMessage = where + "的金额超出可计算的范围，计划表到此为止。";
             break;
         }

@@ -56,8 +56,9 @@ std::string PlanSummaryText(const PlanSummary& summary, const std::vector<PlanIn
     text += "最终余额 " + YuanText(summary.finalBalance) + "元\n";
     text += "总投入 " + YuanText(summary.totalSpent) + "元，总返奖 " + YuanText(summary.totalReturned) +
             "元，每元回报 " + TwoDecimals(summary.returnPerYuan) + "\n";
-    text += "周期 " + std::to_string(summary.cycles) + "，中 " + std::to_string(summary.cyclesWon) + "，止损 " +
-            std::to_string(summary.cyclesStopLoss) + "，限倍 " + std::to_string(summary.cyclesCapped);
+    text += "周期 " + std::to_string(summary.cycles) + "，中 " + std::to_string(summary.cyclesWon) +
+            "，止损 " + std::to_string(summary.cyclesStopLoss) + "，限倍 " +
+            std::to_string(summary.cyclesCapped);
     if (summary.cyclesListEnd > 0)
         text += "，倍数表走完 " + std::to_string(summary.cyclesListEnd);
     text += "\n";
@@ -75,12 +76,12 @@ std::string PlanSummaryText(const PlanSummary& summary, const std::vector<PlanIn
 std::string HonestFiguresText(const HonestFigures& figures)
 {
     const PlanSummary& one = figures.atOne;
-    std::string text = "倍投前（1 倍）：盈亏 " + YuanText(one.finalBalance) + "元，总投入 " + YuanText(one.totalSpent) +
-                       "元，总返奖 " + YuanText(one.totalReturned) + "元，每元回报 " +
-                       TwoDecimals(one.returnPerYuan) + "\n";
+    std::string text = "倍投前（1 倍）：盈亏 " + YuanText(one.finalBalance) + "元，总投入 " +
+                       YuanText(one.totalSpent) + "元，总返奖 " + YuanText(one.totalReturned) +
+                       "元，每元回报 " + TwoDecimals(one.returnPerYuan) + "\n";
     text += "命中率 " + TwoDecimals(figures.hitRate * 100) + "%（" + std::to_string(figures.hits) + "/" +
-            std::to_string(figures.tested) + "），单注每元期望回报 " + TwoDecimals(figures.expectedReturnPerYuan) +
-            "\n";
+            std::to_string(figures.tested) + "），单注每元期望回报 " +
+            TwoDecimals(figures.expectedReturnPerYuan) + "\n";
     text += std::string(kPlanHonestNote) + "\n";
     return text;
 }

@@ -1,0 +1,86 @@
+#include "PlanOptions.h"
+
+#include "ToolCommands.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace qinglan::tool {
+
+namespace {
+
+template <class Number> bool WholeNumber(const std::string& text, Number& out)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+bool IsPlanOption(const std::string& option, bool withCapital)
+{
+    return option == "--plan" || option == "--max-multiple" || option == "--stop-after" ||
+           (withCapital && option == "--capital");
+}
+
+bool ReadPlanOption(const std::string& option, const std::string& value, PlanOptions& options,
+                    bool withCapital, std::ostream& err, bool& failed)
+{
+    if (!IsPlanOption(option, withCapital))
+        return false;
+    failed = false;
+    if (option == "--plan") {
+        auto plan = betting::ParsePlanText(value);
+        if (!plan) {
+            failed = true;
+            BadUsage(err, "--plan: " + plan.error().message);
+            return true;
+        }
+        options.plan = std::move(plan.value());
+        return true;
+    }
+    options.capsGiven = true;
+    if (option == "--max-multiple") {
+        if (!WholeNumber(value, options.maxMultiple) || options.maxMultiple < 1 ||
+            options.maxMultiple > betting::kMostPlanMultiple) {
+            failed = true;
+            BadUsage(err, "--max-multiple takes a multiple from 1 to " +
+                              std::to_string(betting::kMostPlanMultiple) + ", got '" + value + "'");
+        }
+    } else if (option == "--stop-after") {
+        if (!WholeNumber(value, options.stopAfter) || options.stopAfter < 1) {
+            failed = true;
+            BadUsage(err, "--stop-after takes a count of misses from 1, got '" + value + "'");
+        }
+    } else {
+        options.capital = betting::FenFromText(value);
+        if (!options.capital) {
+            failed = true;
+            BadUsage(err, "--capital takes a sum in 元 with at most two decimals, got '" + value + "'");
+        }
+    }
+    return true;
+}
+
+std::optional<betting::BettingPlan> CheckedPlan(const PlanOptions& options, std::ostream& err)
+{
+    if (!options.plan) {
+        BadUsage(err, "--max-multiple, --stop-after and --capital need --plan");
+        return std::nullopt;
+    }
+    betting::BettingPlan plan = *options.plan;
+    plan.maxMultiple = options.maxMultiple;
+    plan.stopAfter = options.stopAfter;
+    plan.capital = options.capital;
+    if (const auto problem = betting::CheckPlan(plan)) {
+        // The caps' messages start with the option's name; the rest concern the plan itself.
+        const std::string& message = problem->message;
+        const bool cap = message.starts_with("max-multiple") || message.starts_with("stop-after") ||
+                         message.starts_with("capital");
+        BadUsage(err, (cap ? "--" : "--plan: ") + message);
+        return std::nullopt;
+    }
+    return plan;
+}
+
+} // namespace qinglan::tool
