@@ -489,10 +489,10 @@ private slots:
         const auto report = window.report();
         const QString head = q(backtest::CommentLines(backtest::SettingsText(window.request(), std::nullopt) +
                                                       backtest::SummaryText(report->summary)));
-        QCOMPARE(lines.mid(0, 6).join('\n') + '\n', head);
+        QCOMPARE(lines.mid(0, 5).join('\n') + '\n', head);
         QCOMPARE(lines.value(0), QString("# 回测设置：3x，位数 345，3 期，按期提取 开，每注 2 元，1 倍，奖金 1000 元"));
         QCOMPARE(lines.value(1), QString("# 倍投：无"));
-        QCOMPARE(lines.mid(6), (QStringList{"period,draw,bets,hit,killers,cost,return,balance",
+        QCOMPARE(lines.mid(5), (QStringList{"period,draw,bets,hit,killers,cost,return,balance",
                                             "240101005,45645,925,1,,1850.00,1000.00,-850.00",
                                             "240101006,98223,925,1,,1850.00,1000.00,-1700.00",
                                             "240101007,05823,925,0,和值,1850.00,0.00,-3550.00", ""}));
@@ -502,7 +502,9 @@ private slots:
         Click(&window, "planOn");
         SetPlan(&window, "翻倍", "2");
         Click(&window, "exportButton");
-        QVERIFY(file.seek(0));
+        // Written anew beside the old file and renamed over it: opened again.
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
         const QString planned = QString::fromUtf8(file.readAll());
         QVERIFY2(planned.contains("\n# 倍投：翻倍:2，限倍 无，止损 无，起始资金 无\n"), qPrintable(planned));
         for (const auto& line : LabelText(&window, "planSummaryLabel").split('\n'))
@@ -657,6 +659,54 @@ private slots:
         QCOMPARE(window.runCount(), 1);
     }
 
+    // The window and qinglan-tool read the same settings file with the same plan: the same plan
+    // summary and honest figures, and the same table in the CSV.
+    void windowAndToolAgreeOnThePlan()
+    {
+        AppFixture app;
+        StoreHistory(*app.services->configDb, MakeHistory(300, 5));
+        const QString settings = WriteFile(app.dir, "few.json", kFewBets);
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setSettingsJson(kFewBets);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Find<QSpinBox>(&window, "periodsBox")->setValue(200);
+        QVERIFY(RunToEnd(&window));
+        Click(&window, "planOn");
+        SetPlan(&window, "利润率", "20");
+        Find<QSpinBox>(&window, "stopAfterBox")->setValue(10);
+        QTest::keyClicks(Find<QLineEdit>(&window, "capitalEdit"), "3000");
+        const QString summary = LabelText(&window, "planSummaryLabel");
+        QVERIFY(summary.contains("最终余额"));
+
+        const QStringList plan{"--plan", "利润率:20", "--stop-after", "10", "--capital", "3000"};
+        const auto run = RunToolWith(QStringList{"backtest", "3x", "--settings", settings, "--periods", "200",
+                                                 "--data-dir", app.dir.path()} +
+                                     plan);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        for (const auto& line : summary.split('\n'))
+            QVERIFY2(run.out.contains("\n" + line + "\n"), qPrintable(line + "\n" + run.out.right(600)));
+
+        const QString path = app.dir.filePath("plan.csv");
+        FixedFileChooser chooser(path);
+        window.setFileChooser(&chooser);
+        Click(&window, "exportButton");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList table;
+        for (const auto& line : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (!line.startsWith("# "))
+                table << line;
+        }
+        const auto csv = RunToolWith(QStringList{"backtest", "3x", "--settings", settings, "--periods", "200",
+                                                 "--data-dir", app.dir.path(), "--csv"} +
+                                     plan);
+        QCOMPARE(csv.exitCode, 0);
+        QCOMPARE(table.join('\n'), csv.out);
+    }
+
     // A capital too small for a 利润率 plan: the chart marks the bust where the core says it came.
     void bustIsMarkedOnTheChart()
     {
@@ -685,7 +735,7 @@ private slots:
         QCOMPARE(chart->bustLabel(), "爆仓 第 " + period + " 期");
         QVERIFY(LabelText(&window, "planSummaryLabel").contains(period));
         // The capital is not a sum: said, and no plan shown.
-        QTest::keyClicks(capital, "元");
+        QTest::keyClicks(capital, "y");
         QVERIFY(Find<QLabel>(&window, "planStatus")->isVisible());
         QVERIFY(!chart->bustIndex());
     }

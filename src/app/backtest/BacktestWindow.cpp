@@ -760,7 +760,7 @@ void BacktestWindow::exportCsv()
         head += betting::PlanSummaryText(m_planView.plan->summary, m_planView.inputs) + m_honestText;
     const std::string text =
         backtest::CommentLines(head) +
-        backtest::CsvTextWithMoney(*m_report, m_planView.atOne, m_planView.plan ? &*m_planView.plan : nullptr);
+        betting::PlanCsvText(*m_report, m_planView.atOne, m_planView.plan ? &*m_planView.plan : nullptr);
     WriteFileOrSay(this, m_services.messages, path, QByteArray::fromStdString(text));
 }
 

@@ -41,34 +41,4 @@ std::string CommentLines(std::string_view text)
     return out;
 }
 
-std::string CsvTextWithMoney(const BacktestReport& report, const betting::PlanRun& atOne, const betting::PlanRun* plan)
-{
-    const std::string plain = CsvText(report);
-    std::string text;
-    text.reserve(plain.size() * 2);
-    std::size_t line = 0, start = 0;
-    while (start < plain.size()) {
-        const auto end = plain.find('\n', start);
-        text.append(plain, start, end - start);
-        if (line == 0) {
-            text += ",cost,return,balance";
-            if (plan != nullptr)
-                text += ",multiple,plan_balance";
-        } else if (line - 1 < atOne.periods.size() && (plan == nullptr || line - 1 < plan->periods.size())) {
-            const auto i = line - 1;
-            const auto& one = atOne.periods[i];
-            text += "," + betting::YuanText(one.spent) + "," + betting::YuanText(one.returned) + "," +
-                    betting::YuanText(one.balance);
-            if (plan != nullptr) {
-                const auto& p = plan->periods[i];
-                text += "," + std::to_string(p.multiple) + "," + betting::YuanText(p.balance);
-            }
-        }
-        text += "\n";
-        ++line;
-        start = end + 1;
-    }
-    return text;
-}
-
 } // namespace qinglan::backtest

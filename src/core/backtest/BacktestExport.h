@@ -19,10 +19,4 @@ std::string CutShortText(const BacktestReport& report);
 // Every line of the text with "# " before it, for the head of a CSV file.
 std::string CommentLines(std::string_view text);
 
-// The money columns beside CsvText's five: cost, return and balance at multiple 1 (yuan with two
-// decimals) and, with a plan, its multiple and balance. One entry of inputs and atOne (and plan)
-// per period of the report.
-std::string CsvTextWithMoney(const BacktestReport& report, const betting::PlanRun& atOne,
-                             const betting::PlanRun* plan);
-
 } // namespace qinglan::backtest
