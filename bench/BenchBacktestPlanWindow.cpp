@@ -14,7 +14,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <random>
@@ -93,6 +92,10 @@ void BM_PlanChangeRedraws(benchmark::State& state)
     auto* chart = window.findChild<app::ProfitChart*>(QStringLiteral("profitChart"));
     PaintCounter tablePaints(table->viewport());
     PaintCounter chartPaints(chart->viewport());
+    // The plan's columns in view, where a player reads them.
+    table->scrollTo(
+        table->model()->index(table->model()->rowCount() - 1, app::PeriodTableModel::PlanBalanceColumn));
+    QApplication::processEvents();
     int step = 0;
     for (auto _ : state) {
         const int tableBefore = tablePaints.paints;

@@ -8,12 +8,12 @@
 #include "backtest/BacktestExport.h"
 #include "backtest/BacktestWindow.h"
 #include "backtest/PeriodTableModel.h"
-#include "betting/BettingPlan.h"
 #include "backtest/ProfitChart.h"
-#include "makers/ThreeStarMakerWindow.h"
+#include "betting/BettingPlan.h"
 #include "makers/FiveStarMakerWindow.h"
 #include "makers/GroupSelectMakerWindow.h"
 #include "makers/MakerSettingsJson.h"
+#include "makers/ThreeStarMakerWindow.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -57,7 +57,8 @@ std::vector<HistoryDraw> StoredHistory(AppFixture& app, int count)
 
 void CopyFiveStarTable(AppFixture& app)
 {
-    QFile::copy(QStringLiteral(QINGLAN_BUILD_DATA_DIR "/data.db"), app.dir.filePath(QStringLiteral("data.db")));
+    QFile::copy(QStringLiteral(QINGLAN_BUILD_DATA_DIR "/data.db"),
+                app.dir.filePath(QStringLiteral("data.db")));
 }
 
 // The back-test window the maker's "回测…" opened.
@@ -154,11 +155,12 @@ private slots:
         QAbstractItemModel* model = table->model();
         QCOMPARE(model->rowCount(), 5);
         // Cost, return and balance at multiple 1 beside each period; the plan's columns wait empty.
-        QCOMPARE(TableRow(model, 0), (QStringList{"240101003", "——", "", "跳过", "", "", "", "0.00", "", ""}));
-        QCOMPARE(TableRow(model, 1),
-                 (QStringList{"240101004", "11223", "925", "中", "", "1850.00", "1000.00", "-850.00", "", ""}));
-        QCOMPARE(TableRow(model, 4),
-                 (QStringList{"240101007", "05823", "925", "挂", "和值", "1850.00", "0.00", "-4400.00", "", ""}));
+        QCOMPARE(TableRow(model, 0),
+                 (QStringList{"240101003", "——", "", "跳过", "", "", "", "0.00", "", ""}));
+        QCOMPARE(TableRow(model, 1), (QStringList{"240101004", "11223", "925", "中", "", "1850.00", "1000.00",
+                                                  "-850.00", "", ""}));
+        QCOMPARE(TableRow(model, 4), (QStringList{"240101007", "05823", "925", "挂", "和值", "1850.00",
+                                                  "0.00", "-4400.00", "", ""}));
         QVERIFY(table->isColumnHidden(PeriodTableModel::MultipleColumn));
         QCOMPARE(model->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 140, 0));
         QCOMPARE(model->index(4, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(210, 0, 0));
@@ -175,8 +177,10 @@ private slots:
             QTest::mouseMove(chart->viewport(), at);
             return ShownToolTip();
         };
-        QTRY_COMPARE(hover(chart->pointPosition(4)), QString("第 240101007 期\n投注：925 注\n累计盈亏：-4400 元"));
-        QTRY_COMPARE(hover(chart->pointPosition(0)), QString("第 240101003 期\n投注：未投注\n累计盈亏：0 元"));
+        QTRY_COMPARE(hover(chart->pointPosition(4)),
+                     QString("第 240101007 期\n投注：925 注\n累计盈亏：-4400 元"));
+        QTRY_COMPARE(hover(chart->pointPosition(0)),
+                     QString("第 240101003 期\n投注：未投注\n累计盈亏：0 元"));
         QTest::mouseMove(chart->viewport(), chart->pointPosition(0) + QPoint(0, -60));
         QTRY_COMPARE(ShownToolTip(), QString());
     }
@@ -188,8 +192,10 @@ private slots:
         QTest::addColumn<QString>("killers");
         QTest::addColumn<QString>("summaryLine");
         // 98223: its 223 was drawn in one of the two periods before it.
-        QTest::newRow("on") << true << "近期开出号" << "中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期";
-        QTest::newRow("off") << false << "" << "中 3 期，中奖率 75.00%，最长连中 3 期，最长连挂 1 期";
+        QTest::newRow("on") << true << "近期开出号"
+                            << "中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期";
+        QTest::newRow("off") << false << ""
+                             << "中 3 期，中奖率 75.00%，最长连中 3 期，最长连挂 1 期";
     }
     void refillFollowsItsToggle()
     {
@@ -269,8 +275,8 @@ private slots:
         QCOMPARE(newest.data().toString(), QString("161204040"));
         QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(newest)));
 
-        const auto run = RunToolWith(
-            {"backtest", "3x", "--settings", file, "--periods", "300", "--multiple", "2", "--data-dir", app.dir.path()});
+        const auto run = RunToolWith({"backtest", "3x", "--settings", file, "--periods", "300", "--multiple",
+                                      "2", "--data-dir", app.dir.path()});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("\n" + summary + "\n"), qPrintable(run.out.right(400)));
@@ -282,7 +288,8 @@ private slots:
     {
         AppFixture app;
         StoreHandMadeHistory(app);
-        const char* json = R"({"sums": [13], "recent": "223 645", "refill": {"recent": {"periods": 2, "positions": "345"}}})";
+        const char* json =
+            R"({"sums": [13], "recent": "223 645", "refill": {"recent": {"periods": 2, "positions": "345"}}})";
         BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setSettingsJson(json);
@@ -316,8 +323,9 @@ private slots:
         const auto run = RunToolWith({"backtest", "3x", "--settings", file, "--periods", "3", "--no-refill",
                                       "--data-dir", app.dir.path()});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.contains("\n" + hindsight->text() + "\n" + LabelText(&window, "summaryLabel") + "\n"),
-                 qPrintable(run.out));
+        QVERIFY2(
+            run.out.contains("\n" + hindsight->text() + "\n" + LabelText(&window, "summaryLabel") + "\n"),
+            qPrintable(run.out));
     }
 
     // The caps of the window's boxes are the back-test's own, the ones qinglan-tool checks.
@@ -490,7 +498,8 @@ private slots:
         const QString head = q(backtest::CommentLines(backtest::SettingsText(window.request(), std::nullopt) +
                                                       backtest::SummaryText(report->summary)));
         QCOMPARE(lines.mid(0, 5).join('\n') + '\n', head);
-        QCOMPARE(lines.value(0), QString("# 回测设置：3x，位数 345，3 期，按期提取 开，每注 2 元，1 倍，奖金 1000 元"));
+        QCOMPARE(lines.value(0),
+                 QString("# 回测设置：3x，位数 345，3 期，按期提取 开，每注 2 元，1 倍，奖金 1000 元"));
         QCOMPARE(lines.value(1), QString("# 倍投：无"));
         QCOMPARE(lines.mid(5), (QStringList{"period,draw,bets,hit,killers,cost,return,balance",
                                             "240101005,45645,925,1,,1850.00,1000.00,-850.00",
@@ -557,7 +566,8 @@ private slots:
         qInfo("longest pause %lld ms", pause.longestMs());
         QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
         QVERIFY(progress->value() < 5000);
-        QCOMPARE(LabelText(&window, "summaryLabel").split('\n').value(0), QString("已取消，显示已完成的 %1 期").arg(kept));
+        QCOMPARE(LabelText(&window, "summaryLabel").split('\n').value(0),
+                 QString("已取消，显示已完成的 %1 期").arg(kept));
         QVERIFY(LabelText(&window, "summaryLabel").split('\n').value(1).startsWith("回测 "));
         QVERIFY(app.messages.messages().isEmpty());
         QVERIFY(!cancel->isVisible());
@@ -605,7 +615,8 @@ private slots:
                          q(betting::YuanText(period.balance)));
             }
             // The honest figures' last line, the note, stands in its own quiet line.
-            QStringList honest = q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs))).trimmed().split('\n');
+            QStringList honest =
+                q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs))).trimmed().split('\n');
             QCOMPARE(honest.takeLast(), q(betting::kPlanHonestNote));
             QCOMPARE(planSummary->text(),
                      q(betting::PlanSummaryText(run.summary, inputs)).trimmed() + '\n' + honest.join('\n'));
@@ -731,7 +742,8 @@ private slots:
         QVERIFY(run.summary.bustAt.has_value());
         auto* chart = Find<ProfitChart>(&window, "profitChart");
         QCOMPARE(chart->bustIndex(), run.summary.bustAt);
-        const QString period = q(window.report()->periods[static_cast<std::size_t>(*run.summary.bustAt)].period);
+        const QString period =
+            q(window.report()->periods[static_cast<std::size_t>(*run.summary.bustAt)].period);
         QCOMPARE(chart->bustLabel(), "爆仓 第 " + period + " 期");
         QVERIFY(LabelText(&window, "planSummaryLabel").contains(period));
         // The capital is not a sum: said, and no plan shown.

@@ -99,7 +99,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), q(betting::PlanTableText(*core, true)));
         QVERIFY(file.seek(0));
-        QCOMPARE(QString::fromUtf8(file.readLine()), QString("step,multiple,cost,total,return,profit,rate\n"));
+        QCOMPARE(QString::fromUtf8(file.readLine()),
+                 QString("step,multiple,cost,total,return,profit,rate\n"));
         QVERIFY(app.messages.messages().isEmpty());
     }
 

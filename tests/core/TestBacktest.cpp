@@ -1012,7 +1012,8 @@ private slots:
                 QVERIFY(report->cutShort);
                 QCOMPARE(static_cast<int>(report->periods.size()), after);
                 for (int i = 0; i < after; ++i)
-                    QCOMPARE(report->periods[static_cast<std::size_t>(i)], whole->periods[static_cast<std::size_t>(i)]);
+                    QCOMPARE(report->periods[static_cast<std::size_t>(i)],
+                             whole->periods[static_cast<std::size_t>(i)]);
                 const auto& summary = report->summary;
                 QCOMPARE(summary.requested, 7);
                 QCOMPARE(summary.tested + summary.skipped + summary.stopped, after);

@@ -11,7 +11,8 @@ Q_DECLARE_METATYPE(qinglan::backtest::SavedResult)
 
 namespace {
 
-BacktestPeriod Period(std::string period, std::string draw, PeriodOutcome outcome, long long bets, double profit)
+BacktestPeriod Period(std::string period, std::string draw, PeriodOutcome outcome, long long bets,
+                      double profit)
 {
     BacktestPeriod p;
     p.period = std::move(period);
@@ -129,19 +130,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
         const std::string whole = SaveResultJson(Sample());
-        QTest::newRow("truncated") << q(whole.substr(0, whole.size() / 2)) << "结果文件不是完整的 JSON，可能已截断或损坏。";
-        QTest::newRow("empty") << "" << "结果文件不是完整的 JSON，可能已截断或损坏。";
-        QTest::newRow("a list") << "[1, 2]" << "结果文件中的 内容 应为对象";
-        QTest::newRow("another file") << R"({"sums": [13]})" << "这不是青岚的回测结果文件。";
-        QTest::newRow("wrong version")
-            << q(Changed([](json& d) { d["qinglanBacktestResult"] = 2; }))
-            << "结果文件的版本不受支持（本程序读版本 1）。";
+        QTest::newRow("truncated") << q(whole.substr(0, whole.size() / 2))
+                                   << "结果文件不是完整的 JSON，可能已截断或损坏。";
+        QTest::newRow("empty") << ""
+                               << "结果文件不是完整的 JSON，可能已截断或损坏。";
+        QTest::newRow("a list") << "[1, 2]"
+                                << "结果文件中的 内容 应为对象";
+        QTest::newRow("another file") << R"({"sums": [13]})"
+                                      << "这不是青岚的回测结果文件。";
+        QTest::newRow("wrong version") << q(Changed([](json& d) { d["qinglanBacktestResult"] = 2; }))
+                                       << "结果文件的版本不受支持（本程序读版本 1）。";
         QTest::newRow("bets as text")
             << q(Changed([](json& d) { d["report"]["periods"][0]["bets"] = "924"; }))
             << "结果文件中的 report.periods[0].bets 应为整数";
-        QTest::newRow("negative bets")
-            << q(Changed([](json& d) { d["report"]["periods"][2]["bets"] = -1; }))
-            << "结果文件中的 report.periods[2].bets 应在 0 到 100000 之间";
+        QTest::newRow("negative bets") << q(Changed([](json& d) { d["report"]["periods"][2]["bets"] = -1; }))
+                                       << "结果文件中的 report.periods[2].bets 应在 0 到 100000 之间";
         QTest::newRow("profit as null")
             << q(Changed([](json& d) { d["report"]["periods"][1]["profit"] = nullptr; }))
             << "结果文件中的 report.periods[1].profit 应为数";
@@ -153,12 +156,12 @@ private slots:
         QTest::newRow("summary against periods")
             << q(Changed([](json& d) { d["report"]["summary"]["tested"] = 3; }))
             << "结果文件中的 report.summary.tested 等期数与逐期结果不符";
-        QTest::newRow("huge draw")
-            << q(Changed([](json& d) { d["report"]["periods"][0]["draw"] = std::string(100000, '1'); }))
-            << "结果文件中的 report.periods[0].draw 过长";
-        QTest::newRow("huge killer")
-            << q(Changed([](json& d) { d["report"]["periods"][2]["killers"][0] = std::string(100000, 'x'); }))
-            << "结果文件中的 report.periods[2].killers 应为不太长的一行文字";
+        QTest::newRow("huge draw") << q(Changed([](json& d) {
+            d["report"]["periods"][0]["draw"] = std::string(100000, '1');
+        })) << "结果文件中的 report.periods[0].draw 过长";
+        QTest::newRow("huge killer") << q(Changed([](json& d) {
+            d["report"]["periods"][2]["killers"][0] = std::string(100000, 'x');
+        })) << "结果文件中的 report.periods[2].killers 应为不太长的一行文字";
         QTest::newRow("a line break in a period")
             << q(Changed([](json& d) { d["report"]["periods"][1]["period"] = "2401\n01006"; }))
             << "结果文件中的 report.periods[1].period 含有控制字符";
@@ -171,36 +174,30 @@ private slots:
         QTest::newRow("one period too many")
             << q(Changed([](json& d) { d["report"]["periods"] = json(std::vector<int>(5001, 0)); }))
             << "结果文件中的 report.periods 有 5001 项，最多 5000 项";
-        QTest::newRow("period not an object")
-            << q(Changed([](json& d) { d["report"]["periods"][1] = 7; }))
-            << "结果文件中的 report.periods[1] 应为对象";
-        QTest::newRow("periods beyond the cap")
-            << q(Changed([](json& d) { d["request"]["periods"] = 5001; }))
-            << "结果文件中的 request.periods 应在 0 到 5000 之间";
+        QTest::newRow("period not an object") << q(Changed([](json& d) { d["report"]["periods"][1] = 7; }))
+                                              << "结果文件中的 report.periods[1] 应为对象";
+        QTest::newRow("periods beyond the cap") << q(Changed([](json& d) { d["request"]["periods"] = 5001; }))
+                                                << "结果文件中的 request.periods 应在 0 到 5000 之间";
         QTest::newRow("request's cost below zero")
             << q(Changed([](json& d) { d["request"]["cost"] = -2; }))
             << "结果文件中的回测条件有误：cost: from 0 to 1000000, got -2";
-        QTest::newRow("unknown kind")
-            << q(Changed([](json& d) { d["request"]["kind"] = "9x"; }))
-            << "结果文件中的 request.kind 不是已知的做号类型";
+        QTest::newRow("unknown kind") << q(Changed([](json& d) { d["request"]["kind"] = "9x"; }))
+                                      << "结果文件中的 request.kind 不是已知的做号类型";
         QTest::newRow("positions of the wrong count")
             << q(Changed([](json& d) { d["request"]["positions"] = "12"; }))
             << "结果文件中的回测条件有误：positions: 3x reads 3 positions, got \"12\"";
-        QTest::newRow("huge number")
-            << q(Changed([](json& d) { d["report"]["periods"][0]["bets"] = 18446744073709551615ULL; }))
-            << "结果文件中的 report.periods[0].bets 应在 0 到 100000 之间";
-        QTest::newRow("plan kind")
-            << q(Changed([](json& d) { d["plan"]["kind"] = "梭哈"; }))
-            << "结果文件中的 plan.kind 应为固定、翻倍、利润率或自定义";
-        QTest::newRow("plan multiple zero")
-            << q(Changed([](json& d) { d["plan"]["multiple"] = 0; }))
-            << "结果文件中的 plan.multiple 应在 1 到 1000000000 之间";
-        QTest::newRow("a list of multiples with a zero")
-            << q(Changed([](json& d) { d["plan"]["multiples"] = {1, 0}; }))
-            << "结果文件中的 plan.multiples 应为 1 到 1000000000 的整数";
-        QTest::newRow("capital as text")
-            << q(Changed([](json& d) { d["plan"]["capital"] = "100"; }))
-            << "结果文件中的 plan.capital 应为整数";
+        QTest::newRow("huge number") << q(Changed([](json& d) {
+            d["report"]["periods"][0]["bets"] = 18446744073709551615ULL;
+        })) << "结果文件中的 report.periods[0].bets 应在 0 到 100000 之间";
+        QTest::newRow("plan kind") << q(Changed([](json& d) { d["plan"]["kind"] = "梭哈"; }))
+                                   << "结果文件中的 plan.kind 应为固定、翻倍、利润率或自定义";
+        QTest::newRow("plan multiple zero") << q(Changed([](json& d) { d["plan"]["multiple"] = 0; }))
+                                            << "结果文件中的 plan.multiple 应在 1 到 1000000000 之间";
+        QTest::newRow("a list of multiples with a zero") << q(Changed([](json& d) {
+            d["plan"]["multiples"] = {1, 0};
+        })) << "结果文件中的 plan.multiples 应为 1 到 1000000000 的整数";
+        QTest::newRow("capital as text") << q(Changed([](json& d) { d["plan"]["capital"] = "100"; }))
+                                         << "结果文件中的 plan.capital 应为整数";
         QTest::newRow("larger than the cap")
             << q(std::string(kMostResultFileBytes + 1, ' ')) << "结果文件过大（最多 8 MB）。";
     }

@@ -3,7 +3,6 @@
 #include "PlanTableWindow.h"
 #include "ProfitChart.h"
 #include "backtest/BacktestExport.h"
-#include "text/BoundedFile.h"
 #include "makers/FiveStarMakerWindow.h"
 #include "makers/MakerPanels.h"
 #include "makers/MakerWidgets.h"
@@ -12,13 +11,14 @@
 #include "shell/AppServices.h"
 #include "shell/DataFolder.h"
 #include "shell/ToggleButton.h"
+#include "text/BoundedFile.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -300,7 +300,7 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     m_periodTable->setColumnWidth(3, 40);
     m_periodTable->setColumnWidth(PeriodTableModel::KillersColumn, 110);
     for (int column = PeriodTableModel::CostColumn; column < PeriodTableModel::ColumnCount; ++column)
-        m_periodTable->setColumnWidth(column, 76);
+        m_periodTable->setColumnWidth(column, column == PeriodTableModel::KillersColumn ? 110 : 86);
     m_periodTable->setColumnWidth(PeriodTableModel::MultipleColumn, 56);
     m_periodTable->setColumnHidden(PeriodTableModel::MultipleColumn, true);
     m_periodTable->setColumnHidden(PeriodTableModel::PlanBalanceColumn, true);
@@ -361,7 +361,7 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     summaries->addWidget(m_summary, 1);
     summaries->addWidget(m_planSummary, 1);
 
-    m_chart->setMinimumHeight(200);
+    m_chart->setMinimumHeight(170);
 
     auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(8, 6, 8, 8);
@@ -370,10 +370,12 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     layout->addLayout(runRow);
     layout->addWidget(m_hindsight);
     layout->addLayout(summaries);
-    layout->addWidget(note);
-    layout->addWidget(m_planNote);
-    layout->addLayout(results, 3);
-    layout->addWidget(m_chart, 2);
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(note, 1);
+    notes->addWidget(m_planNote, 1);
+    layout->addLayout(notes);
+    layout->addLayout(results, 1);
+    layout->addWidget(m_chart, 1);
 
     loadChoices();
     connect(m_positions, &ToggleGroup::clicked, this, [this] {
@@ -401,7 +403,7 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
 
     m_job.onProgressRange([this](int minimum, int maximum) { m_progress->setRange(minimum, maximum); });
     m_job.onProgress([this](int value) { m_progress->setValue(value); });
-    resize(1100, 720);
+    resize(1180, 740);
 }
 
 // The worker owns copies of everything it reads; the job tells it to stop early.
@@ -656,13 +658,14 @@ PlanChoice BacktestWindow::planChoice() const
 void BacktestWindow::setPlanChoice(const PlanChoice& choice)
 {
     // One recomputation for the whole choice, not one per control.
-    const QSignalBlocker blockers[] = {QSignalBlocker(m_planOn),      QSignalBlocker(m_planKind),
-                                       QSignalBlocker(m_planValue),   QSignalBlocker(m_maxMultiple),
-                                       QSignalBlocker(m_stopAfter),   QSignalBlocker(m_capital)};
+    const QSignalBlocker blockers[] = {QSignalBlocker(m_planOn),    QSignalBlocker(m_planKind),
+                                       QSignalBlocker(m_planValue), QSignalBlocker(m_maxMultiple),
+                                       QSignalBlocker(m_stopAfter), QSignalBlocker(m_capital)};
     m_planOn->setChecked(choice.on);
     m_planKind->setCurrentIndex(static_cast<int>(choice.kind));
     m_planValue->setText(Q(choice.value));
-    m_maxMultiple->setValue(static_cast<int>(std::min<std::int64_t>(choice.maxMultiple, m_maxMultiple->maximum())));
+    m_maxMultiple->setValue(
+        static_cast<int>(std::min<std::int64_t>(choice.maxMultiple, m_maxMultiple->maximum())));
     m_stopAfter->setValue(choice.stopAfter);
     m_capital->setText(Q(choice.capital));
     m_planOn->update();
@@ -737,8 +740,8 @@ QString BacktestWindow::planSummaryText() const
     QString honest = Q(m_honestText).trimmed();
     if (honest.endsWith(Q(betting::kPlanHonestNote)))
         honest = honest.chopped(Q(betting::kPlanHonestNote).size()).trimmed();
-    return Q(betting::PlanSummaryText(m_planView.plan->summary, m_planView.inputs)).trimmed() + QLatin1Char('\n') +
-           honest;
+    return Q(betting::PlanSummaryText(m_planView.plan->summary, m_planView.inputs)).trimmed() +
+           QLatin1Char('\n') + honest;
 }
 
 void BacktestWindow::exportCsv()
@@ -747,8 +750,8 @@ void BacktestWindow::exportCsv()
         return;
     const QString suggested =
         QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("%1回测.csv").arg(KindLabel(m_kind)));
-    const QString path =
-        m_chooser->saveFileName(this, QStringLiteral("导出回测结果"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = m_chooser->saveFileName(this, QStringLiteral("导出回测结果"), suggested,
+                                                 QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
     // The settings and the summaries as comment lines, then the table.
@@ -775,15 +778,17 @@ void BacktestWindow::saveResult()
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
     const backtest::SavedResult result{m_shownRequest, *m_report, shownPlan()};
-    WriteFileOrSay(this, m_services.messages, path, QByteArray::fromStdString(backtest::SaveResultJson(result)));
+    WriteFileOrSay(this, m_services.messages, path,
+                   QByteArray::fromStdString(backtest::SaveResultJson(result)));
 }
 
 void BacktestWindow::openResult()
 {
     if (m_job.isRunning() || m_resultReading.isRunning())
         return;
-    const QString path = m_chooser->openFileName(this, QStringLiteral("打开回测结果"), ExportFolder(m_services.dataDir),
-                                                 QStringLiteral("回测结果 (*.json)"));
+    const QString path =
+        m_chooser->openFileName(this, QStringLiteral("打开回测结果"), ExportFolder(m_services.dataDir),
+                                QStringLiteral("回测结果 (*.json)"));
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
     // Read and checked on a worker: the read is bounded, whatever the file claims to be.
@@ -791,7 +796,8 @@ void BacktestWindow::openResult()
     m_resultReading.start(
         [path] {
             LoadedResult loaded;
-            const auto text = ReadFileBounded(QFile::encodeName(path).toStdString(), backtest::kMostResultFileBytes);
+            const auto text =
+                ReadFileBounded(QFile::encodeName(path).toStdString(), backtest::kMostResultFileBytes);
             if (!text.ok()) {
                 loaded.failure = Q(text.error().message);
                 return loaded;

@@ -9,7 +9,6 @@
 
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,7 +107,8 @@ private:
     void cancel();
     void finish(std::optional<BacktestOutcome> outcome);
     void setRunning(bool running);
-    void showReport(std::shared_ptr<const backtest::BacktestReport> report, const backtest::BacktestRequest& request);
+    void showReport(std::shared_ptr<const backtest::BacktestReport> report,
+                    const backtest::BacktestRequest& request);
     void showExtractionHint();
     void showPlanValueHint();
     void recomputePlan();
@@ -174,6 +174,6 @@ private:
 // What "回测…" of a maker window does: opens the window's one back-test window for that maker, or
 // raises it, with the settings given.
 std::function<void(const std::string&)> BacktestOpener(AppServices& services, QWidget* owner,
-                                                      backtest::MakerKind kind);
+                                                       backtest::MakerKind kind);
 
 } // namespace qinglan::app

@@ -40,7 +40,7 @@ int PeriodTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant PeriodTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const titles[] = {"期号", "开奖号", "注数",     "结果", "误杀的过滤",
+    static const char* const titles[] = {"期号", "开奖号", "注数",      "结果", "误杀的过滤",
                                          "投入", "返奖",   "余额(1倍)", "倍数", "计划余额"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
         return QString::fromUtf8(titles[section]);
@@ -55,9 +55,9 @@ QVariant PeriodTableModel::data(const QModelIndex& index, int role) const
     const auto& period = m_report->periods[row];
     const betting::PlanPeriod* one =
         m_view != nullptr && row < m_view->atOne.periods.size() ? &m_view->atOne.periods[row] : nullptr;
-    const betting::PlanPeriod* planned = m_view != nullptr && m_view->plan && row < m_view->plan->periods.size()
-                                             ? &m_view->plan->periods[row]
-                                             : nullptr;
+    const betting::PlanPeriod* planned =
+        m_view != nullptr && m_view->plan && row < m_view->plan->periods.size() ? &m_view->plan->periods[row]
+                                                                                : nullptr;
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case PeriodColumn:
@@ -77,8 +77,9 @@ QVariant PeriodTableModel::data(const QModelIndex& index, int role) const
         case BalanceColumn:
             return one != nullptr ? Q(betting::YuanText(one->balance)) : QString();
         case MultipleColumn:
-            return planned != nullptr && planned->multiple > 0 ? QVariant(static_cast<qlonglong>(planned->multiple))
-                                                               : QVariant(QString());
+            return planned != nullptr && planned->multiple > 0
+                       ? QVariant(static_cast<qlonglong>(planned->multiple))
+                       : QVariant(QString());
         case PlanBalanceColumn:
             return planned != nullptr ? Q(betting::YuanText(planned->balance)) : QString();
         default:
@@ -93,8 +94,8 @@ QVariant PeriodTableModel::data(const QModelIndex& index, int role) const
         return kQuietColour;
     }
     // The period the plan went bust.
-    if (role == Qt::ForegroundRole && index.column() == PlanBalanceColumn && m_view != nullptr && m_view->plan &&
-        m_view->plan->summary.bustAt == index.row())
+    if (role == Qt::ForegroundRole && index.column() == PlanBalanceColumn && m_view != nullptr &&
+        m_view->plan && m_view->plan->summary.bustAt == index.row())
         return kMissColour;
     if (role == Qt::TextAlignmentRole && (index.column() == BetsColumn || index.column() == OutcomeColumn))
         return QVariant::fromValue(Qt::AlignCenter);

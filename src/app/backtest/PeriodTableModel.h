@@ -4,7 +4,6 @@
 #include "betting/BettingPlan.h"
 
 #include <QAbstractTableModel>
-
 #include <memory>
 #include <optional>
 

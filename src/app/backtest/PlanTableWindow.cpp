@@ -73,7 +73,8 @@ int PlanTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant PlanTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const titles[kColumns] = {"期", "倍数", "当期投入", "累计投入", "中奖返奖", "中奖盈利", "盈利率"};
+    static const char* const titles[kColumns] = {"期",       "倍数",     "当期投入", "累计投入",
+                                                 "中奖返奖", "中奖盈利", "盈利率"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumns)
         return QString::fromUtf8(titles[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -227,7 +228,7 @@ PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
         showValueHint();
         // A number of one kind means nothing to another: the kind's example instead.
         const auto kind = static_cast<betting::PlanKind>(m_kind->currentIndex());
-        m_value->setText(kind == betting::PlanKind::Custom ? QStringLiteral("1,2,4,8,16")
+        m_value->setText(kind == betting::PlanKind::Custom     ? QStringLiteral("1,2,4,8,16")
                          : kind == betting::PlanKind::Doubling ? QStringLiteral("2")
                          : kind == betting::PlanKind::Fixed    ? QStringLiteral("1")
                                                                : QStringLiteral("10"));
@@ -247,7 +248,8 @@ void PlanTableWindow::setRequest(const betting::PlanTableRequest& request)
         m_kind->setCurrentIndex(static_cast<int>(request.plan.kind));
         m_value->setText(ValueOf(request.plan));
         m_steps->setValue(request.steps);
-        m_maxMultiple->setValue(static_cast<int>(std::min(request.plan.maxMultiple, betting::kMostPlanMultiple)));
+        m_maxMultiple->setValue(
+            static_cast<int>(std::min(request.plan.maxMultiple, betting::kMostPlanMultiple)));
     }
     showValueHint();
     recompute();
@@ -260,7 +262,8 @@ Result<betting::PlanTableRequest> PlanTableWindow::request() const
     request.costPerBet = betting::FenFromYuan(m_cost->value());
     request.prize = betting::FenFromYuan(m_prize->value());
     request.steps = m_steps->value();
-    auto plan = betting::ParsePlanText(m_kind->currentText().toStdString() + ":" + m_value->text().toStdString());
+    auto plan =
+        betting::ParsePlanText(m_kind->currentText().toStdString() + ":" + m_value->text().toStdString());
     if (!plan.ok())
         return plan.error();
     request.plan = std::move(plan).value();
@@ -316,12 +319,14 @@ void PlanTableWindow::exportCsv()
 {
     if (!m_table)
         return;
-    const QString suggested = QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("倍投计划表.csv"));
-    const QString path =
-        m_chooser->saveFileName(this, QStringLiteral("导出倍投计划表"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
+    const QString suggested =
+        QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("倍投计划表.csv"));
+    const QString path = m_chooser->saveFileName(this, QStringLiteral("导出倍投计划表"), suggested,
+                                                 QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
-    WriteFileOrSay(this, m_services.messages, path, QByteArray::fromStdString(betting::PlanTableText(*m_table, true)));
+    WriteFileOrSay(this, m_services.messages, path,
+                   QByteArray::fromStdString(betting::PlanTableText(*m_table, true)));
 }
 
 } // namespace qinglan::app

@@ -4,7 +4,6 @@
 #include "shell/WindowChrome.h"
 
 #include <QAbstractTableModel>
-
 #include <optional>
 
 class QComboBox;

@@ -14,7 +14,6 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <QtMath>
-
 #include <algorithm>
 #include <cmath>
 
@@ -168,7 +167,10 @@ void ProfitChart::showPlan(const std::optional<PlanLines>& lines)
 {
     if (m_profit == nullptr)
         return;
-    const bool fits = lines && lines->plan.size() == m_points.size() && lines->atOne.size() == m_points.size();
+    const bool fits =
+        lines && lines->plan.size() == m_points.size() && lines->atOne.size() == m_points.size();
+    const bool wasShown = m_plan.has_value();
+    std::optional<PlanLines> previous = std::move(m_plan);
     m_plan = fits ? lines : std::nullopt;
     if (!m_plan) {
         m_atOne->setVisible(false);
@@ -187,23 +189,28 @@ void ProfitChart::showPlan(const std::optional<PlanLines>& lines)
             highest = std::max(highest, v);
         }
     }
-    m_atOne->replace(LineOf(m_plan->atOne));
+    // The line at multiple 1 moves only with the capital: most changes leave it as it is.
+    if (!wasShown || !previous || previous->atOne != m_plan->atOne)
+        m_atOne->replace(LineOf(m_plan->atOne));
     m_planLine->replace(LineOf(m_plan->plan));
     QList<QPointF> bust;
-    if (m_plan->bustAt && *m_plan->bustAt >= 0 && static_cast<std::size_t>(*m_plan->bustAt) < m_points.size()) {
+    if (m_plan->bustAt && *m_plan->bustAt >= 0 &&
+        static_cast<std::size_t>(*m_plan->bustAt) < m_points.size()) {
         const int at = *m_plan->bustAt;
         bust.append(QPointF(at + 1, m_plan->plan[static_cast<std::size_t>(at)]));
         m_bust->setPointLabelsFormat(bustLabel());
     }
     m_bust->replace(bust);
     m_bust->setVisible(!bust.isEmpty());
+    setMoneyRange(lowest, highest);
+    if (wasShown)
+        return;
     m_profit->setVisible(false);
     m_atOne->setVisible(true);
     m_planLine->setVisible(true);
     m_money->setTitleText(QStringLiteral("余额（元）"));
-    setMoneyRange(lowest, highest);
     // Which line is which, now that there are two.
-    chart()->legend()->setAlignment(Qt::AlignTop);
+    chart()->legend()->setAlignment(Qt::AlignRight);
     chart()->legend()->show();
     for (QLegendMarker* marker : chart()->legend()->markers(m_zero))
         marker->setVisible(false);
@@ -234,7 +241,8 @@ QString ProfitChart::pointText(int index) const
     if (m_plan) {
         const auto i = static_cast<std::size_t>(index);
         return QStringLiteral("第 %1 期\n投注：%2\n倍投余额：%3 元\n1 倍余额：%4 元")
-            .arg(point.period, bets, Q(backtest::MoneyText(m_plan->plan[i])), Q(backtest::MoneyText(m_plan->atOne[i])));
+            .arg(point.period, bets, Q(backtest::MoneyText(m_plan->plan[i])),
+                 Q(backtest::MoneyText(m_plan->atOne[i])));
     }
     return QStringLiteral("第 %1 期\n投注：%2\n累计盈亏：%3 元")
         .arg(point.period, bets, Q(backtest::MoneyText(point.profit)));

@@ -4,7 +4,6 @@
 
 #include <QChartView>
 #include <QString>
-
 #include <optional>
 #include <vector>
 

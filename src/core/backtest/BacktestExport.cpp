@@ -4,10 +4,10 @@ namespace qinglan::backtest {
 
 std::string SettingsText(const BacktestRequest& r, const std::optional<betting::BettingPlan>& plan)
 {
-    std::string text = "回测设置：" + std::string(MakerKindName(r.kind)) + "，位数 " + r.positions.text() + "，" +
-                       std::to_string(r.periods) + " 期，按期提取 " + (r.refill ? "开" : "关") + "，每注 " +
-                       MoneyText(r.cost) + " 元，" + std::to_string(r.multiple) + " 倍，奖金 " + MoneyText(r.prize) +
-                       " 元";
+    std::string text = "回测设置：" + std::string(MakerKindName(r.kind)) + "，位数 " + r.positions.text() +
+                       "，" + std::to_string(r.periods) + " 期，按期提取 " + (r.refill ? "开" : "关") +
+                       "，每注 " + MoneyText(r.cost) + " 元，" + std::to_string(r.multiple) + " 倍，奖金 " +
+                       MoneyText(r.prize) + " 元";
     if (r.kind == MakerKind::GroupSelect)
         text += "，组六奖金 " + MoneyText(r.groupSixPrize) + " 元";
     text += "\n";
@@ -15,8 +15,9 @@ std::string SettingsText(const BacktestRequest& r, const std::optional<betting::
         return text + "倍投：无\n";
     text += "倍投：" + betting::PlanText(*plan) + "，限倍 " +
             (plan->maxMultiple > 0 ? std::to_string(plan->maxMultiple) : std::string("无")) + "，止损 " +
-            (plan->stopAfter > 0 ? std::to_string(plan->stopAfter) + " 期" : std::string("无")) + "，起始资金 " +
-            (plan->capital ? betting::YuanText(*plan->capital) + " 元" : std::string("无")) + "\n";
+            (plan->stopAfter > 0 ? std::to_string(plan->stopAfter) + " 期" : std::string("无")) +
+            "，起始资金 " + (plan->capital ? betting::YuanText(*plan->capital) + " 元" : std::string("无")) +
+            "\n";
     return text;
 }
 

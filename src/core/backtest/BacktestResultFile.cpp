@@ -3,11 +3,10 @@
 
 #include "BacktestResultFile.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace qinglan::backtest {
 
@@ -57,7 +56,8 @@ public:
 
     static bool OneLine(std::string_view s)
     {
-        return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+        return std::none_of(s.begin(), s.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
     }
 
     std::string text(std::string_view key, std::size_t most = kMostResultText) const
@@ -87,8 +87,9 @@ public:
         const json& value = field(key);
         if (!value.is_number_integer())
             throw Bad{"结果文件中的 " + Where(m_path, key) + " 应为整数"};
-        const bool huge = value.is_number_unsigned() &&
-                          value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        const bool huge =
+            value.is_number_unsigned() &&
+            value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         if (huge || value.get<std::int64_t>() < least || value.get<std::int64_t>() > most)
             throw Bad{"结果文件中的 " + Where(m_path, key) + " 应在 " + std::to_string(least) + " 到 " +
                       std::to_string(most) + " 之间"};
@@ -113,8 +114,8 @@ public:
         if (!value.is_array())
             throw Bad{"结果文件中的 " + Where(m_path, key) + " 应为列表"};
         if (value.size() > most)
-            throw Bad{"结果文件中的 " + Where(m_path, key) + " 有 " + std::to_string(value.size()) + " 项，最多 " +
-                      std::to_string(most) + " 项"};
+            throw Bad{"结果文件中的 " + Where(m_path, key) + " 有 " + std::to_string(value.size()) +
+                      " 项，最多 " + std::to_string(most) + " 项"};
         return value;
     }
 
@@ -128,9 +129,10 @@ private:
 
 json RequestJson(const BacktestRequest& r)
 {
-    return {{"kind", MakerKindName(r.kind)},     {"settings", r.settingsJson}, {"positions", r.positions.text()},
-            {"periods", r.periods},              {"refill", r.refill},         {"cost", r.cost},
-            {"multiple", r.multiple},            {"prize", r.prize},           {"groupSixPrize", r.groupSixPrize}};
+    return {
+        {"kind", MakerKindName(r.kind)}, {"settings", r.settingsJson}, {"positions", r.positions.text()},
+        {"periods", r.periods},          {"refill", r.refill},         {"cost", r.cost},
+        {"multiple", r.multiple},        {"prize", r.prize},           {"groupSixPrize", r.groupSixPrize}};
 }
 
 BacktestRequest ReadRequest(const Reader& in)
@@ -159,9 +161,15 @@ BacktestRequest ReadRequest(const Reader& in)
 
 json PeriodJson(const BacktestPeriod& p)
 {
-    return {{"period", p.period},   {"draw", p.draw},         {"outcome", kOutcomeNames[static_cast<int>(p.outcome)]},
-            {"bets", p.bets},       {"killers", p.killers},   {"message", p.message},
-            {"cost", p.cost},       {"winnings", p.winnings}, {"profit", p.profit}};
+    return {{"period", p.period},
+            {"draw", p.draw},
+            {"outcome", kOutcomeNames[static_cast<int>(p.outcome)]},
+            {"bets", p.bets},
+            {"killers", p.killers},
+            {"message", p.message},
+            {"cost", p.cost},
+            {"winnings", p.winnings},
+            {"profit", p.profit}};
 }
 
 BacktestPeriod ReadPeriod(const Reader& in, const std::size_t filterCount)
@@ -254,7 +262,8 @@ betting::BettingPlan ReadPlan(const Reader& in)
     plan.profitPercent = in.count("profitPercent", betting::kMostProfitPercent);
     const json& multiples = in.list("multiples", betting::kMostCustomSteps);
     for (const auto& m : multiples) {
-        if (!m.is_number_integer() || m.get<std::int64_t>() < 1 || m.get<std::int64_t>() > betting::kMostPlanMultiple)
+        if (!m.is_number_integer() || m.get<std::int64_t>() < 1 ||
+            m.get<std::int64_t>() > betting::kMostPlanMultiple)
             throw Bad{"结果文件中的 " + in.path("multiples") + " 应为 1 到 " +
                       std::to_string(betting::kMostPlanMultiple) + " 的整数"};
         plan.multiples.push_back(m.get<std::int64_t>());
@@ -277,7 +286,9 @@ std::string SaveResultJson(const SavedResult& result)
         periods.push_back(PeriodJson(p));
     json filters = json::array();
     for (const auto& f : result.report.filters)
-        filters.push_back({{"name", f.name}, {"winnerKills", f.winnerKills}, {"share", f.share},
+        filters.push_back({{"name", f.name},
+                           {"winnerKills", f.winnerKills},
+                           {"share", f.share},
                            {"meanKilled", f.meanKilled}});
     json out = {{"qinglanBacktestResult", kResultFileVersion},
                 {"request", RequestJson(result.request)},
@@ -294,7 +305,8 @@ std::string SaveResultJson(const SavedResult& result)
 Result<SavedResult> LoadResultJson(std::string_view text)
 {
     if (text.size() > kMostResultFileBytes)
-        return Error{"结果文件过大（最多 " + std::to_string(kMostResultFileBytes / (1024 * 1024)) + " MB）。"};
+        return Error{"结果文件过大（最多 " + std::to_string(kMostResultFileBytes / (1024 * 1024)) +
+                     " MB）。"};
     const json document = json::parse(text, nullptr, false);
     if (document.is_discarded())
         return Error{"结果文件不是完整的 JSON，可能已截断或损坏。"};
@@ -321,9 +333,8 @@ Result<SavedResult> LoadResultJson(std::string_view text)
         const json& periods = report.list("periods", static_cast<std::size_t>(kMostPeriods));
         result.report.periods.reserve(periods.size());
         for (std::size_t i = 0; i < periods.size(); ++i)
-            result.report.periods.push_back(
-                ReadPeriod(Reader(periods[i], report.path("periods") + "[" + std::to_string(i) + "]"),
-                           filters.size()));
+            result.report.periods.push_back(ReadPeriod(
+                Reader(periods[i], report.path("periods") + "[" + std::to_string(i) + "]"), filters.size()));
         result.report.summary = ReadSummary(report.object("summary"), static_cast<int>(periods.size()));
         result.report.cutShort = report.flag("cutShort");
         if (!top.field("plan").is_null())
