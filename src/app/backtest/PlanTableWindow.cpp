@@ -217,7 +217,14 @@ PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(note);
 
-    setRequest(betting::PlanTableRequest{10, 200, 19500, {betting::PlanKind::ProfitRate}, 10});
+    // A start a player recognises: ten bets of 2 元 for a prize of 195 元, 利润率 10 %.
+    betting::PlanTableRequest start;
+    start.bets = 10;
+    start.costPerBet = 200;
+    start.prize = 19500;
+    start.plan.kind = betting::PlanKind::ProfitRate;
+    start.steps = 10;
+    setRequest(start);
     connect(m_bets, &QSpinBox::valueChanged, this, &PlanTableWindow::recompute);
     connect(m_steps, &QSpinBox::valueChanged, this, &PlanTableWindow::recompute);
     connect(m_maxMultiple, &QSpinBox::valueChanged, this, &PlanTableWindow::recompute);
