@@ -5,13 +5,17 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "backtest/Backtest.h"
+#include "backtest/BacktestExport.h"
 #include "backtest/BacktestWindow.h"
+#include "backtest/PeriodTableModel.h"
 #include "backtest/ProfitChart.h"
-#include "makers/ThreeStarMakerWindow.h"
+#include "betting/BettingPlan.h"
 #include "makers/FiveStarMakerWindow.h"
 #include "makers/GroupSelectMakerWindow.h"
 #include "makers/MakerSettingsJson.h"
+#include "makers/ThreeStarMakerWindow.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -53,7 +57,8 @@ std::vector<HistoryDraw> StoredHistory(AppFixture& app, int count)
 
 void CopyFiveStarTable(AppFixture& app)
 {
-    QFile::copy(QStringLiteral(QINGLAN_BUILD_DATA_DIR "/data.db"), app.dir.filePath(QStringLiteral("data.db")));
+    QFile::copy(QStringLiteral(QINGLAN_BUILD_DATA_DIR "/data.db"),
+                app.dir.filePath(QStringLiteral("data.db")));
 }
 
 // The back-test window the maker's "回测…" opened.
@@ -94,6 +99,28 @@ QStringList FilterRows(QTableWidget* table)
     return rows;
 }
 
+// The plan's kind and its number typed in the "倍投" part.
+void SetPlan(QWidget* window, const QString& kind, const QString& value)
+{
+    auto* kinds = Find<QComboBox>(window, "planKindBox");
+    kinds->setCurrentIndex(kinds->findText(kind));
+    auto* edit = Find<QLineEdit>(window, "planValueEdit");
+    edit->selectAll();
+    QTest::keyClicks(edit, value);
+}
+
+// What the core makes of the plan over the window's shown periods.
+betting::PlanRun CorePlan(const BacktestWindow& window, const betting::BettingPlan& plan)
+{
+    const auto run = betting::RunPlan(plan, betting::PlanInputs(window.shownRequest(), *window.report()));
+    if (!run.ok())
+        qFatal("%s", run.error().message.c_str());
+    return *run;
+}
+
+// About seventy bets of three stars: a hit now and then, and runs of misses a plan must carry.
+const char* kFewBets = R"({"sums": [5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22]})";
+
 const char* kFiveStar = R"({"sums": [20, 21, 22, 23], "repeat": 2, "latestDraw": "05823", "spans": [0, 1]})";
 
 } // namespace
@@ -127,9 +154,14 @@ private slots:
         auto* table = Find<QTableView>(window, "periodTable");
         QAbstractItemModel* model = table->model();
         QCOMPARE(model->rowCount(), 5);
-        QCOMPARE(TableRow(model, 0), (QStringList{"240101003", "——", "", "跳过", ""}));
-        QCOMPARE(TableRow(model, 1), (QStringList{"240101004", "11223", "925", "中", ""}));
-        QCOMPARE(TableRow(model, 4), (QStringList{"240101007", "05823", "925", "挂", "和值"}));
+        // Cost, return and balance at multiple 1 beside each period; the plan's columns wait empty.
+        QCOMPARE(TableRow(model, 0),
+                 (QStringList{"240101003", "——", "", "跳过", "", "", "", "0.00", "", ""}));
+        QCOMPARE(TableRow(model, 1), (QStringList{"240101004", "11223", "925", "中", "", "1850.00", "1000.00",
+                                                  "-850.00", "", ""}));
+        QCOMPARE(TableRow(model, 4), (QStringList{"240101007", "05823", "925", "挂", "和值", "1850.00",
+                                                  "0.00", "-4400.00", "", ""}));
+        QVERIFY(table->isColumnHidden(PeriodTableModel::MultipleColumn));
         QCOMPARE(model->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 140, 0));
         QCOMPARE(model->index(4, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(210, 0, 0));
         QCOMPARE(FilterRows(Find<QTableWidget>(window, "filterTable")), QStringList{"和值 1 25.00% 75.0"});
@@ -145,8 +177,10 @@ private slots:
             QTest::mouseMove(chart->viewport(), at);
             return ShownToolTip();
         };
-        QTRY_COMPARE(hover(chart->pointPosition(4)), QString("第 240101007 期\n投注：925 注\n累计盈亏：-4400 元"));
-        QTRY_COMPARE(hover(chart->pointPosition(0)), QString("第 240101003 期\n投注：未投注\n累计盈亏：0 元"));
+        QTRY_COMPARE(hover(chart->pointPosition(4)),
+                     QString("第 240101007 期\n投注：925 注\n累计盈亏：-4400 元"));
+        QTRY_COMPARE(hover(chart->pointPosition(0)),
+                     QString("第 240101003 期\n投注：未投注\n累计盈亏：0 元"));
         QTest::mouseMove(chart->viewport(), chart->pointPosition(0) + QPoint(0, -60));
         QTRY_COMPARE(ShownToolTip(), QString());
     }
@@ -158,8 +192,10 @@ private slots:
         QTest::addColumn<QString>("killers");
         QTest::addColumn<QString>("summaryLine");
         // 98223: its 223 was drawn in one of the two periods before it.
-        QTest::newRow("on") << true << "近期开出号" << "中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期";
-        QTest::newRow("off") << false << "" << "中 3 期，中奖率 75.00%，最长连中 3 期，最长连挂 1 期";
+        QTest::newRow("on") << true << "近期开出号"
+                            << "中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期";
+        QTest::newRow("off") << false << ""
+                             << "中 3 期，中奖率 75.00%，最长连中 3 期，最长连挂 1 期";
     }
     void refillFollowsItsToggle()
     {
@@ -205,7 +241,7 @@ private slots:
         QVERIFY(RunToEnd(window));
         QCOMPARE(LabelText(window, "summaryLabel").split('\n').value(1),
                  QString("中 2 期，中奖率 50.00%，最长连中 2 期，最长连挂 2 期"));
-        QCOMPARE(TableRow(Find<QTableView>(window, "periodTable")->model(), 3),
+        QCOMPARE(TableRow(Find<QTableView>(window, "periodTable")->model(), 3).mid(0, 5),
                  (QStringList{"240101006", "98223", "923", "挂", "近期开出号"}));
     }
 
@@ -239,8 +275,8 @@ private slots:
         QCOMPARE(newest.data().toString(), QString("161204040"));
         QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(newest)));
 
-        const auto run = RunToolWith(
-            {"backtest", "3x", "--settings", file, "--periods", "300", "--multiple", "2", "--data-dir", app.dir.path()});
+        const auto run = RunToolWith({"backtest", "3x", "--settings", file, "--periods", "300", "--multiple",
+                                      "2", "--data-dir", app.dir.path()});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("\n" + summary + "\n"), qPrintable(run.out.right(400)));
@@ -252,7 +288,8 @@ private slots:
     {
         AppFixture app;
         StoreHandMadeHistory(app);
-        const char* json = R"({"sums": [13], "recent": "223 645", "refill": {"recent": {"periods": 2, "positions": "345"}}})";
+        const char* json =
+            R"({"sums": [13], "recent": "223 645", "refill": {"recent": {"periods": 2, "positions": "345"}}})";
         BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setSettingsJson(json);
@@ -286,8 +323,9 @@ private slots:
         const auto run = RunToolWith({"backtest", "3x", "--settings", file, "--periods", "3", "--no-refill",
                                       "--data-dir", app.dir.path()});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.contains("\n" + hindsight->text() + "\n" + LabelText(&window, "summaryLabel") + "\n"),
-                 qPrintable(run.out));
+        QVERIFY2(
+            run.out.contains("\n" + hindsight->text() + "\n" + LabelText(&window, "summaryLabel") + "\n"),
+            qPrintable(run.out));
     }
 
     // The caps of the window's boxes are the back-test's own, the ones qinglan-tool checks.
@@ -454,11 +492,38 @@ private slots:
         QVERIFY(chooser.lastSuggestion.endsWith(".csv"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), QString("period,draw,bets,hit,killers\n"
-                                                            "240101005,45645,925,1,\n"
-                                                            "240101006,98223,925,1,\n"
-                                                            "240101007,05823,925,0,和值\n"));
+        // The settings and the summary as comment lines, then the old columns and the money at ×1.
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        const auto report = window.report();
+        const QString head = q(backtest::CommentLines(backtest::SettingsText(window.request(), std::nullopt) +
+                                                      backtest::SummaryText(report->summary)));
+        QCOMPARE(lines.mid(0, 5).join('\n') + '\n', head);
+        QCOMPARE(lines.value(0),
+                 QString("# 回测设置：3x，位数 345，3 期，按期提取 开，每注 2 元，1 倍，奖金 1000 元"));
+        QCOMPARE(lines.value(1), QString("# 倍投：无"));
+        QCOMPARE(lines.mid(5), (QStringList{"period,draw,bets,hit,killers,cost,return,balance",
+                                            "240101005,45645,925,1,,1850.00,1000.00,-850.00",
+                                            "240101006,98223,925,1,,1850.00,1000.00,-1700.00",
+                                            "240101007,05823,925,0,和值,1850.00,0.00,-3550.00", ""}));
         QVERIFY(app.messages.messages().isEmpty());
+
+        // With a plan: its line among the settings, its summary among the comments, its two columns.
+        Click(&window, "planOn");
+        SetPlan(&window, "翻倍", "2");
+        Click(&window, "exportButton");
+        // Written anew beside the old file and renamed over it: opened again.
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString planned = QString::fromUtf8(file.readAll());
+        QVERIFY2(planned.contains("\n# 倍投：翻倍:2，限倍 无，止损 无，起始资金 无\n"), qPrintable(planned));
+        for (const auto& line : LabelText(&window, "planSummaryLabel").split('\n'))
+            QVERIFY2(planned.contains("\n# " + line + "\n"), qPrintable(line));
+        // ×1, ×2 (after the hit back to ×1), ×1: 1850 + 1850 - 1000, then 1850 more.
+        QVERIFY2(planned.endsWith("period,draw,bets,hit,killers,cost,return,balance,multiple,plan_balance\n"
+                                  "240101005,45645,925,1,,1850.00,1000.00,-850.00,1,-850.00\n"
+                                  "240101006,98223,925,1,,1850.00,1000.00,-1700.00,1,-1700.00\n"
+                                  "240101007,05823,925,0,和值,1850.00,0.00,-3550.00,1,-3550.00\n"),
+                 qPrintable(planned));
     }
 
     // 5000 five-star periods: "取消回测" ends the run soon, and the window runs the next one.
@@ -491,23 +556,272 @@ private slots:
         // the periods asked (a run that went on to the end would hand back its report).
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 120000);
         QVERIFY(window.lastOutcome().cancelled);
-        QVERIFY(!window.lastOutcome().report);
-        QVERIFY2(window.lastOutcome().periodsDone < 5000, qPrintable(QString::number(window.lastOutcome().periodsDone)));
+        // The periods finished before the cancel stay, marked as cut short.
+        QVERIFY(window.lastOutcome().report);
+        QVERIFY(window.lastOutcome().report->cutShort);
+        const int kept = static_cast<int>(window.lastOutcome().report->periods.size());
+        QVERIFY2(kept > 0 && kept < 5000, qPrintable(QString::number(kept)));
+        QVERIFY(window.lastOutcome().periodsDone <= kept);
         QVERIFY(pause.finish());
         qInfo("longest pause %lld ms", pause.longestMs());
         QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
         QVERIFY(progress->value() < 5000);
-        QCOMPARE(LabelText(&window, "summaryLabel"), q(backtest::kMessageBacktestCancelled));
+        QCOMPARE(LabelText(&window, "summaryLabel").split('\n').value(0),
+                 QString("已取消，显示已完成的 %1 期").arg(kept));
+        QVERIFY(LabelText(&window, "summaryLabel").split('\n').value(1).startsWith("回测 "));
         QVERIFY(app.messages.messages().isEmpty());
         QVERIFY(!cancel->isVisible());
         QVERIFY(!progress->isVisible());
-        QCOMPARE(Find<QTableView>(&window, "periodTable")->model()->rowCount(), 0);
+        QCOMPARE(Find<QTableView>(&window, "periodTable")->model()->rowCount(), kept);
+        QCOMPARE(Find<ProfitChart>(&window, "profitChart")->pointCount(), kept);
 
         // The window is ready for the next run.
         Find<QSpinBox>(&window, "periodsBox")->setValue(20);
         QVERIFY(RunToEnd(&window));
         QVERIFY(LabelText(&window, "summaryLabel").startsWith("回测 20 期"));
         QCOMPARE(Find<QTableView>(&window, "periodTable")->model()->rowCount(), 20);
+    }
+
+    // A plan's numbers change the table, the chart and the summary at once, without a new run.
+    void planRecomputesWithoutARun()
+    {
+        AppFixture app;
+        StoreHistory(*app.services->configDb, MakeHistory(300, 5));
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setSettingsJson(kFewBets);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Find<QSpinBox>(&window, "periodsBox")->setValue(200);
+        QVERIFY(RunToEnd(&window));
+        QCOMPARE(window.runCount(), 1);
+        auto* table = Find<QTableView>(&window, "periodTable");
+        auto* model = table->model();
+        auto* chart = Find<ProfitChart>(&window, "profitChart");
+        auto* planSummary = Find<QLabel>(&window, "planSummaryLabel");
+        QVERIFY(!planSummary->isVisible());
+        QVERIFY(!chart->showsPlan());
+
+        const auto check = [&](const betting::BettingPlan& plan) {
+            const auto run = CorePlan(window, plan);
+            const auto inputs = betting::PlanInputs(window.shownRequest(), *window.report());
+            QVERIFY(!table->isColumnHidden(PeriodTableModel::MultipleColumn));
+            QVERIFY(!table->isColumnHidden(PeriodTableModel::PlanBalanceColumn));
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const auto& period = run.periods[static_cast<std::size_t>(row)];
+                QCOMPARE(model->index(row, PeriodTableModel::MultipleColumn).data().toString(),
+                         period.multiple > 0 ? QString::number(period.multiple) : QString());
+                QCOMPARE(model->index(row, PeriodTableModel::PlanBalanceColumn).data().toString(),
+                         q(betting::YuanText(period.balance)));
+            }
+            // The honest figures' last line, the note, stands in its own quiet line.
+            QStringList honest =
+                q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs))).trimmed().split('\n');
+            QCOMPARE(honest.takeLast(), q(betting::kPlanHonestNote));
+            QCOMPARE(planSummary->text(),
+                     q(betting::PlanSummaryText(run.summary, inputs)).trimmed() + '\n' + honest.join('\n'));
+            QVERIFY(planSummary->isVisible());
+            QCOMPARE(LabelText(&window, "planNoteLabel"), q(betting::kPlanHonestNote));
+            QVERIFY(chart->showsPlan());
+            QCOMPARE(chart->bustIndex(), run.summary.bustAt);
+        };
+
+        Click(&window, "planOn");
+        SetPlan(&window, "翻倍", "2");
+        betting::BettingPlan doubling;
+        doubling.kind = betting::PlanKind::Doubling;
+        doubling.factor = 2;
+        check(doubling);
+        SetPlan(&window, "翻倍", "3");
+        doubling.factor = 3;
+        check(doubling);
+        Find<QSpinBox>(&window, "maxMultipleBox")->setValue(9);
+        doubling.maxMultiple = 9;
+        check(doubling);
+        Find<QSpinBox>(&window, "stopAfterBox")->setValue(2);
+        doubling.stopAfter = 2;
+        check(doubling);
+        SetPlan(&window, "自定义", "1,2,5");
+        betting::BettingPlan custom;
+        custom.kind = betting::PlanKind::Custom;
+        custom.multiples = {1, 2, 5};
+        custom.maxMultiple = 9;
+        custom.stopAfter = 2;
+        check(custom);
+        QCOMPARE(window.runCount(), 1);
+
+        // A list that does not read: said in the status line, no box, the plain figures back.
+        SetPlan(&window, "自定义", "1,x");
+        auto* status = Find<QLabel>(&window, "planStatus");
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), q(betting::ParsePlanText("自定义:1,x").error().message));
+        QVERIFY(!chart->showsPlan());
+        QVERIFY(table->isColumnHidden(PeriodTableModel::MultipleColumn));
+        QVERIFY(app.messages.messages().isEmpty());
+        SetPlan(&window, "自定义", "1,2,5");
+        QVERIFY(!status->isVisible());
+        check(custom);
+
+        // Off: the plain back-test as it was.
+        Click(&window, "planOn");
+        QVERIFY(!chart->showsPlan());
+        QVERIFY(!planSummary->isVisible());
+        QVERIFY(table->isColumnHidden(PeriodTableModel::PlanBalanceColumn));
+        QCOMPARE(window.runCount(), 1);
+    }
+
+    // The window and qinglan-tool read the same settings file with the same plan: the same plan
+    // summary and honest figures, and the same table in the CSV.
+    void windowAndToolAgreeOnThePlan()
+    {
+        AppFixture app;
+        StoreHistory(*app.services->configDb, MakeHistory(300, 5));
+        const QString settings = WriteFile(app.dir, "few.json", kFewBets);
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setSettingsJson(kFewBets);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Find<QSpinBox>(&window, "periodsBox")->setValue(200);
+        QVERIFY(RunToEnd(&window));
+        Click(&window, "planOn");
+        SetPlan(&window, "利润率", "20");
+        Find<QSpinBox>(&window, "stopAfterBox")->setValue(10);
+        QTest::keyClicks(Find<QLineEdit>(&window, "capitalEdit"), "3000");
+        const QString summary = LabelText(&window, "planSummaryLabel");
+        QVERIFY(summary.contains("最终余额"));
+
+        const QStringList plan{"--plan", "利润率:20", "--stop-after", "10", "--capital", "3000"};
+        const auto run = RunToolWith(QStringList{"backtest", "3x", "--settings", settings, "--periods", "200",
+                                                 "--data-dir", app.dir.path()} +
+                                     plan);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        for (const auto& line : summary.split('\n'))
+            QVERIFY2(run.out.contains("\n" + line + "\n"), qPrintable(line + "\n" + run.out.right(600)));
+
+        const QString path = app.dir.filePath("plan.csv");
+        FixedFileChooser chooser(path);
+        window.setFileChooser(&chooser);
+        Click(&window, "exportButton");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList table;
+        for (const auto& line : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (!line.startsWith("# "))
+                table << line;
+        }
+        const auto csv = RunToolWith(QStringList{"backtest", "3x", "--settings", settings, "--periods", "200",
+                                                 "--data-dir", app.dir.path(), "--csv"} +
+                                     plan);
+        QCOMPARE(csv.exitCode, 0);
+        QCOMPARE(table.join('\n'), csv.out);
+    }
+
+    // A capital too small for a 利润率 plan: the chart marks the bust where the core says it came.
+    void bustIsMarkedOnTheChart()
+    {
+        AppFixture app;
+        StoreHistory(*app.services->configDb, MakeHistory(300, 5));
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setSettingsJson(kFewBets);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Find<QSpinBox>(&window, "periodsBox")->setValue(200);
+        QVERIFY(RunToEnd(&window));
+        Click(&window, "planOn");
+        SetPlan(&window, "利润率", "20");
+        auto* capital = Find<QLineEdit>(&window, "capitalEdit");
+        QTest::keyClicks(capital, "3000");
+        betting::BettingPlan plan;
+        plan.kind = betting::PlanKind::ProfitRate;
+        plan.profitPercent = 20;
+        plan.capital = 300000;
+        const auto run = CorePlan(window, plan);
+        QVERIFY(run.summary.bustAt.has_value());
+        auto* chart = Find<ProfitChart>(&window, "profitChart");
+        QCOMPARE(chart->bustIndex(), run.summary.bustAt);
+        const QString period =
+            q(window.report()->periods[static_cast<std::size_t>(*run.summary.bustAt)].period);
+        QCOMPARE(chart->bustLabel(), "爆仓 第 " + period + " 期");
+        QVERIFY(LabelText(&window, "planSummaryLabel").contains(period));
+        // The capital is not a sum: said, and no plan shown.
+        QTest::keyClicks(capital, "y");
+        QVERIFY(Find<QLabel>(&window, "planStatus")->isVisible());
+        QVERIFY(!chart->bustIndex());
+    }
+
+    // "保存结果…" and "打开结果…": the opened result shows exactly what was saved, without a run,
+    // and its plan can be changed on it.
+    void savedResultOpensAsItWas()
+    {
+        AppFixture app;
+        StoreHistory(*app.services->configDb, MakeHistory(300, 5));
+        const QString path = app.dir.filePath("result.json");
+        FixedFileChooser chooser(path);
+        QStringList rows;
+        QString summary, planSummary;
+        {
+            BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
+            window.setAttribute(Qt::WA_DeleteOnClose, false);
+            window.setFileChooser(&chooser);
+            window.setSettingsJson(kFewBets);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(!Find<QPushButton>(&window, "saveResultButton")->isEnabled());
+            Find<QSpinBox>(&window, "periodsBox")->setValue(150);
+            Find<QDoubleSpinBox>(&window, "costBox")->setValue(1.5);
+            QVERIFY(RunToEnd(&window));
+            Click(&window, "planOn");
+            SetPlan(&window, "利润率", "15");
+            QTest::keyClicks(Find<QLineEdit>(&window, "capitalEdit"), "20000");
+            Find<QSpinBox>(&window, "stopAfterBox")->setValue(6);
+            Click(&window, "saveResultButton");
+            QVERIFY(QFile::exists(path));
+            auto* model = Find<QTableView>(&window, "periodTable")->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                rows << TableRow(model, row).join('|');
+            summary = LabelText(&window, "summaryLabel");
+            planSummary = LabelText(&window, "planSummaryLabel");
+        }
+        // Another history now: the opened result is the saved one, not a new run.
+        StoreHistory(*app.services->configDb, MakeHistory(300, 9));
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setFileChooser(&chooser);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy opened(&window, &BacktestWindow::resultOpened);
+        Click(&window, "openResultButton");
+        QVERIFY(opened.wait(10000) || opened.size() == 1);
+        QVERIFY(app.messages.messages().isEmpty());
+        QCOMPARE(window.runCount(), 0);
+        auto* model = Find<QTableView>(&window, "periodTable")->model();
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown << TableRow(model, row).join('|');
+        QCOMPARE(shown, rows);
+        QCOMPARE(LabelText(&window, "summaryLabel"), summary);
+        QCOMPARE(LabelText(&window, "planSummaryLabel"), planSummary);
+        QCOMPARE(Find<QDoubleSpinBox>(&window, "costBox")->value(), 1.5);
+        QCOMPARE(Find<QLineEdit>(&window, "capitalEdit")->text(), QString("20000.00"));
+        QVERIFY(Find<QPushButton>(&window, "exportButton")->isEnabled());
+        // The plan changes on the opened periods.
+        Find<QSpinBox>(&window, "stopAfterBox")->setValue(3);
+        QVERIFY(LabelText(&window, "planSummaryLabel") != planSummary);
+        QCOMPARE(window.runCount(), 0);
+
+        // A file that is no result: a message that names what is wrong, the result shown stays.
+        QFile bad(path);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(R"({"qinglanBacktestResult": 1, "request": []})");
+        bad.close();
+        Click(&window, "openResultButton");
+        QVERIFY(opened.wait(10000) || opened.size() == 2);
+        QCOMPARE(app.messages.messages().size(), 1);
+        QVERIFY2(app.messages.last().text.contains("request 应为对象"), qPrintable(app.messages.last().text));
+        QCOMPARE(model->rowCount(), rows.size());
     }
 
     // A five-star run of 1000 periods, its result shown: the window never stands still for long.

@@ -993,15 +993,37 @@ private slots:
         QCOMPARE(done.back(), 7);
         QVERIFY(std::is_sorted(done.begin(), done.end()));
 
-        // A cancel during the run ends it with the message, for either way of working.
+        // A cancel during the run keeps the periods finished before it, cut short and summed up
+        // over them alone, for either way of working.
+        const auto whole = RunBacktest(request, HandMadeHistory(), nullptr);
+        QVERIFY(whole.ok());
+        QVERIFY(!whole->cutShort);
         std::atomic<bool> cancel{false};
         control.cancel = &cancel;
-        control.progress = [&cancel](int count, int) {
-            if (count >= 2)
-                cancel = true;
-        };
+        for (const int after : {1, 2, 5}) {
+            control.progress = [&cancel, after](int count, int) {
+                if (count >= after)
+                    cancel = true;
+            };
+            for (const auto method : {BacktestMethod::Shared, BacktestMethod::PerPeriod}) {
+                cancel = false;
+                const auto report = RunBacktest(request, HandMadeHistory(), nullptr, control, method);
+                QVERIFY(report.ok());
+                QVERIFY(report->cutShort);
+                QCOMPARE(static_cast<int>(report->periods.size()), after);
+                for (int i = 0; i < after; ++i)
+                    QCOMPARE(report->periods[static_cast<std::size_t>(i)],
+                             whole->periods[static_cast<std::size_t>(i)]);
+                const auto& summary = report->summary;
+                QCOMPARE(summary.requested, 7);
+                QCOMPARE(summary.tested + summary.skipped + summary.stopped, after);
+                QCOMPARE(summary.profit, report->periods.back().profit);
+            }
+        }
+
+        // A cancel before the first period leaves nothing to show: the message says so.
+        cancel = true;
         for (const auto method : {BacktestMethod::Shared, BacktestMethod::PerPeriod}) {
-            cancel = false;
             const auto report = RunBacktest(request, HandMadeHistory(), nullptr, control, method);
             QVERIFY(!report.ok());
             QCOMPARE(q(report.error().message), q(kMessageBacktestCancelled));

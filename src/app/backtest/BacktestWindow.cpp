@@ -1,6 +1,8 @@
 #include "BacktestWindow.h"
 
+#include "PlanTableWindow.h"
 #include "ProfitChart.h"
+#include "backtest/BacktestExport.h"
 #include "makers/FiveStarMakerWindow.h"
 #include "makers/MakerPanels.h"
 #include "makers/MakerWidgets.h"
@@ -9,15 +11,18 @@
 #include "shell/AppServices.h"
 #include "shell/DataFolder.h"
 #include "shell/ToggleButton.h"
+#include "text/BoundedFile.h"
 
-#include <QAbstractTableModel>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,10 +38,6 @@ namespace {
 
 // A run shorter than this never shows its progress bar.
 constexpr int kProgressDelayMs = 150;
-
-const QColor kHitColour(0, 140, 0);
-const QColor kMissColour(210, 0, 0);
-const QColor kQuietColour(120, 100, 60);
 
 int KindIndex(backtest::MakerKind kind)
 {
@@ -60,6 +61,52 @@ QString KindLabel(backtest::MakerKind kind)
     return {};
 }
 
+// The label of the plan's one number as its kind reads it.
+QString PlanValueLabel(betting::PlanKind kind)
+{
+    switch (kind) {
+    case betting::PlanKind::Fixed:
+        return QStringLiteral("倍数：");
+    case betting::PlanKind::Doubling:
+        return QStringLiteral("翻倍 k：");
+    case betting::PlanKind::ProfitRate:
+        return QStringLiteral("利润率 %：");
+    case betting::PlanKind::Custom:
+        return QStringLiteral("倍数表：");
+    }
+    return {};
+}
+
+QString PlanValueExample(betting::PlanKind kind)
+{
+    switch (kind) {
+    case betting::PlanKind::Fixed:
+        return QStringLiteral("3");
+    case betting::PlanKind::Doubling:
+        return QStringLiteral("2");
+    case betting::PlanKind::ProfitRate:
+        return QStringLiteral("10");
+    case betting::PlanKind::Custom:
+        return QStringLiteral("1,2,4,8,16");
+    }
+    return {};
+}
+
+double Yuan(betting::Fen fen)
+{
+    return static_cast<double>(fen) / 100;
+}
+
+QSpinBox* CountBox(const QString& objectName, const QString& accessibleName, int most, const QString& none)
+{
+    auto* box = new QSpinBox;
+    box->setObjectName(objectName);
+    box->setAccessibleName(accessibleName);
+    box->setRange(0, most);
+    box->setSpecialValueText(none);
+    return box;
+}
+
 QDoubleSpinBox* MoneyBox(const QString& objectName, const QString& accessibleName, double most)
 {
     auto* box = new QDoubleSpinBox;
@@ -72,70 +119,6 @@ QDoubleSpinBox* MoneyBox(const QString& objectName, const QString& accessibleNam
 }
 
 } // namespace
-
-// The tested periods as the table shows them: one row a period, oldest first.
-class PeriodTableModel : public QAbstractTableModel
-{
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setReport(std::shared_ptr<const backtest::BacktestReport> report)
-    {
-        beginResetModel();
-        m_report = std::move(report);
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() || !m_report ? 0 : static_cast<int>(m_report->periods.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        static const char* const titles[] = {"期号", "开奖号", "注数", "结果", "误杀的过滤"};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
-            return QString::fromUtf8(titles[section]);
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || !m_report || index.row() >= rowCount())
-            return {};
-        const auto& period = m_report->periods[static_cast<std::size_t>(index.row())];
-        if (role == Qt::DisplayRole) {
-            switch (index.column()) {
-            case 0:
-                return Q(period.period);
-            case 1:
-                return Q(period.draw);
-            case 2:
-                return period.tested() ? QVariant(period.bets) : QVariant(QString());
-            case 3:
-                return Q(backtest::OutcomeText(period.outcome));
-            case 4:
-                return Q(backtest::KillersText(period));
-            default:
-                return {};
-            }
-        }
-        if (role == Qt::ForegroundRole && index.column() == 3) {
-            if (period.outcome == backtest::PeriodOutcome::Hit)
-                return kHitColour;
-            if (period.outcome == backtest::PeriodOutcome::Miss)
-                return kMissColour;
-            return kQuietColour;
-        }
-        if (role == Qt::TextAlignmentRole && (index.column() == 2 || index.column() == 3))
-            return QVariant::fromValue(Qt::AlignCenter);
-        return {};
-    }
-
-private:
-    std::shared_ptr<const backtest::BacktestReport> m_report;
-};
 
 BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, QWidget* parent)
     : FramelessWindow(QStringLiteral(" %1做号回测").arg(KindLabel(kind)), Options{}, parent),
@@ -151,7 +134,16 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
                        backtest::kMostPrize)),
       m_start(new QPushButton(QStringLiteral("开始回测"))),
       m_cancel(new QPushButton(QStringLiteral("取消回测"))),
-      m_export(new QPushButton(QStringLiteral("导出…"))), m_progress(new QProgressBar),
+      m_export(new QPushButton(QStringLiteral("导出…"))),
+      m_saveResult(new QPushButton(QStringLiteral("保存结果…"))),
+      m_openResult(new QPushButton(QStringLiteral("打开结果…"))), m_progress(new QProgressBar),
+      m_planOn(new ToggleButton(QStringLiteral("倍投"), QStringLiteral("planOn"), QStringLiteral("倍投"))),
+      m_planKind(new QComboBox), m_planValueLabel(new QLabel), m_planValue(new QLineEdit),
+      m_maxMultiple(CountBox(QStringLiteral("maxMultipleBox"), QStringLiteral("限倍"),
+                             static_cast<int>(betting::kMostPlanMultiple), QStringLiteral("不限"))),
+      m_stopAfter(CountBox(QStringLiteral("stopAfterBox"), QStringLiteral("止损"), backtest::kMostPeriods,
+                           QStringLiteral("不止损"))),
+      m_capital(new QLineEdit), m_planStatus(new QLabel), m_planSummary(new QLabel), m_planNote(new QLabel),
       m_periodModel(new PeriodTableModel(this)), m_periodTable(new QTableView), m_extractionHint(new QLabel),
       m_hindsight(new QLabel), m_summary(new QLabel), m_filterTable(new QTableWidget(0, 4)),
       m_chart(new ProfitChart), m_chooser(nullptr)
@@ -215,6 +207,57 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     conditionsLayout->addWidget(m_extractionHint);
     conditionsLayout->addLayout(secondRow);
 
+    // The betting plan over the periods shown: worked out again at every change.
+    auto* plan = MakeToolGroup(QStringLiteral(" 倍投 "), QStringLiteral("planGroup"));
+    auto* planRow = new QHBoxLayout;
+    m_planOn->setToolTip(QStringLiteral("按倍投计划计算每期倍数和余额"));
+    planRow->addWidget(m_planOn);
+    planRow->addSpacing(6);
+    m_planKind->setObjectName(QStringLiteral("planKindBox"));
+    m_planKind->setAccessibleName(QStringLiteral("倍投方式"));
+    for (const auto name : betting::kPlanKindNames)
+        m_planKind->addItem(Q(name));
+    planRow->addWidget(m_planKind);
+    m_planValue->setObjectName(QStringLiteral("planValueEdit"));
+    m_planValue->setMaxLength(4000);
+    m_planValue->setMinimumWidth(90);
+    m_planValueLabel->setBuddy(m_planValue);
+    planRow->addWidget(m_planValueLabel);
+    planRow->addWidget(m_planValue, 1);
+    const auto addPlanBox = [planRow](const QString& text, QWidget* box) {
+        auto* label = new QLabel(text);
+        label->setBuddy(box);
+        planRow->addSpacing(6);
+        planRow->addWidget(label);
+        planRow->addWidget(box);
+    };
+    addPlanBox(QStringLiteral("限倍："), m_maxMultiple);
+    m_stopAfter->setSuffix(QStringLiteral(" 期"));
+    addPlanBox(QStringLiteral("止损："), m_stopAfter);
+    m_capital->setObjectName(QStringLiteral("capitalEdit"));
+    m_capital->setAccessibleName(QStringLiteral("起始资金"));
+    m_capital->setPlaceholderText(QStringLiteral("不限"));
+    m_capital->setMaxLength(20);
+    m_capital->setMaximumWidth(100);
+    addPlanBox(QStringLiteral("起始资金(元)："), m_capital);
+    auto* planTable = new QPushButton(QStringLiteral("倍投计划表…"));
+    planTable->setObjectName(QStringLiteral("planTableButton"));
+    connect(planTable, &QPushButton::clicked, this, &BacktestWindow::openPlanTable);
+    planRow->addSpacing(6);
+    planRow->addWidget(planTable);
+    // A list that cannot be read or a rate that cannot be reached: said here, never in a box.
+    m_planStatus->setObjectName(QStringLiteral("planStatus"));
+    m_planStatus->setTextFormat(Qt::PlainText);
+    m_planStatus->setWordWrap(true);
+    m_planStatus->setStyleSheet(QStringLiteral("color: rgb(210, 0, 0);"));
+    m_planStatus->hide();
+    auto* planLayout = new QVBoxLayout(plan);
+    planLayout->addLayout(planRow);
+    planLayout->addWidget(m_planStatus);
+    m_planKind->setCurrentIndex(static_cast<int>(betting::PlanKind::ProfitRate));
+    m_planValue->setText(PlanValueExample(betting::PlanKind::ProfitRate));
+    showPlanValueHint();
+
     // The run.
     m_start->setObjectName(QStringLiteral("startButton"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -227,11 +270,18 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     connect(m_start, &QPushButton::clicked, this, &BacktestWindow::start);
     connect(m_cancel, &QPushButton::clicked, this, &BacktestWindow::cancel);
     connect(m_export, &QPushButton::clicked, this, &BacktestWindow::exportCsv);
+    m_saveResult->setObjectName(QStringLiteral("saveResultButton"));
+    m_saveResult->setEnabled(false);
+    m_openResult->setObjectName(QStringLiteral("openResultButton"));
+    connect(m_saveResult, &QPushButton::clicked, this, &BacktestWindow::saveResult);
+    connect(m_openResult, &QPushButton::clicked, this, &BacktestWindow::openResult);
     auto* runRow = new QHBoxLayout;
     runRow->addWidget(m_start);
     runRow->addWidget(m_cancel);
     runRow->addWidget(m_progress, 1);
     runRow->addStretch();
+    runRow->addWidget(m_openResult);
+    runRow->addWidget(m_saveResult);
     runRow->addWidget(m_export);
 
     // The result.
@@ -248,6 +298,12 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     m_periodTable->setColumnWidth(1, 60);
     m_periodTable->setColumnWidth(2, 64);
     m_periodTable->setColumnWidth(3, 40);
+    m_periodTable->setColumnWidth(PeriodTableModel::KillersColumn, 110);
+    for (int column = PeriodTableModel::CostColumn; column < PeriodTableModel::ColumnCount; ++column)
+        m_periodTable->setColumnWidth(column, column == PeriodTableModel::KillersColumn ? 110 : 86);
+    m_periodTable->setColumnWidth(PeriodTableModel::MultipleColumn, 56);
+    m_periodTable->setColumnHidden(PeriodTableModel::MultipleColumn, true);
+    m_periodTable->setColumnHidden(PeriodTableModel::PlanBalanceColumn, true);
 
     // The table stays at its newest period while the rows and the room for them settle, until the
     // user scrolls away from it.
@@ -272,6 +328,17 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     // Room for the summary's three lines from the start: the tables below keep their place (and
     // their scrolling) when it arrives.
     m_summary->setMinimumHeight(3 * m_summary->fontMetrics().lineSpacing() + 4);
+    m_planSummary->setObjectName(QStringLiteral("planSummaryLabel"));
+    m_planSummary->setTextFormat(Qt::PlainText);
+    m_planSummary->setWordWrap(true);
+    m_planSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_planSummary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_planSummary->hide();
+    m_planNote->setObjectName(QStringLiteral("planNoteLabel"));
+    m_planNote->setText(Q(betting::kPlanHonestNote));
+    m_planNote->setWordWrap(true);
+    m_planNote->setStyleSheet(QStringLiteral("color: rgb(120, 100, 60);"));
+    m_planNote->hide();
     auto* note = new QLabel(QStringLiteral("注：回测只说明这些设置在已开各期的表现。每期开奖互不相关，"
                                            "过去的开奖不能预测下一期。"));
     note->setObjectName(QStringLiteral("noteLabel"));
@@ -288,20 +355,27 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     m_filterTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     auto* results = new QHBoxLayout;
-    results->addWidget(m_periodTable, 1);
+    results->addWidget(m_periodTable, 3);
     results->addWidget(m_filterTable, 1);
+    auto* summaries = new QHBoxLayout;
+    summaries->addWidget(m_summary, 1);
+    summaries->addWidget(m_planSummary, 1);
 
-    m_chart->setMinimumHeight(200);
+    m_chart->setMinimumHeight(170);
 
     auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(conditions);
+    layout->addWidget(plan);
     layout->addLayout(runRow);
     layout->addWidget(m_hindsight);
-    layout->addWidget(m_summary);
-    layout->addWidget(note);
-    layout->addLayout(results, 3);
-    layout->addWidget(m_chart, 2);
+    layout->addLayout(summaries);
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(note, 1);
+    notes->addWidget(m_planNote, 1);
+    layout->addLayout(notes);
+    layout->addLayout(results, 1);
+    layout->addWidget(m_chart, 1);
 
     loadChoices();
     connect(m_positions, &ToggleGroup::clicked, this, [this] {
@@ -316,9 +390,20 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
             connect(box, &QDoubleSpinBox::valueChanged, this, [this] { saveChoices(); });
     }
 
+    connect(m_planOn, &ToggleButton::toggled, this, [this] { recomputePlan(); });
+    connect(m_planKind, &QComboBox::currentIndexChanged, this, [this] {
+        m_planValue->setText(PlanValueExample(static_cast<betting::PlanKind>(m_planKind->currentIndex())));
+        showPlanValueHint();
+        recomputePlan();
+    });
+    for (auto* edit : {m_planValue, m_capital})
+        connect(edit, &QLineEdit::textChanged, this, [this] { recomputePlan(); });
+    for (auto* box : {m_maxMultiple, m_stopAfter})
+        connect(box, &QSpinBox::valueChanged, this, [this] { recomputePlan(); });
+
     m_job.onProgressRange([this](int minimum, int maximum) { m_progress->setRange(minimum, maximum); });
     m_job.onProgress([this](int value) { m_progress->setValue(value); });
-    resize(920, 700);
+    resize(1180, 740);
 }
 
 // The worker owns copies of everything it reads; the job tells it to stop early.
@@ -407,6 +492,8 @@ void BacktestWindow::setRunning(bool running)
     m_start->setEnabled(!running);
     m_cancel->setVisible(running);
     m_export->setEnabled(!running && m_report != nullptr);
+    m_saveResult->setEnabled(!running && m_report != nullptr);
+    m_openResult->setEnabled(!running && !m_resultReading.isRunning());
     if (!running)
         m_progress->hide();
 }
@@ -439,13 +526,17 @@ void BacktestWindow::start()
     }
 
     m_report.reset();
+    m_planView = {};
     m_lastOutcome = {};
+    ++m_runCount;
+    m_runRequest = request;
     m_runHindsight = backtest::HindsightNotice(request);
     m_hindsight->hide();
-    m_periodModel->setReport(nullptr);
+    m_periodModel->setReport(nullptr, nullptr);
     m_filterTable->setRowCount(0);
     m_chart->clear();
     m_summary->setText(QStringLiteral("正在回测..."));
+    recomputePlan();
     setRunning(true);
     m_progress->setRange(0, request.periods);
     m_progress->setValue(0);
@@ -475,12 +566,15 @@ void BacktestWindow::start()
             auto report = backtest::RunBacktest(request, history, table.get(), control);
             BacktestOutcome outcome;
             outcome.periodsDone = periodsDone;
-            if (report.ok())
+            if (report.ok()) {
+                // A cancel once the periods were under way keeps those finished.
+                outcome.cancelled = report->cutShort;
                 outcome.report = std::make_shared<const backtest::BacktestReport>(std::move(report).value());
-            else if (job.cancelled())
+            } else if (job.cancelled()) {
                 outcome.cancelled = true;
-            else
+            } else {
                 outcome.failure = Q(report.error().message);
+            }
             return outcome;
         },
         [this](std::optional<BacktestOutcome> outcome) { finish(std::move(outcome)); });
@@ -501,10 +595,10 @@ void BacktestWindow::finish(std::optional<BacktestOutcome> outcome)
     } else {
         m_lastOutcome = std::move(*outcome);
     }
-    if (m_lastOutcome.cancelled) {
+    if (m_lastOutcome.report) {
+        showReport(m_lastOutcome.report, m_runRequest);
+    } else if (m_lastOutcome.cancelled) {
         m_summary->setText(Q(backtest::kMessageBacktestCancelled));
-    } else if (m_lastOutcome.report) {
-        showReport(m_lastOutcome.report);
     } else {
         m_summary->clear();
         m_services.messages.show(this, QStringLiteral("提示"), m_lastOutcome.failure,
@@ -514,15 +608,27 @@ void BacktestWindow::finish(std::optional<BacktestOutcome> outcome)
     emit backtestFinished();
 }
 
-void BacktestWindow::showReport(std::shared_ptr<const backtest::BacktestReport> report)
+void BacktestWindow::showReport(std::shared_ptr<const backtest::BacktestReport> report,
+                                const backtest::BacktestRequest& request)
 {
     m_report = std::move(report);
-    m_periodModel->setReport(m_report);
+    m_shownRequest = request;
+    // The periods at multiple 1 and their own run: the same for every plan.
+    m_planView = {};
+    m_planView.inputs = betting::PlanInputs(m_shownRequest, *m_report);
+    const auto atOne = betting::RunPlan(betting::BettingPlan{}, m_planView.inputs);
+    if (atOne.ok())
+        m_planView.atOne = *atOne;
+    m_honestText = betting::HonestFiguresText(betting::HonestFiguresOf(m_planView.inputs));
+    m_periodModel->setReport(m_report, &m_planView);
     // The newest period is the one a player looks at first.
     m_periodTable->scrollToBottom();
     m_hindsight->setText(m_runHindsight ? Q(*m_runHindsight) : QString());
     m_hindsight->setVisible(m_runHindsight.has_value());
-    m_summary->setText(Q(backtest::SummaryText(m_report->summary)).trimmed());
+    QString summary = Q(backtest::SummaryText(m_report->summary)).trimmed();
+    if (m_report->cutShort)
+        summary = Q(backtest::CutShortText(*m_report)) + QLatin1Char('\n') + summary;
+    m_summary->setText(summary);
     m_filterTable->setRowCount(static_cast<int>(m_report->filters.size()));
     for (int row = 0; row < m_filterTable->rowCount(); ++row) {
         const auto cells = backtest::FilterTableRow(m_report->filters[static_cast<std::size_t>(row)]);
@@ -534,6 +640,108 @@ void BacktestWindow::showReport(std::shared_ptr<const backtest::BacktestReport> 
         }
     }
     m_chart->showReport(*m_report);
+    recomputePlan();
+}
+
+PlanChoice BacktestWindow::planChoice() const
+{
+    PlanChoice choice;
+    choice.on = m_planOn->isChecked();
+    choice.kind = static_cast<betting::PlanKind>(m_planKind->currentIndex());
+    choice.value = m_planValue->text().toStdString();
+    choice.maxMultiple = m_maxMultiple->value();
+    choice.stopAfter = m_stopAfter->value();
+    choice.capital = m_capital->text().toStdString();
+    return choice;
+}
+
+void BacktestWindow::setPlanChoice(const PlanChoice& choice)
+{
+    // One recomputation for the whole choice, not one per control.
+    const QSignalBlocker blockers[] = {QSignalBlocker(m_planOn),    QSignalBlocker(m_planKind),
+                                       QSignalBlocker(m_planValue), QSignalBlocker(m_maxMultiple),
+                                       QSignalBlocker(m_stopAfter), QSignalBlocker(m_capital)};
+    m_planOn->setChecked(choice.on);
+    m_planKind->setCurrentIndex(static_cast<int>(choice.kind));
+    m_planValue->setText(Q(choice.value));
+    m_maxMultiple->setValue(
+        static_cast<int>(std::min<std::int64_t>(choice.maxMultiple, m_maxMultiple->maximum())));
+    m_stopAfter->setValue(choice.stopAfter);
+    m_capital->setText(Q(choice.capital));
+    m_planOn->update();
+    showPlanValueHint();
+    recomputePlan();
+}
+
+void BacktestWindow::showPlanValueHint()
+{
+    const auto kind = static_cast<betting::PlanKind>(m_planKind->currentIndex());
+    m_planValueLabel->setText(PlanValueLabel(kind));
+    m_planValue->setAccessibleName(PlanValueLabel(kind).chopped(1));
+    m_planValue->setPlaceholderText(PlanValueExample(kind));
+}
+
+// The plan over the periods shown, on this thread: a plan over 5000 periods takes well under a
+// millisecond. The table's cells and the chart's points follow; nothing is rebuilt.
+void BacktestWindow::recomputePlan()
+{
+    m_planView.plan.reset();
+    m_plan.reset();
+    QString problem;
+    const auto plan = PlanFromChoice(planChoice());
+    if (!plan.ok()) {
+        problem = Q(plan.error().message);
+    } else if (*plan && m_report) {
+        auto run = betting::RunPlan(**plan, m_planView.inputs);
+        if (run.ok()) {
+            m_planView.plan = std::move(run).value();
+            m_plan = **plan;
+        } else {
+            problem = Q(run.error().message);
+        }
+    }
+    m_planStatus->setText(problem);
+    m_planStatus->setVisible(!problem.isEmpty() && m_planOn->isChecked());
+
+    const bool shown = m_planView.plan.has_value();
+    m_periodTable->setColumnHidden(PeriodTableModel::MultipleColumn, !shown);
+    m_periodTable->setColumnHidden(PeriodTableModel::PlanBalanceColumn, !shown);
+    m_periodModel->planChanged();
+    if (shown) {
+        PlanLines lines;
+        const betting::Fen capital = m_plan->capital.value_or(0);
+        lines.atOne.reserve(m_planView.atOne.periods.size());
+        for (const auto& period : m_planView.atOne.periods)
+            lines.atOne.push_back(Yuan(period.balance + capital));
+        lines.plan.reserve(m_planView.plan->periods.size());
+        for (const auto& period : m_planView.plan->periods)
+            lines.plan.push_back(Yuan(period.balance));
+        lines.bustAt = m_planView.plan->summary.bustAt;
+        m_chart->showPlan(lines);
+    } else {
+        m_chart->showPlan(std::nullopt);
+    }
+    m_planSummary->setText(planSummaryText());
+    m_planSummary->setVisible(shown);
+    m_planNote->setVisible(shown);
+}
+
+std::optional<betting::BettingPlan> BacktestWindow::shownPlan() const
+{
+    return m_planView.plan ? m_plan : std::nullopt;
+}
+
+// The plan's summary and the plain figures beside it, as the tool prints them.
+QString BacktestWindow::planSummaryText() const
+{
+    if (!m_planView.plan)
+        return {};
+    // The note that no plan changes the return per yuan stands in its own quiet line below.
+    QString honest = Q(m_honestText).trimmed();
+    if (honest.endsWith(Q(betting::kPlanHonestNote)))
+        honest = honest.chopped(Q(betting::kPlanHonestNote).size()).trimmed();
+    return Q(betting::PlanSummaryText(m_planView.plan->summary, m_planView.inputs)).trimmed() +
+           QLatin1Char('\n') + honest;
 }
 
 void BacktestWindow::exportCsv()
@@ -542,11 +750,139 @@ void BacktestWindow::exportCsv()
         return;
     const QString suggested =
         QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("%1回测.csv").arg(KindLabel(m_kind)));
-    const QString path =
-        m_chooser->saveFileName(this, QStringLiteral("导出回测结果"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = m_chooser->saveFileName(this, QStringLiteral("导出回测结果"), suggested,
+                                                 QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
-    WriteFileOrSay(this, m_services.messages, path, QByteArray::fromStdString(backtest::CsvText(*m_report)));
+    // The settings and the summaries as comment lines, then the table.
+    std::string head = backtest::SettingsText(m_shownRequest, shownPlan());
+    if (m_report->cutShort)
+        head += backtest::CutShortText(*m_report) + "\n";
+    head += backtest::SummaryText(m_report->summary);
+    if (m_planView.plan)
+        head += betting::PlanSummaryText(m_planView.plan->summary, m_planView.inputs) + m_honestText;
+    const std::string text =
+        backtest::CommentLines(head) +
+        betting::PlanCsvText(*m_report, m_planView.atOne, m_planView.plan ? &*m_planView.plan : nullptr);
+    WriteFileOrSay(this, m_services.messages, path, QByteArray::fromStdString(text));
+}
+
+void BacktestWindow::saveResult()
+{
+    if (!m_report)
+        return;
+    const QString suggested = QDir(ExportFolder(m_services.dataDir))
+                                  .filePath(QStringLiteral("%1回测结果.json").arg(KindLabel(m_kind)));
+    const QString path = m_chooser->saveFileName(this, QStringLiteral("保存回测结果"), suggested,
+                                                 QStringLiteral("回测结果 (*.json)"));
+    if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
+        return;
+    const backtest::SavedResult result{m_shownRequest, *m_report, shownPlan()};
+    WriteFileOrSay(this, m_services.messages, path,
+                   QByteArray::fromStdString(backtest::SaveResultJson(result)));
+}
+
+void BacktestWindow::openResult()
+{
+    if (m_job.isRunning() || m_resultReading.isRunning())
+        return;
+    const QString path =
+        m_chooser->openFileName(this, QStringLiteral("打开回测结果"), ExportFolder(m_services.dataDir),
+                                QStringLiteral("回测结果 (*.json)"));
+    if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
+        return;
+    // Read and checked on a worker: the read is bounded, whatever the file claims to be.
+    m_openResult->setEnabled(false);
+    m_resultReading.start(
+        [path] {
+            LoadedResult loaded;
+            const auto text =
+                ReadFileBounded(QFile::encodeName(path).toStdString(), backtest::kMostResultFileBytes);
+            if (!text.ok()) {
+                loaded.failure = Q(text.error().message);
+                return loaded;
+            }
+            auto result = backtest::LoadResultJson(*text);
+            if (result.ok())
+                loaded.result = std::move(result).value();
+            else
+                loaded.failure = QStringLiteral("无法打开回测结果 %1：%2")
+                                     .arg(QDir::toNativeSeparators(path), Q(result.error().message));
+            return loaded;
+        },
+        [this](const LoadedResult& loaded) { finishOpening(loaded); });
+}
+
+void BacktestWindow::finishOpening(const LoadedResult& loaded)
+{
+    m_openResult->setEnabled(!m_job.isRunning());
+    QString failure = loaded.failure;
+    if (loaded.result && loaded.result->request.kind != m_kind)
+        failure = QStringLiteral("这是%1做号的回测结果，请在%1做号回测中打开。")
+                      .arg(KindLabel(loaded.result->request.kind));
+    if (!failure.isEmpty() || !loaded.result) {
+        m_services.messages.show(this, QStringLiteral("错误"), failure, MessageIcon::Error);
+        emit resultOpened();
+        return;
+    }
+    showResult(*loaded.result);
+    emit resultOpened();
+}
+
+// The choices it was made with, the report as saved, and its plan, which can be changed on it.
+bool BacktestWindow::showResult(const backtest::SavedResult& result)
+{
+    if (result.request.kind != m_kind || m_job.isRunning())
+        return false;
+    applyRequest(result.request);
+    m_runHindsight = backtest::HindsightNotice(result.request);
+    m_lastOutcome = {};
+    showReport(std::make_shared<const backtest::BacktestReport>(result.report), result.request);
+    setPlanChoice(ChoiceFromPlan(result.plan));
+    setRunning(false);
+    return true;
+}
+
+void BacktestWindow::applyRequest(const backtest::BacktestRequest& request)
+{
+    QStringList on;
+    for (const char digit : request.positions.text())
+        on << QString(QLatin1Char(digit));
+    m_positions->setCheckedValues(on);
+    m_periods->setValue(request.periods);
+    m_refill->setChecked(request.refill);
+    m_cost->setValue(request.cost);
+    m_multiple->setValue(request.multiple);
+    m_prize->setValue(request.prize);
+    if (m_groupSixPrize != nullptr)
+        m_groupSixPrize->setValue(request.groupSixPrize);
+    setSettingsJson(request.settingsJson);
+    saveChoices();
+}
+
+// The plan table starts from the choices here: the bets of the newest period, cost and prize.
+void BacktestWindow::openPlanTable()
+{
+    if (!m_planTable) {
+        m_planTable = new PlanTableWindow(m_services, this);
+        m_planTable->setFileChooser(m_chooser);
+        betting::PlanTableRequest start;
+        const auto request = this->request();
+        start.costPerBet = betting::FenFromYuan(request.cost);
+        start.prize = betting::FenFromYuan(request.prize);
+        if (m_report) {
+            for (auto it = m_report->periods.rbegin(); it != m_report->periods.rend(); ++it) {
+                if (it->tested()) {
+                    start.bets = std::max<long long>(1, it->bets);
+                    break;
+                }
+            }
+        }
+        m_planTable->setRequest(start);
+    }
+    m_planTable->show();
+    m_planTable->raise();
+    m_planTable->activateWindow();
 }
 
 void BacktestWindow::closeEvent(QCloseEvent* event)

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "PeriodTableModel.h"
+#include "PlanChoice.h"
 #include "backtest/Backtest.h"
+#include "backtest/BacktestResultFile.h"
 #include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
 
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -25,7 +29,7 @@ namespace qinglan::app {
 
 struct AppServices;
 class FileChooser;
-class PeriodTableModel;
+class PlanTableWindow;
 class ProfitChart;
 class ToggleButton;
 class ToggleGroup;
@@ -39,9 +43,18 @@ struct BacktestOutcome
     int periodsDone = 0;    // the periods the worker had tested when it stopped
 };
 
+// A saved result read on a worker: the result, or why it could not be read.
+struct LoadedResult
+{
+    std::optional<backtest::SavedResult> result;
+    QString failure;
+};
+
 // How one maker's settings would have done over the stored history: the choices of the run
 // (remembered in the settings), the run on a worker thread with its progress and cancel, and the
-// result as the per-period table, the summary, the per-filter table and the running profit.
+// result as the per-period table, the summary, the per-filter table and the running profit. A
+// betting plan (倍投) applies to the periods shown and is worked out again at every change of its
+// numbers, without a new run; a result can be saved and opened again.
 class BacktestWindow : public FramelessWindow
 {
     Q_OBJECT
@@ -59,6 +72,19 @@ public:
     const backtest::BacktestReport* report() const { return m_report.get(); }
     // How the last run ended, as its worker said.
     const BacktestOutcome& lastOutcome() const { return m_lastOutcome; }
+    // The back-test runs started so far (a plan's change starts none).
+    int runCount() const { return m_runCount; }
+
+    // A saved result shown as it was saved: its choices in the controls, its report, its plan.
+    // Refused (false) for another maker's result.
+    bool showResult(const backtest::SavedResult& result);
+
+    // The 倍投 controls as plain values, and the plan they give (nothing when off or wrong).
+    PlanChoice planChoice() const;
+    void setPlanChoice(const PlanChoice& choice);
+    const PlanView& planView() const { return m_planView; }
+    // The request the shown report was made with.
+    const backtest::BacktestRequest& shownRequest() const { return m_shownRequest; }
 
     bool isRunning() const { return m_job.isRunning(); }
     // Where the run goes: the shared pool, or one a test holds.
@@ -68,6 +94,8 @@ public:
 signals:
     // A run ended: finished, failed with a message, or cancelled.
     void backtestFinished();
+    // An opened result was shown, or refused with a message.
+    void resultOpened();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,9 +107,19 @@ private:
     void cancel();
     void finish(std::optional<BacktestOutcome> outcome);
     void setRunning(bool running);
-    void showReport(std::shared_ptr<const backtest::BacktestReport> report);
+    void showReport(std::shared_ptr<const backtest::BacktestReport> report,
+                    const backtest::BacktestRequest& request);
     void showExtractionHint();
+    void showPlanValueHint();
+    void recomputePlan();
+    std::optional<betting::BettingPlan> shownPlan() const;
+    QString planSummaryText() const;
     void exportCsv();
+    void saveResult();
+    void openResult();
+    void finishOpening(const LoadedResult& loaded);
+    void openPlanTable();
+    void applyRequest(const backtest::BacktestRequest& request);
     QString fiveStarDbPath() const;
 
     AppServices& m_services;
@@ -97,7 +135,19 @@ private:
     QPushButton* m_start;
     QPushButton* m_cancel;
     QPushButton* m_export;
+    QPushButton* m_saveResult;
+    QPushButton* m_openResult;
     QProgressBar* m_progress;
+    ToggleButton* m_planOn;
+    QComboBox* m_planKind;
+    QLabel* m_planValueLabel;
+    QLineEdit* m_planValue;
+    QSpinBox* m_maxMultiple;
+    QSpinBox* m_stopAfter;
+    QLineEdit* m_capital;
+    QLabel* m_planStatus;
+    QLabel* m_planSummary;
+    QLabel* m_planNote;
     PeriodTableModel* m_periodModel;
     QTableView* m_periodTable;
     bool m_followNewest = true;
@@ -108,14 +158,22 @@ private:
     QTableWidget* m_filterTable;
     ProfitChart* m_chart;
     std::shared_ptr<const backtest::BacktestReport> m_report;
+    backtest::BacktestRequest m_shownRequest;
+    backtest::BacktestRequest m_runRequest; // of the run under way
+    PlanView m_planView;
+    std::optional<betting::BettingPlan> m_plan; // the plan of m_planView.plan
+    std::string m_honestText;                   // of the shown report, the same for every plan
     BacktestOutcome m_lastOutcome;
+    int m_runCount = 0;
     BackgroundJob<BacktestOutcome> m_job{this};
+    BackgroundJob<LoadedResult> m_resultReading{this};
+    QPointer<PlanTableWindow> m_planTable;
     FileChooser* m_chooser;
 };
 
 // What "回测…" of a maker window does: opens the window's one back-test window for that maker, or
 // raises it, with the settings given.
 std::function<void(const std::string&)> BacktestOpener(AppServices& services, QWidget* owner,
-                                                      backtest::MakerKind kind);
+                                                       backtest::MakerKind kind);
 
 } // namespace qinglan::app

@@ -147,6 +147,9 @@ struct BacktestReport
     std::vector<BacktestPeriod> periods; // oldest first
     BacktestSummary summary;
     std::vector<FilterTally> filters; // every filter that was on, most 误杀 first
+    // Cancelled after the first period began: the periods finished by then, summed up as a whole
+    // run would be; requested still tells how many were asked.
+    bool cutShort = false;
     bool operator==(const BacktestReport&) const = default;
 };
 
@@ -172,18 +175,21 @@ inline constexpr std::string_view kMessageNoHistoryToTest = "开奖记录中没�
 
 // The history newest first, as the store reads it. The five-star table is needed unless the
 // settings use a typed base. Fails with the settings' own error, the maker's message when the
-// settings stop generation, kMessageNoHistoryToTest or kMessageBacktestCancelled.
-Result<BacktestReport> RunBacktest(const BacktestRequest& request, const std::vector<HistoryDraw>& newestFirst,
+// settings stop generation, kMessageNoHistoryToTest, or kMessageBacktestCancelled for a cancel
+// during the preparation; a cancel once the periods are under way hands back the finished periods
+// with cutShort set.
+Result<BacktestReport> RunBacktest(const BacktestRequest& request,
+                                   const std::vector<HistoryDraw>& newestFirst,
                                    const makers::FiveStarTable* table, const BacktestControl& control = {},
                                    BacktestMethod method = BacktestMethod::Shared);
 
 // The texts the tool prints and the window shows.
-std::string PeriodLine(const BacktestPeriod& period);         // "240101001 12345 125注 中"
-std::string_view OutcomeText(PeriodOutcome outcome);         // 中, 挂, 跳过, 中断
+std::string PeriodLine(const BacktestPeriod& period); // "240101001 12345 125注 中"
+std::string_view OutcomeText(PeriodOutcome outcome);  // 中, 挂, 跳过, 中断
 // What killed a period: the filters that killed the winner, "、" between them, or the message of
 // a stopped period.
 std::string KillersText(const BacktestPeriod& period);
-std::string SummaryText(const BacktestSummary& summary);      // a few lines
+std::string SummaryText(const BacktestSummary& summary); // a few lines
 std::string FilterTableText(const std::vector<FilterTally>& filters);
 // The cells of one row of that table: name, 误杀期数, 误杀率, 平均杀号.
 std::array<std::string, 4> FilterTableRow(const FilterTally& filter);

@@ -31,11 +31,9 @@ public:
     }
 
     const std::vector<std::string>& names() const { return m_names; }
+    bool empty() const { return m_report.periods.empty(); }
 
-    void skipped(const HistoryDraw& draw)
-    {
-        m_report.periods.push_back(Start(draw, PeriodOutcome::Skipped));
-    }
+    void skipped(const HistoryDraw& draw) { m_report.periods.push_back(Start(draw, PeriodOutcome::Skipped)); }
 
     void stopped(const HistoryDraw& draw, std::string message)
     {
@@ -45,8 +43,8 @@ public:
     }
 
     // killers: a bit per filter in the order of names(); killed: each filter's first kills.
-    void tested(const HistoryDraw& draw, const Winner& winner, long long bets, bool hit, std::uint32_t killers,
-                const std::vector<long long>& killed)
+    void tested(const HistoryDraw& draw, const Winner& winner, long long bets, bool hit,
+                std::uint32_t killers, const std::vector<long long>& killed)
     {
         BacktestPeriod period = Start(draw, hit ? PeriodOutcome::Hit : PeriodOutcome::Miss);
         period.bets = bets;
@@ -65,8 +63,10 @@ public:
         m_report.periods.push_back(std::move(period));
     }
 
-    BacktestReport finish()
+    // cutShort: the run was cancelled after the periods reported so far.
+    BacktestReport finish(bool cutShort)
     {
+        m_report.cutShort = cutShort;
         auto& s = m_report.summary;
         s.requested = m_request.periods;
         double profit = 0, peak = 0;
@@ -113,8 +113,9 @@ public:
             }
             m_report.filters.push_back(std::move(tally));
         }
-        std::stable_sort(m_report.filters.begin(), m_report.filters.end(),
-                         [](const FilterTally& a, const FilterTally& b) { return a.winnerKills > b.winnerKills; });
+        std::stable_sort(
+            m_report.filters.begin(), m_report.filters.end(),
+            [](const FilterTally& a, const FilterTally& b) { return a.winnerKills > b.winnerKills; });
         return std::move(m_report);
     }
 

@@ -39,7 +39,8 @@ public:
     {
         if (!m_control.progress)
             return;
-        const int percent = m_total == 0 ? 100 : static_cast<int>(static_cast<long long>(count) * 100 / m_total);
+        const int percent =
+            m_total == 0 ? 100 : static_cast<int>(static_cast<long long>(count) * 100 / m_total);
         if (percent != m_percent || count == m_total) {
             m_percent = percent;
             m_control.progress(count, m_total);
@@ -109,7 +110,8 @@ FiveStarTable OneRowTable(const FiveStarTable& table, std::int32_t row);
 
 // The tested periods, oldest first, into the report: a period without a numeric draw is skipped,
 // every other one goes to test(builder, draw, behind), which reports it to the builder or, false,
-// finds the run cancelled. The cancel flag is read before each period.
+// finds the run cancelled. The cancel flag is read before each period; a cancel keeps the periods
+// finished before it, marked as cut short (none finished: the cancel's message).
 template <class Test>
 Result<BacktestReport> EachPeriod(const BacktestRequest& request, const std::vector<HistoryDraw>& history,
                                   const std::vector<std::string>& numbers, std::vector<std::string> names,
@@ -119,32 +121,32 @@ Result<BacktestReport> EachPeriod(const BacktestRequest& request, const std::vec
     const int count = std::min<int>(request.periods, static_cast<int>(history.size()));
     Progress progress(control, count);
     for (int k = count - 1; k >= 0; --k) {
-        if (Cancelled(control))
-            return CancelledError();
         const auto& draw = history[static_cast<std::size_t>(k)];
+        if (Cancelled(control) ||
+            (IsDrawNumber(draw.number) &&
+             !test(builder, draw, HistoryBehind{&numbers, static_cast<std::size_t>(k) + 1})))
+            return builder.empty() ? Result<BacktestReport>(CancelledError()) : builder.finish(true);
         if (!IsDrawNumber(draw.number))
             builder.skipped(draw);
-        else if (!test(builder, draw, HistoryBehind{&numbers, static_cast<std::size_t>(k) + 1}))
-            return CancelledError();
         progress.done(count - k);
     }
-    return builder.finish();
+    return builder.finish(false);
 }
 
 // Every period runs the maker on its refilled settings; the yardstick, and the way for typed bases.
 template <class S>
 Result<BacktestReport> RunPerPeriod(const BacktestRequest& request, const S& settings,
-                                    const std::vector<HistoryDraw>& history, const std::vector<std::string>& numbers,
-                                    const MakerContext& context, std::vector<std::string> names,
-                                    const BacktestControl& control);
+                                    const std::vector<HistoryDraw>& history,
+                                    const std::vector<std::string>& numbers, const MakerContext& context,
+                                    std::vector<std::string> names, const BacktestControl& control);
 
 // The work that does not depend on the history done once, and per period only what the extracted
 // boxes change.
 template <class S>
 Result<BacktestReport> RunShared(const BacktestRequest& request, const S& settings,
-                                 const std::vector<HistoryDraw>& history, const std::vector<std::string>& numbers,
-                                 const MakerContext& context, std::vector<std::string> names,
-                                 const BacktestControl& control);
+                                 const std::vector<HistoryDraw>& history,
+                                 const std::vector<std::string>& numbers, const MakerContext& context,
+                                 std::vector<std::string> names, const BacktestControl& control);
 
 // Whether the shared work gives what the maker gives per period.
 template <class S> bool SharedFits(const S& settings, const MakerContext& context);
@@ -152,13 +154,13 @@ template <class S> bool SharedFits(const S& settings, const MakerContext& contex
 } // namespace qinglan::backtest::run
 
 // Instantiates a way of running, defined in its own file, for every maker's settings.
-#define QINGLAN_BACKTEST_RUN(Way, S)                                                                        \
-    template Result<BacktestReport> Way<S>(const BacktestRequest&, const S&, const std::vector<HistoryDraw>&, \
-                                           const std::vector<std::string>&, const MakerContext&,             \
-                                           std::vector<std::string>, const BacktestControl&);
-#define QINGLAN_BACKTEST_RUN_FOR_EVERY_MAKER(Way)                                                           \
-    QINGLAN_BACKTEST_RUN(Way, TwoStarSettings)                                                              \
-    QINGLAN_BACKTEST_RUN(Way, ThreeStarSettings)                                                            \
-    QINGLAN_BACKTEST_RUN(Way, FourStarSettings)                                                             \
-    QINGLAN_BACKTEST_RUN(Way, FiveStarSettings)                                                             \
+#define QINGLAN_BACKTEST_RUN(Way, S)                                                                         \
+    template Result<BacktestReport> Way<S>(                                                                  \
+        const BacktestRequest&, const S&, const std::vector<HistoryDraw>&, const std::vector<std::string>&,  \
+        const MakerContext&, std::vector<std::string>, const BacktestControl&);
+#define QINGLAN_BACKTEST_RUN_FOR_EVERY_MAKER(Way)                                                            \
+    QINGLAN_BACKTEST_RUN(Way, TwoStarSettings)                                                               \
+    QINGLAN_BACKTEST_RUN(Way, ThreeStarSettings)                                                             \
+    QINGLAN_BACKTEST_RUN(Way, FourStarSettings)                                                              \
+    QINGLAN_BACKTEST_RUN(Way, FiveStarSettings)                                                              \
     QINGLAN_BACKTEST_RUN(Way, GroupSelectSettings)
