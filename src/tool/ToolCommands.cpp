@@ -28,6 +28,12 @@ const std::vector<Command>& Commands()
          "a maker's settings run on each of the newest N stored periods: one line per period, the summary and "
          "how often each filter killed the winning number",
          RunBacktestCommand},
+        {"trend", "[--periods N|all] [--position 1-5] [--csv] [--data-dir DIR]",
+         "the trend chart of one position (1 = 万 … 5 = 个, default 1) over the newest N stored draws "
+         "(default 30, all = up to 5000): per draw, oldest first, the periods each digit 0-9 has been "
+         "absent, counted over the whole history (\"+\": not since the oldest stored draw; 0 where it came), "
+         "then 出现次数, 平均遗漏, 最大遗漏 and 最大连出",
+         RunTrend},
         {"import-history", "FILE [--check] [--skip-bad] [--replace] [--data-dir DIR]",
          "a draw list (period and number a line, UTF-8 or GB18030) checked whole, then stored in one "
          "transaction; --check writes nothing, --skip-bad passes over bad lines, --replace replaces stored "

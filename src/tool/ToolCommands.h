@@ -65,5 +65,6 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err);
 int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err);
 int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err);
+int RunTrend(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace qinglan::tool

@@ -28,10 +28,10 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
 // The stores a data folder may hold when a reading command is run on it.
 enum class Store
 {
-    Missing,     // no Config.db, no data.db
-    Empty,       // both files of 0 bytes
-    Rollback,    // both in rollback-journal mode, as earlier versions and other tools leave them
-    WriteAhead,  // both in write-ahead-log mode, as the program leaves Config.db
+    Missing,    // no Config.db, no data.db
+    Empty,      // both files of 0 bytes
+    Rollback,   // both in rollback-journal mode, as earlier versions and other tools leave them
+    WriteAhead, // both in write-ahead-log mode, as the program leaves Config.db
 };
 
 void MakeStore(const QString& folder, Store store)
@@ -49,7 +49,8 @@ void MakeStore(const QString& folder, Store store)
         return;
     }
     StoreHistory(s(config), MakeHistory(300));
-    const char* mode = store == Store::Rollback ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL";
+    const char* mode =
+        store == Store::Rollback ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL";
     {
         SqliteDb db(s(config), SqliteDb::Mode::ReadWriteCreate);
         db.exec(mode);
@@ -79,9 +80,13 @@ private slots:
             QStringList args; // "@" is the data folder, "$name" a file of the inputs folder
         };
         const Command commands[] = {
-            {"verify", {"verify", "--positions", "45", "--periods", "10", "--bets", "$bets.txt", "--data-dir", "@"}},
-            {"backtest 3x", {"backtest", "3x", "--settings", "$three.json", "--periods", "20", "--data-dir", "@"}},
-            {"backtest 5x", {"backtest", "5x", "--settings", "$five.json", "--periods", "20", "--data-dir", "@"}},
+            {"verify",
+             {"verify", "--positions", "45", "--periods", "10", "--bets", "$bets.txt", "--data-dir", "@"}},
+            {"backtest 3x",
+             {"backtest", "3x", "--settings", "$three.json", "--periods", "20", "--data-dir", "@"}},
+            {"backtest 5x",
+             {"backtest", "5x", "--settings", "$five.json", "--periods", "20", "--data-dir", "@"}},
+            {"trend", {"trend", "--periods", "all", "--csv", "--data-dir", "@"}},
             {"make 5x", {"make", "5x", "--settings", "$five.json", "--data-dir", "@"}},
             {"intersect", {"intersect", "--tolerance", "0", "$bets.txt"}},
             {"scheme-test", {"scheme-test", "$reply.html"}},

@@ -96,6 +96,10 @@ struct TrendTable
 // counts from the oldest stored draw (1 there when it missed) and is marked sinceOldest.
 TrendTable BuildTrendTable(const std::vector<HistoryDraw>& newestFirst, int rows, TrendKind kind);
 
+// One figure under the rows as the tool prints it: statistic 0 - 3 in the order of
+// kTrendStatisticsNames (平均遗漏 with two decimals, rounded half up), 4 for 当前遗漏.
+std::string TrendStatisticText(const TrendColumnStatistics& figures, int statistic);
+
 // The text qinglan-tool trend prints for one position (0 = 万 … 4 = 个): with csv, a header
 // "period,draw,0,…,9" (the column names of the kind), one line per row, oldest first, "period,draw,"
 // and the omissions (empty cells for a "——" row), then one line per statistics row, "出现次数,," and

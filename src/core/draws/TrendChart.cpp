@@ -1,0 +1,281 @@
+#include "TrendChart.h"
+
+#include "text/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qinglan {
+
+namespace {
+
+// A stored number the chart marks: exactly five ASCII digits. Anything else ("——", a damaged
+// row) is a row without marks.
+bool IsDrawn(const std::string& number)
+{
+    return number.size() == kTrendPositions &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Columns a terminal gives the text: CJK characters take two, everything else one.
+std::size_t DisplayWidth(std::string_view text)
+{
+    std::size_t width = 0;
+    for (std::size_t pos = 0; pos < text.size();)
+        width += NextCodePoint(text, pos) >= 0x2E80 ? 2 : 1;
+    return width;
+}
+
+void PadRight(std::string& out, std::string_view text, std::size_t width)
+{
+    out += text;
+    for (std::size_t w = DisplayWidth(text); w < width; ++w)
+        out += ' ';
+}
+
+void PadLeft(std::string& out, std::string_view text, std::size_t width)
+{
+    for (std::size_t w = DisplayWidth(text); w < width; ++w)
+        out += ' ';
+    out += text;
+}
+
+} // namespace
+
+int TrendColumnCount(TrendKind kind)
+{
+    switch (kind) {
+    case TrendKind::Digit:
+        return 10;
+    case TrendKind::BigSmall:
+        return 2;
+    case TrendKind::OddEven:
+        return 2;
+    case TrendKind::Road:
+        return 3;
+    }
+    return 10;
+}
+
+std::vector<std::string_view> TrendColumnNames(TrendKind kind)
+{
+    switch (kind) {
+    case TrendKind::Digit:
+        return {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    case TrendKind::BigSmall:
+        return {"大", "小"};
+    case TrendKind::OddEven:
+        return {"单", "双"};
+    case TrendKind::Road:
+        return {"0路", "1路", "2路"};
+    }
+    return {};
+}
+
+int TrendColumnOf(TrendKind kind, int digit)
+{
+    switch (kind) {
+    case TrendKind::Digit:
+        return digit;
+    case TrendKind::BigSmall:
+        return digit >= 5 ? 0 : 1;
+    case TrendKind::OddEven:
+        return digit % 2 == 1 ? 0 : 1;
+    case TrendKind::Road:
+        return digit % 3;
+    }
+    return digit;
+}
+
+int TrendTable::mark(int row, int position) const
+{
+    const TrendRow& shown = rows[static_cast<std::size_t>(row)];
+    if (!shown.drawn)
+        return -1;
+    return TrendColumnOf(kind, shown.number[static_cast<std::size_t>(position)] - '0');
+}
+
+TrendTable BuildTrendTable(const std::vector<HistoryDraw>& newestFirst, int rows, TrendKind kind)
+{
+    TrendTable table;
+    table.kind = kind;
+    table.columns = TrendColumnCount(kind);
+    const int columns = table.columns;
+    const std::size_t cellsPerRow = static_cast<std::size_t>(kTrendPositions) * columns;
+    table.statistics.assign(cellsPerRow, TrendColumnStatistics{});
+
+    const std::size_t wanted = static_cast<std::size_t>(std::clamp(rows, 1, kMostTrendRows));
+    const std::size_t shown = std::min(wanted, newestFirst.size());
+    if (shown == 0)
+        return table;
+
+    // The drawn rows counted from the oldest stored draw, and for each position and column the
+    // count at the drawn row where it last came (0: not since the oldest stored draw). A cell's
+    // omission is the difference, so the draws before the shown rows cost one store per position.
+    std::int32_t drawnCount = 0;
+    std::vector<std::int32_t> lastCame(cellsPerRow, 0);
+    auto take = [&](const std::string& number) {
+        ++drawnCount;
+        for (int position = 0; position < kTrendPositions; ++position) {
+            const int column = TrendColumnOf(kind, number[static_cast<std::size_t>(position)] - '0');
+            lastCame[static_cast<std::size_t>(position) * columns + column] = drawnCount;
+        }
+    };
+    for (std::size_t i = newestFirst.size(); i-- > shown;) {
+        if (IsDrawn(newestFirst[i].number))
+            take(newestFirst[i].number);
+    }
+
+    table.rows.reserve(shown);
+    table.omissions.assign(shown * cellsPerRow, TrendTable::kNoOmission);
+    table.sinceOldest.assign(shown * cellsPerRow, 0);
+    std::vector<int> run(cellsPerRow, 0);
+    int drawnShown = 0;
+    for (std::size_t i = shown; i-- > 0;) {
+        const HistoryDraw& draw = newestFirst[i];
+        TrendRow& row = table.rows.emplace_back();
+        row.period = draw.period;
+        row.number = draw.number;
+        row.drawn = IsDrawn(draw.number);
+        if (!row.drawn)
+            continue;
+        take(draw.number);
+        ++drawnShown;
+        const std::size_t base = (table.rows.size() - 1) * cellsPerRow;
+        for (std::size_t cell = 0; cell < cellsPerRow; ++cell) {
+            const std::int32_t omission = drawnCount - lastCame[cell];
+            table.omissions[base + cell] = omission;
+            table.sinceOldest[base + cell] = lastCame[cell] == 0 ? 1 : 0;
+            TrendColumnStatistics& figures = table.statistics[cell];
+            if (omission == 0) {
+                ++figures.appearances;
+                figures.longestRun = std::max(figures.longestRun, ++run[cell]);
+            } else {
+                run[cell] = 0;
+            }
+            figures.largestOmission = std::max(figures.largestOmission, omission);
+            figures.currentOmission = omission;
+        }
+    }
+    for (auto& figures : table.statistics)
+        figures.meanOmission =
+            static_cast<double>(drawnShown - figures.appearances) / (figures.appearances + 1);
+    return table;
+}
+
+std::string TrendStatisticText(const TrendColumnStatistics& figures, int statistic)
+{
+    switch (statistic) {
+    case 0:
+        return std::to_string(figures.appearances);
+    case 1: {
+        // The mean is a fraction over appearances + 1: rounded half up from that fraction, so that
+        // 0.125 reads 0.13 as by hand, and no locale puts a comma in it.
+        const long long denominator = figures.appearances + 1;
+        const long long numerator = std::llround(figures.meanOmission * static_cast<double>(denominator));
+        const long long hundredths = (numerator * 200 + denominator) / (2 * denominator);
+        std::string text = std::to_string(hundredths / 100) + '.';
+        text += static_cast<char>('0' + hundredths % 100 / 10);
+        text += static_cast<char>('0' + hundredths % 10);
+        return text;
+    }
+    case 2:
+        return std::to_string(figures.largestOmission);
+    case 3:
+        return std::to_string(figures.longestRun);
+    default:
+        return std::to_string(figures.currentOmission);
+    }
+}
+
+std::string TrendText(const TrendTable& table, int position, bool csv)
+{
+    std::string out;
+    if (position < 0 || position >= kTrendPositions)
+        return out;
+    const auto names = TrendColumnNames(table.kind);
+    const int columns = table.columns;
+    const int rowCount = static_cast<int>(table.rows.size());
+    if (csv) {
+        out += "period,draw";
+        for (auto name : names)
+            (out += ',') += name;
+        out += '\n';
+        for (int row = 0; row < rowCount; ++row) {
+            const TrendRow& shown = table.rows[static_cast<std::size_t>(row)];
+            out += shown.period + ',' + shown.number;
+            for (int column = 0; column < columns; ++column) {
+                out += ',';
+                if (shown.drawn)
+                    out += std::to_string(table.omission(row, position, column));
+            }
+            out += '\n';
+        }
+        for (int statistic = 0; statistic < static_cast<int>(kTrendStatisticsNames.size()); ++statistic) {
+            out += kTrendStatisticsNames[static_cast<std::size_t>(statistic)];
+            out += ',';
+            for (int column = 0; column < columns; ++column)
+                (out += ',') += TrendStatisticText(table.columnStatistics(position, column), statistic);
+            out += '\n';
+        }
+        return out;
+    }
+
+    // For reading: the period column also holds the statistics' names; every value right-aligned.
+    const std::string periodHead = "期号";
+    const std::string drawHead = "开奖号";
+    std::size_t periodWidth = DisplayWidth(periodHead);
+    std::size_t drawWidth = DisplayWidth(drawHead);
+    for (const auto& shown : table.rows) {
+        periodWidth = std::max(periodWidth, DisplayWidth(shown.period));
+        drawWidth = std::max(drawWidth, DisplayWidth(shown.number));
+    }
+    for (auto name : kTrendStatisticsNames)
+        periodWidth = std::max(periodWidth, DisplayWidth(name));
+    // One width for every value column, wide enough for the widest figure; each value is followed
+    // by "+" when it counts from the oldest stored draw, else a blank, so the digits stay aligned.
+    std::size_t cellWidth = 2;
+    for (auto name : names)
+        cellWidth = std::max(cellWidth, DisplayWidth(name));
+    for (int column = 0; column < columns; ++column) {
+        for (int statistic = 0; statistic < static_cast<int>(kTrendStatisticsNames.size()); ++statistic)
+            cellWidth = std::max(
+                cellWidth, TrendStatisticText(table.columnStatistics(position, column), statistic).size());
+    }
+
+    auto startLine = [&](std::string_view first, std::string_view second) {
+        PadRight(out, first, periodWidth + 2);
+        PadRight(out, second, drawWidth);
+    };
+    auto cell = [&](std::string_view text, char suffix) {
+        out += ' ';
+        PadLeft(out, text, cellWidth);
+        out += suffix;
+    };
+    auto endLine = [&] {
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        out += '\n';
+    };
+    startLine(periodHead, drawHead);
+    for (auto name : names)
+        cell(name, ' ');
+    endLine();
+    for (int row = 0; row < rowCount; ++row) {
+        const TrendRow& shown = table.rows[static_cast<std::size_t>(row)];
+        startLine(shown.period, shown.number);
+        for (int column = 0; shown.drawn && column < columns; ++column)
+            cell(std::to_string(table.omission(row, position, column)),
+                 table.countsFromOldest(row, position, column) ? '+' : ' ');
+        endLine();
+    }
+    for (int statistic = 0; statistic < static_cast<int>(kTrendStatisticsNames.size()); ++statistic) {
+        startLine(kTrendStatisticsNames[static_cast<std::size_t>(statistic)], "");
+        for (int column = 0; column < columns; ++column)
+            cell(TrendStatisticText(table.columnStatistics(position, column), statistic), ' ');
+        endLine();
+    }
+    return out;
+}
+
+} // namespace qinglan

@@ -1,0 +1,77 @@
+#include "ToolCommands.h"
+#include "ToolFiles.h"
+#include "draws/TrendChart.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <ostream>
+
+namespace qinglan::tool {
+
+namespace {
+
+// A whole number from `least` to `most`, nothing else.
+std::optional<int> ParseCount(const std::string& text, int least, int most)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least ||
+        value > most)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int RunTrend(const Args& args, std::ostream& out, std::ostream& err)
+{
+    int rows = 30;
+    int position = 1;
+    bool csv = false;
+    std::string dataDirOption;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--csv") {
+            csv = true;
+            continue;
+        }
+        if (option != "--periods" && option != "--position" && option != "--data-dir")
+            return BadUsage(err, "trend does not know '" + option + "'");
+        if (i + 1 >= args.size())
+            return BadUsage(err, option + " needs a value");
+        const std::string& value = args[++i];
+        if (option == "--data-dir") {
+            dataDirOption = value;
+        } else if (option == "--periods") {
+            const auto count =
+                value == "all" ? std::optional<int>(kMostTrendRows) : ParseCount(value, 1, kMostTrendRows);
+            if (!count)
+                return BadUsage(err, "--periods takes a count from 1 to " + std::to_string(kMostTrendRows) +
+                                         " or all, got '" + value + "'");
+            rows = *count;
+        } else {
+            const auto picked = ParseCount(value, 1, kTrendPositions);
+            if (!picked)
+                return BadUsage(err, "--position takes 1 (万) to 5 (个), got '" + value + "'");
+            position = *picked;
+        }
+    }
+
+    // Omissions count back over every stored draw, not only the rows shown.
+    auto records = ReadToolHistory(ResolveToolDataDir(dataDirOption), std::numeric_limits<int>::max());
+    if (!records.ok()) {
+        err << records.error().message << '\n';
+        return kExitFailed;
+    }
+    std::vector<HistoryDraw> history;
+    history.reserve(records->size());
+    for (auto& record : records.value())
+        history.push_back({std::move(record.period), std::move(record.number)});
+    records.value().clear();
+    const auto table = BuildTrendTable(history, rows, TrendKind::Digit);
+    out << TrendText(table, position - 1, csv);
+    return out ? kExitOk : kExitFailed;
+}
+
+} // namespace qinglan::tool
