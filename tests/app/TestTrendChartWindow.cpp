@@ -2,6 +2,8 @@
 #include "EndlessInput.h"
 #include "EventLoopPause.h"
 #include "HistoryFixture.h"
+#include "ToolRun.h"
+#include "TrendFixture.h"
 #include "draws/TrendChartModel.h"
 #include "draws/TrendChartView.h"
 #include "draws/TrendChartWindow.h"
@@ -101,6 +103,40 @@ int Inked(const QImage& image, QRect rect, int inset)
     return inked;
 }
 
+// The hand-worked history of TrendFixture.h, stored.
+void StoreTrendFixture(AppFixture& app)
+{
+    std::vector<DrawRecord> draws;
+    int serial = 0;
+    for (const auto& [period, number] : kTrendFixtureDraws)
+        draws.push_back({std::string(kTrendFixtureDate), std::string(period), std::string(number), ++serial});
+    StoreHistory(*app.services->configDb, draws);
+}
+
+// One position of the window's model as the tool's CSV lays it out: the rows' omissions from their
+// role, the four figures under them as the chart shows them.
+QString ModelCsv(const TrendChartModel& model, int position)
+{
+    QStringList lines{QStringLiteral("period,draw,0,1,2,3,4,5,6,7,8,9")};
+    const int first = Model::kFixedColumns + position * 10;
+    for (int row = 0; row < model.drawRows(); ++row) {
+        QStringList cells{model.index(row, 0).data().toString(), model.index(row, 1).data().toString()};
+        for (int column = first; column < first + 10; ++column) {
+            const int omission = model.index(row, column).data(Model::OmissionRole).toInt();
+            cells << (omission < 0 ? QString() : QString::number(omission));
+        }
+        lines << cells.join(QLatin1Char(','));
+    }
+    for (int statistic = 0; statistic < 4; ++statistic) {
+        const int row = model.drawRows() + statistic;
+        QStringList cells{model.index(row, 0).data().toString(), QString()};
+        for (int column = first; column < first + 10; ++column)
+            cells << model.index(row, column).data().toString();
+        lines << cells.join(QLatin1Char(','));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 // Stores `count` made-up draws in one go per day.
 void StoreMadeUp(AppFixture& app, int count)
 {
@@ -129,6 +165,44 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("走势图"));
         QTRY_COMPARE_WITH_TIMEOUT(window->model().drawRows(), 2, 20000);
         main->close(); // and the chart with it
+    }
+
+    // The hand-worked history: the window's model holds the omissions and figures worked out by
+    // hand, and for every position the same as qinglan-tool trend prints.
+    void modelAgreesWithTheHandWorkedChartAndTheTool()
+    {
+        AppFixture app;
+        StoreTrendFixture(app);
+        app.settings->set(SettingKeys::TrendRows, kTrendFixtureRows);
+        auto window = OpenTrend(app);
+        const TrendChartModel& model = window->model();
+        QCOMPARE(model.drawRows(), kTrendFixtureRows);
+        for (int row = 0; row < kTrendFixtureRows; ++row) {
+            for (int digit = 0; digit < 10; ++digit) {
+                const QModelIndex cell = model.index(row, DigitColumn(kTrendFixturePosition, digit));
+                QCOMPARE(cell.data(Model::OmissionRole).toInt(), kTrendFixtureOmissions[row][digit]);
+                QCOMPARE(cell.data(Model::MarkRole).toBool(), kTrendFixtureOmissions[row][digit] == 0);
+                // 9 never came: its omissions count from the oldest draw.
+                QCOMPARE(cell.data(Model::CountsFromOldestRole).toBool(), digit == 9 && row != 9);
+            }
+        }
+        for (int digit = 0; digit < 10; ++digit) {
+            const auto figure = [&](int statistic) {
+                return model.index(model.drawRows() + statistic, DigitColumn(kTrendFixturePosition, digit));
+            };
+            QCOMPARE(figure(0).data(Model::OmissionRole).toInt(), kTrendFixtureAppearances[digit]);
+            QCOMPARE(qRound(figure(1).data(Model::OmissionRole).toDouble() * 100), kTrendFixtureMeanHundredths[digit]);
+            QCOMPARE(figure(2).data(Model::OmissionRole).toInt(), kTrendFixtureLargest[digit]);
+            QCOMPARE(figure(3).data(Model::OmissionRole).toInt(), kTrendFixtureLongestRun[digit]);
+            QCOMPARE(figure(4).data().toString(), QString::number(kTrendFixtureCurrent[digit]));
+        }
+        QCOMPARE(ModelCsv(model, kTrendFixturePosition), q(std::string(kTrendFixtureCsv)));
+        for (int position = 0; position < kTrendPositions; ++position) {
+            const ToolRun run = RunToolWith({"trend", "--periods", "30", "--position", QString::number(position + 1),
+                                             "--csv", "--data-dir", app.dir.path()});
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(ModelCsv(model, position), run.out);
+        }
     }
 
     // Rows: the period count's newest draws (all stored, up to 5000, for "全部") and five statistics

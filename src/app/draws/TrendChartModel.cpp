@@ -147,21 +147,9 @@ QString TrendChartModel::cellText(int row, const Column& column) const
 QString TrendChartModel::statisticsText(int statistic, const Column& column) const
 {
     const Lane& lane = m_lanes[static_cast<std::size_t>(column.lane)];
-    const TrendColumnStatistics& s =
-        m_tables[static_cast<std::size_t>(lane.table)].columnStatistics(lane.position, column.column);
-    switch (statistic) {
-    case 0:
-        return QString::number(s.appearances);
-    case 1:
-        return QString::number(s.meanOmission, 'f', 2);
-    case 2:
-        return QString::number(s.largestOmission);
-    case 3:
-        return QString::number(s.longestRun);
-    case 4:
-        return QString::number(s.currentOmission);
-    }
-    return QString();
+    // The figure as the tool prints it, so that the chart and the tool read alike.
+    return Q(TrendStatisticText(
+        m_tables[static_cast<std::size_t>(lane.table)].columnStatistics(lane.position, column.column), statistic));
 }
 
 QString TrendChartModel::hoverText(int row, int modelColumn) const

@@ -25,6 +25,7 @@ const QColor kTextColour(40, 40, 40);
 const QColor kStatisticsColour(120, 60, 0);
 
 constexpr int kVisibleRowsHint = 24;
+constexpr int kChartPixelSize = 12;
 
 } // namespace
 
@@ -35,6 +36,10 @@ TrendChartView::TrendChartView(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // A compact face, so that the five positions' fifty columns fit across a 1280-pixel screen.
+    QFont compact = font();
+    compact.setPixelSize(kChartPixelSize);
+    setFont(compact);
     verticalScrollBar()->setObjectName(QStringLiteral("trendChartRowsScroll"));
     relayout();
 }
@@ -70,24 +75,26 @@ int TrendChartView::footerHeight() const
 void TrendChartView::relayout()
 {
     const QFontMetrics metrics(font());
-    m_rowHeight = metrics.height() + 6;
+    m_rowHeight = metrics.height() + 4;
     m_columnX.clear();
     int x = 0;
     m_columnX.push_back(x);
     const int columns = m_model ? m_model->columnCount() : 0;
-    // One width for every lane cell, wide enough for a three-digit omission and the widest head.
-    int cellWidth = std::max(m_rowHeight + 2, metrics.horizontalAdvance(QStringLiteral("888")) + 8);
+    // One width for every lane cell: a disc, two digits with room; a three-digit omission just fits.
+    const int digitWidth = std::max({22, m_rowHeight, metrics.horizontalAdvance(QStringLiteral("88")) + 6});
+    int cellWidth = digitWidth;
     for (int column = TrendChartModel::kFixedColumns; column < columns; ++column)
-        cellWidth = std::max(
-            cellWidth, metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + 8);
-    const int periodWidth = metrics.horizontalAdvance(QStringLiteral("平均遗漏0")) + 12;
-    const int numberWidth = metrics.horizontalAdvance(QStringLiteral("开奖号0")) + 12;
+        cellWidth = std::max(cellWidth, metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + 6);
+    const int periodWidth = std::max(metrics.horizontalAdvance(QStringLiteral("888888888")),
+                                     metrics.horizontalAdvance(QStringLiteral("平均遗漏"))) + 8;
+    const int numberWidth = std::max(metrics.horizontalAdvance(QStringLiteral("88888")),
+                                     metrics.horizontalAdvance(QStringLiteral("开奖号"))) + 8;
     for (int column = 0; column < columns; ++column) {
         x += column == 0 ? periodWidth : column == 1 ? numberWidth : cellWidth;
         m_columnX.push_back(x);
     }
     // The widest chart it shows: the five positions' ten digits.
-    m_fullWidth = std::max(chartWidth(), periodWidth + numberWidth + kTrendPositions * 10 * cellWidth);
+    m_fullWidth = std::max(chartWidth(), periodWidth + numberWidth + kTrendPositions * 10 * digitWidth);
     updateScrollBars();
     updateGeometry();
     viewport()->update();

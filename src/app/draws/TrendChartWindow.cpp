@@ -124,7 +124,7 @@ TrendChartWindow::TrendChartWindow(AppServices& services, QWidget* parent)
     layout->addWidget(m_chart, 1);
     layout->addWidget(m_status);
     // As wide as the five positions' digits need, within a 1280-pixel screen.
-    resize(std::min(m_chart->sizeHint().width() + 20, 1260), 690);
+    resize(std::min(m_chart->sizeHint().width() + 20, 1270), 690);
 
     connect(m_periods, &QComboBox::currentIndexChanged, this, &TrendChartWindow::choiceChanged);
     connect(m_tabs, &QTabBar::currentChanged, this, &TrendChartWindow::choiceChanged);
