@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
@@ -110,19 +111,21 @@ void BM_TrendWindowRebuild5000(benchmark::State& state)
 }
 BENCHMARK(BM_TrendWindowRebuild5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Scrolling 5000 rows from the oldest to the newest, three rows a step as a mouse wheel does: the
-// longest the window's thread worked in one go between two ticks of a 10 ms timer, and the longest
-// wall gap.
+// Scrolling 5000 rows from the oldest to the newest, three rows a step as a mouse wheel does, a
+// step every 5 ms from a timer while the event loop runs: the longest step (the scroll and its
+// painting, forced at once), the longest the window's thread worked in one go between two ticks of
+// a 10 ms timer, and the longest wall gap between those ticks.
 void BM_TrendWindowScroll5000(benchmark::State& state)
 {
     Program& program = TheProgram();
     program.settings->set(app::SettingKeys::TrendRows, kMostTrendRows);
     app::TrendChartWindow window(*program.services);
-    window.resize(1260, 690);
     window.show();
     while (window.isBusy() || window.model().drawRows() != kMostTrendRows)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
     QScrollBar* rows = window.chart()->verticalScrollBar();
+    QWidget* viewport = window.chart()->viewport();
+    qint64 longestStepUs = 0;
     qint64 longestCpu = 0;
     qint64 longestWall = 0;
     for (auto _ : state) {
@@ -130,21 +133,36 @@ void BM_TrendWindowScroll5000(benchmark::State& state)
         QApplication::processEvents();
         EventLoopPause pause;
         pause.start();
-        while (rows->value() < rows->maximum()) {
+        QEventLoop loop;
+        QTimer wheel;
+        wheel.setInterval(5);
+        QObject::connect(&wheel, &QTimer::timeout, [&] {
+            if (rows->value() >= rows->maximum()) {
+                wheel.stop();
+                loop.quit();
+                return;
+            }
+            QElapsedTimer step;
+            step.start();
             rows->setValue(rows->value() + 3 * rows->singleStep());
-            QApplication::processEvents();
-        }
+            viewport->repaint();
+            longestStepUs = std::max(longestStepUs, step.nsecsElapsed() / 1000);
+        });
+        wheel.start();
+        loop.exec();
         pause.finish();
         longestCpu = std::max(longestCpu, pause.longestCpuMs());
         longestWall = std::max(longestWall, pause.longestWallMs());
     }
+    state.counters["longest_step_ms"] = double(longestStepUs) / 1000.0;
     state.counters["longest_cpu_ms"] = double(longestCpu);
     state.counters["longest_gap_ms"] = double(longestWall);
 }
 BENCHMARK(BM_TrendWindowScroll5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // What the window adds at 5000 rows over the 100 000-draw history, at its peak: the draws it keeps,
-// the tables, the painting.
+// the tables, the painting. Run it alone (--benchmark_filter=Memory): in one process with the others
+// it reuses what they freed and shows less.
 void BM_TrendWindowMemory5000(benchmark::State& state)
 {
     Program& program = TheProgram();

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QToolTip>
 #include <algorithm>
 
@@ -26,6 +27,7 @@ const QColor kStatisticsColour(120, 60, 0);
 
 constexpr int kVisibleRowsHint = 24;
 constexpr int kChartPixelSize = 12;
+constexpr qsizetype kMostCachedTexts = 4096;
 
 } // namespace
 
@@ -329,7 +331,7 @@ void TrendChartView::paintRows(QPainter& painter, const QSize& area) const
             const int width =
                 m_columnX[static_cast<std::size_t>(column) + 1] - m_columnX[static_cast<std::size_t>(column)];
             painter.setPen(column < TrendChartModel::kFixedColumns ? kTextColour : kOmissionColour);
-            painter.drawText(QRect(x, y, width, m_rowHeight), Qt::AlignCenter, text);
+            drawCentred(painter, QRect(x, y, width, m_rowHeight), text);
         }
     }
 
@@ -389,6 +391,27 @@ void TrendChartView::paintRows(QPainter& painter, const QSize& area) const
     painter.restore();
 }
 
+void TrendChartView::drawCentred(QPainter& painter, const QRect& cell, const QString& text) const
+{
+    // The same few hundred figures come back on every row: laid out once, drawn from the layout.
+    if (m_texts.size() >= kMostCachedTexts)
+        m_texts.clear();
+    auto found = m_texts.find(text);
+    if (found == m_texts.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font());
+        found = m_texts.insert(text, laidOut);
+    }
+    const QSizeF size = found->size();
+    if (size.width() > cell.width()) { // too wide: cut to the cell
+        painter.drawText(cell, Qt::AlignCenter, text);
+        return;
+    }
+    painter.drawStaticText(QPointF(cell.x() + (cell.width() - size.width()) / 2, cell.y() + (cell.height() - size.height()) / 2),
+                           *found);
+}
+
 void TrendChartView::paintFooter(QPainter& painter, const QSize& area) const
 {
     const int top = area.height() - footerHeight();
@@ -415,8 +438,7 @@ void TrendChartView::paintFooter(QPainter& painter, const QSize& area) const
             const int x = columnLeft(column);
             const int width =
                 m_columnX[static_cast<std::size_t>(column) + 1] - m_columnX[static_cast<std::size_t>(column)];
-            painter.drawText(QRect(x, y, width, m_rowHeight), Qt::AlignCenter,
-                             m_model->index(row, column).data().toString());
+            drawCentred(painter, QRect(x, y, width, m_rowHeight), m_model->index(row, column).data().toString());
         }
         painter.setPen(kGridColour);
         painter.drawLine(0, y + m_rowHeight - 1, area.width(), y + m_rowHeight - 1);
@@ -442,8 +464,10 @@ void TrendChartView::resizeEvent(QResizeEvent* event)
 void TrendChartView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_texts.clear();
         relayout();
+    }
 }
 
 void TrendChartView::scrollContentsBy(int, int)

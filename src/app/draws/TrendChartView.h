@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QStaticText>
 #include <QImage>
 #include <QModelIndex>
 #include <QPointer>
@@ -70,6 +72,7 @@ private:
     void paintHeader(QPainter& painter, const QSize& area) const;
     void paintRows(QPainter& painter, const QSize& area) const;
     void paintFooter(QPainter& painter, const QSize& area) const;
+    void drawCentred(QPainter& painter, const QRect& cell, const QString& text) const;
     int bodyHeight(const QSize& area) const;
     int columnLeft(int column) const; // in viewport coordinates
     int columnAt(int x) const;        // -1 outside
@@ -80,6 +83,7 @@ private:
     int m_fullWidth = 0;
     bool m_showLines = true;
     QPersistentModelIndex m_hovered;
+    mutable QHash<QString, QStaticText> m_texts; // the cells' figures, laid out
 };
 
 } // namespace qinglan::app
