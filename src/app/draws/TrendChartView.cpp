@@ -27,6 +27,7 @@ const QColor kStatisticsColour(120, 60, 0);
 
 constexpr int kVisibleRowsHint = 24;
 constexpr int kChartPixelSize = 12;
+constexpr int kSmallestPixelSize = 7;
 constexpr qsizetype kMostCachedTexts = 4096;
 
 } // namespace
@@ -404,8 +405,15 @@ void TrendChartView::drawCentred(QPainter& painter, const QRect& cell, const QSt
         found = m_texts.insert(text, laidOut);
     }
     const QSizeF size = found->size();
-    if (size.width() > cell.width()) { // too wide: cut to the cell
+    if (size.width() > cell.width() - 2) {
+        // Too wide for the cell ("29.00", "1234+"): a smaller face, down to a floor, and cut to the cell.
+        QFont smaller = font();
+        smaller.setPixelSize(std::max(kSmallestPixelSize, int(kChartPixelSize * (cell.width() - 2) / size.width())));
+        painter.save();
+        painter.setFont(smaller);
+        painter.setClipRect(cell, Qt::IntersectClip);
         painter.drawText(cell, Qt::AlignCenter, text);
+        painter.restore();
         return;
     }
     painter.drawStaticText(QPointF(cell.x() + (cell.width() - size.width()) / 2, cell.y() + (cell.height() - size.height()) / 2),
