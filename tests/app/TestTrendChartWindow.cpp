@@ -191,15 +191,17 @@ private slots:
                 return model.index(model.drawRows() + statistic, DigitColumn(kTrendFixturePosition, digit));
             };
             QCOMPARE(figure(0).data(Model::OmissionRole).toInt(), kTrendFixtureAppearances[digit]);
-            QCOMPARE(qRound(figure(1).data(Model::OmissionRole).toDouble() * 100), kTrendFixtureMeanHundredths[digit]);
+            QCOMPARE(qRound(figure(1).data(Model::OmissionRole).toDouble() * 100),
+                     kTrendFixtureMeanHundredths[digit]);
             QCOMPARE(figure(2).data(Model::OmissionRole).toInt(), kTrendFixtureLargest[digit]);
             QCOMPARE(figure(3).data(Model::OmissionRole).toInt(), kTrendFixtureLongestRun[digit]);
             QCOMPARE(figure(4).data().toString(), QString::number(kTrendFixtureCurrent[digit]));
         }
         QCOMPARE(ModelCsv(model, kTrendFixturePosition), q(std::string(kTrendFixtureCsv)));
         for (int position = 0; position < kTrendPositions; ++position) {
-            const ToolRun run = RunToolWith({"trend", "--periods", "30", "--position", QString::number(position + 1),
-                                             "--csv", "--data-dir", app.dir.path()});
+            const ToolRun run =
+                RunToolWith({"trend", "--periods", "30", "--position", QString::number(position + 1), "--csv",
+                             "--data-dir", app.dir.path()});
             QCOMPARE(run.exitCode, 0);
             QCOMPARE(ModelCsv(model, position), run.out);
         }
@@ -449,11 +451,12 @@ private slots:
         QCOMPARE(window->model().columnCount(), 2 + 7);
     }
 
-    // Reading 6000 draws and showing 5000 rows keeps the window answering and within its memory.
+    // Reading a 100 000-draw history and showing 5000 rows keeps the window answering and within
+    // its memory.
     void fiveThousandRowsOpenWithoutPauseWithinMemory()
     {
         AppFixture app;
-        StoreMadeUp(app, 6000);
+        StoreMadeUp(app, 100000);
         app.settings->set(SettingKeys::TrendRows, kMostTrendRows);
         std::unique_ptr<TrendChartWindow> window;
         EventLoopPause pause;

@@ -149,7 +149,8 @@ QString TrendChartModel::statisticsText(int statistic, const Column& column) con
     const Lane& lane = m_lanes[static_cast<std::size_t>(column.lane)];
     // The figure as the tool prints it, so that the chart and the tool read alike.
     return Q(TrendStatisticText(
-        m_tables[static_cast<std::size_t>(lane.table)].columnStatistics(lane.position, column.column), statistic));
+        m_tables[static_cast<std::size_t>(lane.table)].columnStatistics(lane.position, column.column),
+        statistic));
 }
 
 QString TrendChartModel::hoverText(int row, int modelColumn) const

@@ -87,11 +87,14 @@ void TrendChartView::relayout()
     const int digitWidth = std::max({22, m_rowHeight, metrics.horizontalAdvance(QStringLiteral("88")) + 6});
     int cellWidth = digitWidth;
     for (int column = TrendChartModel::kFixedColumns; column < columns; ++column)
-        cellWidth = std::max(cellWidth, metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + 6);
+        cellWidth = std::max(
+            cellWidth, metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + 6);
     const int periodWidth = std::max(metrics.horizontalAdvance(QStringLiteral("888888888")),
-                                     metrics.horizontalAdvance(QStringLiteral("平均遗漏"))) + 8;
+                                     metrics.horizontalAdvance(QStringLiteral("平均遗漏"))) +
+                            8;
     const int numberWidth = std::max(metrics.horizontalAdvance(QStringLiteral("88888")),
-                                     metrics.horizontalAdvance(QStringLiteral("开奖号"))) + 8;
+                                     metrics.horizontalAdvance(QStringLiteral("开奖号"))) +
+                            8;
     for (int column = 0; column < columns; ++column) {
         x += column == 0 ? periodWidth : column == 1 ? numberWidth : cellWidth;
         m_columnX.push_back(x);
@@ -408,7 +411,8 @@ void TrendChartView::drawCentred(QPainter& painter, const QRect& cell, const QSt
     if (size.width() > cell.width() - 2) {
         // Too wide for the cell ("29.00", "1234+"): a smaller face, down to a floor, and cut to the cell.
         QFont smaller = font();
-        smaller.setPixelSize(std::max(kSmallestPixelSize, int(kChartPixelSize * (cell.width() - 2) / size.width())));
+        smaller.setPixelSize(
+            std::max(kSmallestPixelSize, int(kChartPixelSize * (cell.width() - 2) / size.width())));
         painter.save();
         painter.setFont(smaller);
         painter.setClipRect(cell, Qt::IntersectClip);
@@ -416,8 +420,9 @@ void TrendChartView::drawCentred(QPainter& painter, const QRect& cell, const QSt
         painter.restore();
         return;
     }
-    painter.drawStaticText(QPointF(cell.x() + (cell.width() - size.width()) / 2, cell.y() + (cell.height() - size.height()) / 2),
-                           *found);
+    painter.drawStaticText(
+        QPointF(cell.x() + (cell.width() - size.width()) / 2, cell.y() + (cell.height() - size.height()) / 2),
+        *found);
 }
 
 void TrendChartView::paintFooter(QPainter& painter, const QSize& area) const
@@ -446,7 +451,8 @@ void TrendChartView::paintFooter(QPainter& painter, const QSize& area) const
             const int x = columnLeft(column);
             const int width =
                 m_columnX[static_cast<std::size_t>(column) + 1] - m_columnX[static_cast<std::size_t>(column)];
-            drawCentred(painter, QRect(x, y, width, m_rowHeight), m_model->index(row, column).data().toString());
+            drawCentred(painter, QRect(x, y, width, m_rowHeight),
+                        m_model->index(row, column).data().toString());
         }
         painter.setPen(kGridColour);
         painter.drawLine(0, y + m_rowHeight - 1, area.width(), y + m_rowHeight - 1);

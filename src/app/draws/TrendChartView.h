@@ -2,10 +2,10 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
-#include <QStaticText>
 #include <QImage>
 #include <QModelIndex>
 #include <QPointer>
+#include <QStaticText>
 #include <vector>
 
 namespace qinglan::app {
