@@ -2,16 +2,19 @@
 #include "backtest/BacktestWindow.h"
 #include "draws/HistoryDownloadWindow.h"
 #include "draws/PairHistoryWindow.h"
-#include "makers/TwoStarMakerWindow.h"
-#include "makers/ThreeStarMakerWindow.h"
-#include "makers/FourStarMakerWindow.h"
-#include "makers/FiveStarMakerWindow.h"
-#include "makers/GroupSelectMakerWindow.h"
+#include "draws/TrendChartModel.h"
+#include "draws/TrendChartView.h"
+#include "draws/TrendChartWindow.h"
 #include "lists/VerificationWindow.h"
+#include "makers/FiveStarMakerWindow.h"
+#include "makers/FourStarMakerWindow.h"
+#include "makers/GroupSelectMakerWindow.h"
 #include "makers/PatternPickerWindow.h"
-#include "plans/PasswordWindow.h"
+#include "makers/ThreeStarMakerWindow.h"
+#include "makers/TwoStarMakerWindow.h"
 #include "plans/LoginWindow.h"
 #include "plans/MainWindow.h"
+#include "plans/PasswordWindow.h"
 #include "plans/RegistrationWindow.h"
 
 #include <QAccessible>
@@ -23,7 +26,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-
 #include <functional>
 #include <memory>
 
@@ -101,11 +103,14 @@ void VerifyComboBoxesNamed(QWidget* window)
 bool InView(QWidget* widget)
 {
     QWidget* window = widget->window();
-    if (!widget->isVisible() || !window->rect().contains(QRect(widget->mapTo(window, QPoint()), widget->size())))
+    if (!widget->isVisible() ||
+        !window->rect().contains(QRect(widget->mapTo(window, QPoint()), widget->size())))
         return false;
-    for (QWidget* holder = widget->parentWidget(); holder && holder != window; holder = holder->parentWidget()) {
+    for (QWidget* holder = widget->parentWidget(); holder && holder != window;
+         holder = holder->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(holder);
-        if (area && !area->viewport()->rect().contains(QRect(widget->mapTo(area->viewport(), QPoint()), widget->size())))
+        if (area && !area->viewport()->rect().contains(
+                        QRect(widget->mapTo(area->viewport(), QPoint()), widget->size())))
             return false;
     }
     return true;
@@ -152,25 +157,20 @@ private slots:
         QTest::newRow("PatternPickerWindow") << WindowFactory([](AppServices& services) -> QWidget* {
             return new PatternPickerWindow(services, makers::PatternKind::Size, nullptr);
         });
-        QTest::newRow("PairHistoryWindow") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new PairHistoryWindow(services, 1);
-        });
-        QTest::newRow("HistoryDownloadWindow") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new HistoryDownloadWindow(services);
-        });
+        QTest::newRow("PairHistoryWindow") << WindowFactory(
+            [](AppServices& services) -> QWidget* { return new PairHistoryWindow(services, 1); });
+        QTest::newRow("HistoryDownloadWindow") << WindowFactory(
+            [](AppServices& services) -> QWidget* { return new HistoryDownloadWindow(services); });
         QTest::newRow("BacktestWindow") << WindowFactory([](AppServices& services) -> QWidget* {
             return new BacktestWindow(services, backtest::MakerKind::GroupSelect);
         });
         // And the windows before and beside the main window.
-        QTest::newRow("LoginWindow") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new LoginWindow(services);
-        });
-        QTest::newRow("RegistrationWindow") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new RegistrationWindow(services);
-        });
-        QTest::newRow("PasswordWindow") << WindowFactory([](AppServices& services) -> QWidget* {
-            return new PasswordWindow(services);
-        });
+        QTest::newRow("LoginWindow") << WindowFactory(
+            [](AppServices& services) -> QWidget* { return new LoginWindow(services); });
+        QTest::newRow("RegistrationWindow") << WindowFactory(
+            [](AppServices& services) -> QWidget* { return new RegistrationWindow(services); });
+        QTest::newRow("PasswordWindow")
+            << WindowFactory([](AppServices& services) -> QWidget* { return new PasswordWindow(services); });
     }
 
     void makerDialogsFitTheScreen()
@@ -189,11 +189,16 @@ private slots:
     void resultRowInViewOnALaptop_data()
     {
         QTest::addColumn<WindowFactory>("factory");
-        QTest::newRow("TwoStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new TwoStarMakerWindow(s); });
-        QTest::newRow("ThreeStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new ThreeStarMakerWindow(s); });
-        QTest::newRow("FourStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new FourStarMakerWindow(s); });
-        QTest::newRow("FiveStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new FiveStarMakerWindow(s); });
-        QTest::newRow("GroupSelectMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new GroupSelectMakerWindow(s); });
+        QTest::newRow("TwoStarMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new TwoStarMakerWindow(s); });
+        QTest::newRow("ThreeStarMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new ThreeStarMakerWindow(s); });
+        QTest::newRow("FourStarMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new FourStarMakerWindow(s); });
+        QTest::newRow("FiveStarMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new FiveStarMakerWindow(s); });
+        QTest::newRow("GroupSelectMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new GroupSelectMakerWindow(s); });
     }
     void resultRowInViewOnALaptop()
     {
@@ -207,14 +212,46 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(window->screen(), laptop);
-        QVERIFY2(laptop->availableGeometry().contains(window->frameGeometry()), qPrintable(Describe(window.get())));
-        const char* row[] = {"generateButton",   "backtestButton",   "complementButton", "copyButton",
+        QVERIFY2(laptop->availableGeometry().contains(window->frameGeometry()),
+                 qPrintable(Describe(window.get())));
+        const char* row[] = {"generateButton",    "backtestButton",   "complementButton", "copyButton",
                              "clearResultButton", "savePresetButton", "loadPresetButton", "exportButton"};
         for (const char* name : row) {
             auto* button = Find<QAbstractButton>(window.get(), name);
-            QVERIFY2(InView(button), qPrintable(QStringLiteral("%1 is out of view: %2").arg(button->text(), Describe(window.get()))));
+            QVERIFY2(
+                InView(button),
+                qPrintable(
+                    QStringLiteral("%1 is out of view: %2").arg(button->text(), Describe(window.get()))));
         }
         QVERIFY(InView(Find<QPlainTextEdit>(window.get(), "resultBox")));
+    }
+
+    // On a 1366×768 laptop screen the trend chart opens whole: its choices, the rows and the
+    // statistics rows under them are in view without scrolling the window.
+    void trendChartFitsALaptop()
+    {
+        AppFixture app;
+        app.addDraws({"12345", "67890", "13579"});
+        QScreen* laptop = ScreenNamed(QStringLiteral("Laptop"));
+        TrendChartWindow window(*app.services);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setScreen(laptop);
+        window.move(laptop->availableGeometry().topLeft());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.screen(), laptop);
+        QVERIFY2(laptop->availableGeometry().contains(window.frameGeometry()), qPrintable(Describe(&window)));
+        QVERIFY2(!window.findChild<QScrollArea*>(QStringLiteral("contentScroll")),
+                 qPrintable(Describe(&window)));
+        for (const char* name : {"periodsBox", "positionBox", "yilou", "zhexian", "trendTabs",
+                                 "refreshButton", "exportImageButton", "statusLabel", "trendChart"})
+            QVERIFY2(InView(Find<QWidget>(&window, name)), name);
+        QTRY_COMPARE_WITH_TIMEOUT(window.model().rowCount(), 3 + TrendChartModel::kStatisticsRows, 20000);
+        // Every column of the five positions fits across, and the last statistics row is shown.
+        TrendChartView* chart = window.chart();
+        QCOMPARE(chart->horizontalScrollBar()->maximum(), 0);
+        const int last = window.model().rowCount() - 1;
+        QVERIFY(chart->viewport()->rect().contains(chart->cellRect(last, window.model().columnCount() - 1)));
     }
 
     // On a screen too small for it, a window opens no larger than the screen and its content
@@ -223,16 +260,17 @@ private slots:
     {
         QTest::addColumn<WindowFactory>("factory");
         QTest::addColumn<bool>("scrolls");
-        QTest::newRow("TwoStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new TwoStarMakerWindow(s); })
-                                  << true;
-        QTest::newRow("ThreeStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new ThreeStarMakerWindow(s); })
-                                  << true;
-        QTest::newRow("FourStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new FourStarMakerWindow(s); })
-                                  << true;
-        QTest::newRow("FiveStarMakerWindow") << WindowFactory([](AppServices& s) -> QWidget* { return new FiveStarMakerWindow(s); })
-                                  << true;
+        QTest::newRow("TwoStarMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new TwoStarMakerWindow(s); }) << true;
+        QTest::newRow("ThreeStarMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new ThreeStarMakerWindow(s); }) << true;
+        QTest::newRow("FourStarMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new FourStarMakerWindow(s); }) << true;
+        QTest::newRow("FiveStarMakerWindow")
+            << WindowFactory([](AppServices& s) -> QWidget* { return new FiveStarMakerWindow(s); }) << true;
         QTest::newRow("GroupSelectMakerWindow")
-            << WindowFactory([](AppServices& s) -> QWidget* { return new GroupSelectMakerWindow(s); }) << true;
+            << WindowFactory([](AppServices& s) -> QWidget* { return new GroupSelectMakerWindow(s); })
+            << true;
         QTest::newRow("VerificationWindow")
             << WindowFactory([](AppServices& s) -> QWidget* { return new VerificationWindow(s); }) << false;
     }
@@ -264,7 +302,8 @@ private slots:
             QVERIFY(scroll->widget() == frame->content() || frame->content()->isAncestorOf(scroll));
             // Every control is still there, reached by scrolling.
             QVERIFY(frame->content()->findChild<QPlainTextEdit*>(QStringLiteral("resultBox")));
-            QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0);
+            QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 ||
+                    scroll->verticalScrollBar()->maximum() > 0);
         }
     }
 };

@@ -58,6 +58,7 @@ TOOLS = [
     ("push button", "组选", MAKES_SOME),
     ("push button", "交集", None),
     ("push button", "分析", None),
+    ("push button", "走势图", None),
     ("label", "通用号码验证工具", None),
     ("label", "配置计划", None),
 ]

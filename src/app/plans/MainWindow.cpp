@@ -48,11 +48,11 @@ struct ToolButton
     ToolWindow window;
     const char* text;
 };
-// The seven tool windows, in the order of their picture buttons.
+// The tool windows, in the order of their picture buttons.
 constexpr ToolButton kToolButtons[] = {
     {ToolWindow::TwoStar, "二星"},     {ToolWindow::ThreeStar, "三星"},    {ToolWindow::FourStar, "四星"},
     {ToolWindow::FiveStar, "五星"},    {ToolWindow::GroupSelect, "组选"}, {ToolWindow::Intersection, "交集"},
-    {ToolWindow::DrawStatistics, "分析"},
+    {ToolWindow::DrawStatistics, "分析"}, {ToolWindow::TrendChart, "走势图"},
 };
 
 QLabel* Colored(const QString& text, const QColor& colour, const QString& objectName, QWidget* parent)

@@ -17,15 +17,16 @@ enum class ToolWindow
     GroupSelect,
     Intersection,
     DrawStatistics,
+    TrendChart,
     Verification,
     Schemes,
 };
 
 // Every entry of ToolWindow, in its order.
 inline constexpr ToolWindow kToolWindows[] = {
-    ToolWindow::TwoStar,        ToolWindow::ThreeStar,    ToolWindow::FourStar,
-    ToolWindow::FiveStar,       ToolWindow::GroupSelect,  ToolWindow::Intersection,
-    ToolWindow::DrawStatistics, ToolWindow::Verification, ToolWindow::Schemes,
+    ToolWindow::TwoStar,      ToolWindow::ThreeStar,    ToolWindow::FourStar,       ToolWindow::FiveStar,
+    ToolWindow::GroupSelect,  ToolWindow::Intersection, ToolWindow::DrawStatistics, ToolWindow::TrendChart,
+    ToolWindow::Verification, ToolWindow::Schemes,
 };
 
 // The object name of the main window's button or link that opens the window.

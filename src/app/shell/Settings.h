@@ -61,6 +61,13 @@ inline const SettingKey<double> BacktestPrize[5] = {{"Backtest/Prize2x", {}},
                                                     {"Backtest/Prize5x", {}},
                                                     {"Backtest/PrizeZx", {}}};
 inline const SettingKey<double> BacktestGroupSixPrize{"Backtest/GroupSixPrize", {}};
+// The trend chart window's last choices: rows (a count of kTrendRowChoices or 5000 for "全部"),
+// position (-1 for all five), omissions and lines shown, the 形态 tab.
+inline const SettingKey<int> TrendRows{"Trend/Rows", 100};
+inline const SettingKey<int> TrendPosition{"Trend/Position", -1};
+inline const SettingKey<bool> TrendOmissions{"Trend/Omissions", true};
+inline const SettingKey<bool> TrendLines{"Trend/Lines", true};
+inline const SettingKey<bool> TrendShapes{"Trend/Shapes", false};
 } // namespace SettingKeys
 
 // The program's one settings object: settings.ini in the data folder (INI format).

@@ -1,0 +1,307 @@
+#include "TrendChartWindow.h"
+
+#include "ConfigDb.h"
+#include "TrendChartView.h"
+#include "makers/MakerWidgets.h"
+#include "makers/ToolLook.h"
+#include "shell/AppServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/ToggleButton.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace qinglan::app {
+namespace {
+
+// Every stored draw, newest first, through a connection of the worker's own.
+std::vector<HistoryDraw> ReadWholeHistory(const std::string& databasePath)
+{
+    ConfigDb db(databasePath, ConfigDb::ReadOnly{});
+    std::vector<DrawRecord> records = db.recentDraws(std::numeric_limits<int>::max());
+    std::vector<HistoryDraw> draws;
+    draws.reserve(records.size());
+    for (auto& record : records)
+        draws.push_back({std::move(record.period), std::move(record.number)});
+    return draws;
+}
+
+// Writes the image as PNG in one go: a failed write leaves no half file behind.
+QString WritePng(const QImage& image, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image))
+        return writer.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+} // namespace
+
+TrendChartWindow::TrendChartWindow(AppServices& services, QWidget* parent)
+    : FramelessWindow(QStringLiteral("青岚排名计划集合(走势图)"), Options{}, parent), m_services(services),
+      m_model(new TrendChartModel(this)), m_chart(new TrendChartView),
+      m_periods(MakeList(QStringLiteral("periodsBox"), QStringLiteral("期数"))),
+      m_position(MakeList(QStringLiteral("positionBox"), QStringLiteral("位置"))),
+      m_omissions(new ToggleButton(QStringLiteral("遗漏"), QStringLiteral("yilou"), QStringLiteral("遗漏"))),
+      m_lines(new ToggleButton(QStringLiteral("折线"), QStringLiteral("zhexian"), QStringLiteral("折线"))),
+      m_tabs(new QTabBar), m_exportButton(new QPushButton(QStringLiteral("导出图片…"))), m_status(new QLabel),
+      m_chooser(nullptr)
+{
+    static DialogFileChooser platformChooser;
+    m_chooser = &platformChooser;
+    setObjectName(QStringLiteral("TrendChartWindow"));
+    setWindowTitle(QStringLiteral("走势图"));
+    ApplyToolLook(content());
+
+    for (int rows : kTrendRowChoices)
+        m_periods->addItem(QStringLiteral("%1期").arg(rows), rows);
+    m_periods->addItem(QStringLiteral("全部"), kMostTrendRows);
+    m_position->addItem(QStringLiteral("全部"), -1);
+    for (int position = 0; position < kTrendPositions; ++position)
+        m_position->addItem(TrendPositionName(position), position);
+    m_tabs->setObjectName(QStringLiteral("trendTabs"));
+    m_tabs->setAccessibleName(QStringLiteral("号码或形态"));
+    m_tabs->addTab(QStringLiteral("号码"));
+    m_tabs->addTab(QStringLiteral("形态"));
+    m_tabs->setExpanding(false);
+    m_exportButton->setObjectName(QStringLiteral("exportImageButton"));
+    m_exportButton->setAccessibleName(QStringLiteral("导出图片"));
+    auto* refresh = new QPushButton(QStringLiteral("刷新"));
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_status->setAccessibleName(QStringLiteral("状态"));
+    m_status->setMinimumWidth(0);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    // The last choices, each kept only when the list still offers it.
+    const auto select = [](QComboBox* box, int value) {
+        const int index = box->findData(value);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+    };
+    select(m_periods, m_services.settings.get(SettingKeys::TrendRows));
+    select(m_position, m_services.settings.get(SettingKeys::TrendPosition));
+    m_omissions->setChecked(m_services.settings.get(SettingKeys::TrendOmissions));
+    m_lines->setChecked(m_services.settings.get(SettingKeys::TrendLines));
+    m_tabs->setCurrentIndex(m_services.settings.get(SettingKeys::TrendShapes) ? 1 : 0);
+    m_model->setShowOmissions(m_omissions->isChecked());
+    m_chart->setShowLines(m_lines->isChecked());
+    m_chart->setModel(m_model);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("期数：")));
+    controls->addWidget(m_periods);
+    controls->addSpacing(8);
+    controls->addWidget(new QLabel(QStringLiteral("位置：")));
+    controls->addWidget(m_position);
+    controls->addSpacing(8);
+    controls->addWidget(m_omissions);
+    controls->addWidget(m_lines);
+    controls->addSpacing(8);
+    controls->addWidget(m_tabs);
+    controls->addStretch();
+    controls->addWidget(refresh);
+    controls->addWidget(m_exportButton);
+
+    auto* layout = new QVBoxLayout(content());
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->addLayout(controls);
+    layout->addWidget(m_chart, 1);
+    layout->addWidget(m_status);
+    // As wide as the five positions' digits need, within a 1280-pixel screen.
+    resize(std::min(m_chart->sizeHint().width() + 20, 1270), 690);
+
+    connect(m_periods, &QComboBox::currentIndexChanged, this, &TrendChartWindow::choiceChanged);
+    connect(m_tabs, &QTabBar::currentChanged, this, &TrendChartWindow::choiceChanged);
+    connect(m_position, &QComboBox::currentIndexChanged, this, [this] {
+        m_model->setPosition(m_position->currentData().toInt());
+        saveChoices();
+    });
+    connect(m_omissions, &QAbstractButton::toggled, this, [this](bool on) {
+        m_model->setShowOmissions(on);
+        saveChoices();
+    });
+    connect(m_lines, &QAbstractButton::toggled, this, [this](bool on) {
+        m_chart->setShowLines(on);
+        saveChoices();
+    });
+    connect(refresh, &QPushButton::clicked, this, &TrendChartWindow::reload);
+    connect(m_exportButton, &QPushButton::clicked, this, &TrendChartWindow::exportImage);
+    connect(m_chart, &TrendChartView::cellHovered, this,
+            [this](const QString& text) { m_status->setText(text.isEmpty() ? m_summary : text); });
+    build(true);
+}
+
+TrendChartWindow::~TrendChartWindow() = default;
+
+TrendChartChoice TrendChartWindow::choice() const
+{
+    TrendChartChoice choice;
+    choice.rows = m_periods->currentData().toInt();
+    choice.position = m_position->currentData().toInt();
+    choice.shapes = m_tabs->currentIndex() == 1;
+    return choice;
+}
+
+void TrendChartWindow::useThreadPool(QThreadPool* pool)
+{
+    m_job.usePool(pool);
+    m_saveJob.usePool(pool);
+}
+
+void TrendChartWindow::reload()
+{
+    build(true);
+}
+
+void TrendChartWindow::choiceChanged()
+{
+    saveChoices();
+    // While the history is read, the reading builds what the controls say when it ends.
+    if (m_history)
+        build(false);
+}
+
+void TrendChartWindow::saveChoices() const
+{
+    const TrendChartChoice now = choice();
+    m_services.settings.set(SettingKeys::TrendRows, now.rows);
+    m_services.settings.set(SettingKeys::TrendPosition, now.position);
+    m_services.settings.set(SettingKeys::TrendOmissions, m_omissions->isChecked());
+    m_services.settings.set(SettingKeys::TrendLines, m_lines->isChecked());
+    m_services.settings.set(SettingKeys::TrendShapes, now.shapes);
+}
+
+void TrendChartWindow::build(bool readHistory)
+{
+    std::string databasePath;
+    std::shared_ptr<const std::vector<HistoryDraw>> history = readHistory ? nullptr : m_history;
+    if (!history) {
+        if (!m_services.configDb) {
+            // Said once the window is up, as a reading that failed would be.
+            m_job.drop();
+            QTimer::singleShot(0, this, [this] {
+                showBuild({nullptr, {}, choice(), QStringLiteral("配置数据库未打开。")});
+            });
+            return;
+        }
+        databasePath = m_services.configDb->db().path();
+        m_summary = QStringLiteral("正在读取…");
+    } else {
+        m_summary = QStringLiteral("正在生成走势…");
+    }
+    m_status->setText(m_summary);
+    m_job.start(
+        [databasePath, history, choice = choice()](JobControl& job) {
+            TrendChartBuild build;
+            build.choice = choice;
+            try {
+                build.history =
+                    history
+                        ? history
+                        : std::make_shared<const std::vector<HistoryDraw>>(ReadWholeHistory(databasePath));
+                if (!job.cancelled() && !build.history->empty())
+                    build.tables = BuildTrendTables(*build.history, choice);
+            } catch (const std::exception& e) {
+                build.failure = QString::fromUtf8(e.what());
+            }
+            return build;
+        },
+        [this](std::optional<TrendChartBuild> build) {
+            if (!build)
+                build = TrendChartBuild{nullptr, {}, choice(), QStringLiteral("读取中断。")};
+            showBuild(std::move(*build));
+        });
+}
+
+void TrendChartWindow::showBuild(TrendChartBuild result)
+{
+    if (!result.failure.isEmpty()) {
+        // The chart keeps what it shows.
+        m_summary = QStringLiteral("无法读取开奖历史：") + result.failure;
+        m_status->setText(m_summary);
+        emit chartUpdated();
+        return;
+    }
+    m_history = std::move(result.history);
+    const TrendChartChoice now = choice();
+    if (m_history && (result.choice.rows != now.rows || result.choice.shapes != now.shapes)) {
+        build(false); // the choice changed while the history was read
+        return;
+    }
+    m_model->setTables(std::move(result.tables), now.position);
+    m_chart->scrollToNewest();
+    showSummary();
+    emit chartUpdated();
+}
+
+void TrendChartWindow::showSummary()
+{
+    const int rows = m_model->drawRows();
+    if (rows == 0) {
+        m_summary = QStringLiteral("没有开奖记录：请先在“历史奖号”中下载或导入。");
+    } else {
+        const TrendRow& newest = m_model->tables().front().rows.back();
+        m_summary = QStringLiteral("共 %1 期（历史 %2 期），最新第 %3 期 %4。悬停格子查看期号、号码与遗漏。")
+                        .arg(rows)
+                        .arg(m_history ? static_cast<qsizetype>(m_history->size()) : 0)
+                        .arg(Q(newest.period), Q(newest.number));
+    }
+    m_status->setText(m_summary);
+}
+
+void TrendChartWindow::exportImage()
+{
+    if (m_model->rowCount() == 0) {
+        m_services.messages.show(this, QStringLiteral("提示"), QStringLiteral("走势图中没有可导出的内容。"),
+                                 MessageIcon::Information);
+        return;
+    }
+    if (m_saveJob.isRunning())
+        return;
+    const QString suggested = QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("走势图.png"));
+    QString path = m_chooser->saveFileName(this, QStringLiteral("导出图片"), suggested,
+                                           QStringLiteral("PNG 图片 (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    if (RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
+        return;
+    // Painted here, on the window's thread, as it is shown; compressed and written off it.
+    const QImage image = m_chart->renderShown();
+    m_exportButton->setEnabled(false);
+    m_saveJob.start([image, path] { return WritePng(image, path); },
+                    [this, path](std::optional<QString> failure) {
+                        m_exportButton->setEnabled(true);
+                        const QString why = failure ? *failure : QStringLiteral("写入中断。");
+                        if (why.isEmpty()) {
+                            m_summary = QStringLiteral("已导出图片：") + QDir::toNativeSeparators(path);
+                            m_status->setText(m_summary);
+                            emit imageExported(true);
+                            return;
+                        }
+                        m_services.messages.show(
+                            this, QStringLiteral("错误"),
+                            QStringLiteral("无法保存图片 %1：%2").arg(QDir::toNativeSeparators(path), why),
+                            MessageIcon::Error);
+                        emit imageExported(false);
+                    });
+}
+
+} // namespace qinglan::app

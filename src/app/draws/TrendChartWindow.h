@@ -1,0 +1,93 @@
+#pragma once
+
+#include "draws/HistoryDraw.h"
+#include "draws/TrendChart.h"
+#include "draws/TrendChartModel.h"
+#include "shell/BackgroundJob.h"
+#include "shell/WindowChrome.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QThreadPool;
+
+namespace qinglan::app {
+
+struct AppServices;
+class FileChooser;
+class ToggleButton;
+class TrendChartView;
+
+// What a worker of the trend chart hands back: the whole history as read (or the one it was given),
+// the tables of the choice it built, or why it could not.
+struct TrendChartBuild
+{
+    std::shared_ptr<const std::vector<HistoryDraw>> history; // newest first
+    std::vector<TrendTable> tables;
+    TrendChartChoice choice;
+    QString failure;
+};
+
+// The trend chart (走势图): the newest draws with each position's digits (号码) or classes (形态),
+// the drawn one marked, the others' omissions counted over the whole stored history, and the
+// statistics of the rows shown. The history is read once, off the window's thread; another
+// period count or tab builds again from the draws kept, another position or toggle only repaints.
+class TrendChartWindow : public FramelessWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TrendChartWindow(AppServices& services, QWidget* parent = nullptr);
+    ~TrendChartWindow() override;
+
+    const TrendChartModel& model() const { return *m_model; }
+    TrendChartView* chart() const { return m_chart; }
+    // The choice the controls describe.
+    TrendChartChoice choice() const;
+    // Reading the history or building the tables is under way.
+    bool isBusy() const { return m_job.isRunning(); }
+    bool isSaving() const { return m_saveJob.isRunning(); }
+
+    void useThreadPool(QThreadPool* pool);
+    void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
+
+    // Reads the history anew ("刷新").
+    void reload();
+
+signals:
+    // New tables are in the chart, or the reading failed (the status line says which).
+    void chartUpdated();
+    // "导出图片…" wrote its file (true) or failed with a message (false).
+    void imageExported(bool written);
+
+private:
+    void build(bool readHistory);
+    void showBuild(TrendChartBuild result);
+    void choiceChanged();
+    void saveChoices() const;
+    void exportImage();
+    void showSummary();
+
+    AppServices& m_services;
+    TrendChartModel* m_model;
+    TrendChartView* m_chart;
+    QComboBox* m_periods;
+    QComboBox* m_position;
+    ToggleButton* m_omissions;
+    ToggleButton* m_lines;
+    QTabBar* m_tabs;
+    QPushButton* m_exportButton;
+    QLabel* m_status;
+    FileChooser* m_chooser;
+    std::shared_ptr<const std::vector<HistoryDraw>> m_history;
+    QString m_summary;
+    BackgroundJob<TrendChartBuild> m_job{this};
+    BackgroundJob<QString> m_saveJob{this};
+};
+
+} // namespace qinglan::app

@@ -1,0 +1,497 @@
+#include "AppFixture.h"
+#include "EndlessInput.h"
+#include "EventLoopPause.h"
+#include "HistoryFixture.h"
+#include "ToolRun.h"
+#include "TrendFixture.h"
+#include "draws/TrendChartModel.h"
+#include "draws/TrendChartView.h"
+#include "draws/TrendChartWindow.h"
+#include "plans/MainWindow.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <memory>
+
+using namespace qinglan;
+using namespace qinglan::app;
+
+namespace {
+
+using Model = TrendChartModel;
+
+// The window on the stored history, shown, its first chart in.
+std::unique_ptr<TrendChartWindow> OpenTrend(AppFixture& app)
+{
+    auto window = std::make_unique<TrendChartWindow>(*app.services);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy updated(window.get(), &TrendChartWindow::chartUpdated);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("the trend chart was not shown");
+    if (updated.isEmpty() && !updated.wait(20000))
+        qFatal("the trend chart never came");
+    // The scroll bars the rows call for are laid out.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// Where a cell is, scrolled sideways into view on a narrow screen.
+QRect ShownCell(TrendChartView* chart, int row, int column)
+{
+    QScrollBar* across = chart->horizontalScrollBar();
+    if (!chart->viewport()->rect().contains(chart->cellRect(row, column)))
+        across->setValue(column < Model::kFixedColumns ? 0 : across->maximum());
+    return chart->cellRect(row, column);
+}
+
+// Picks an entry of a list and waits for the chart to follow.
+void Choose(TrendChartWindow& window, const char* list, int index)
+{
+    auto* box = Find<QComboBox>(&window, list);
+    if (box->currentIndex() == index)
+        return;
+    QSignalSpy updated(&window, &TrendChartWindow::chartUpdated);
+    box->setCurrentIndex(index);
+    if (window.isBusy())
+        QVERIFY(updated.wait(20000));
+}
+
+void ChooseTab(TrendChartWindow& window, int tab)
+{
+    auto* tabs = Find<QTabBar>(&window, "trendTabs");
+    if (tabs->currentIndex() == tab)
+        return;
+    QSignalSpy updated(&window, &TrendChartWindow::chartUpdated);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    QVERIFY(tabs->currentIndex() == tab);
+    QVERIFY(updated.wait(20000));
+}
+
+// The model column of a lane's cell: the position's group starts after 期号 and 开奖号.
+int DigitColumn(int shownPosition, int digit)
+{
+    return Model::kFixedColumns + shownPosition * 10 + digit;
+}
+
+QVariant Cell(const TrendChartWindow& window, int row, int column, int role = Qt::DisplayRole)
+{
+    return window.model().data(window.model().index(row, column), role);
+}
+
+bool Reddish(QRgb pixel)
+{
+    return qRed(pixel) > 150 && qGreen(pixel) < 120 && qBlue(pixel) < 120;
+}
+
+// Pixels within the rectangle (shrunk by `inset`) that are not the colour of its first one.
+int Inked(const QImage& image, QRect rect, int inset)
+{
+    rect = rect.adjusted(inset, inset, -inset, -inset);
+    const QRgb back = image.pixel(rect.topLeft());
+    int inked = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            inked += image.pixel(x, y) != back;
+    return inked;
+}
+
+// The hand-worked history of TrendFixture.h, stored.
+void StoreTrendFixture(AppFixture& app)
+{
+    std::vector<DrawRecord> draws;
+    int serial = 0;
+    for (const auto& [period, number] : kTrendFixtureDraws)
+        draws.push_back({std::string(kTrendFixtureDate), std::string(period), std::string(number), ++serial});
+    StoreHistory(*app.services->configDb, draws);
+}
+
+// One position of the window's model as the tool's CSV lays it out: the rows' omissions from their
+// role, the four figures under them as the chart shows them.
+QString ModelCsv(const TrendChartModel& model, int position)
+{
+    QStringList lines{QStringLiteral("period,draw,0,1,2,3,4,5,6,7,8,9")};
+    const int first = Model::kFixedColumns + position * 10;
+    for (int row = 0; row < model.drawRows(); ++row) {
+        QStringList cells{model.index(row, 0).data().toString(), model.index(row, 1).data().toString()};
+        for (int column = first; column < first + 10; ++column) {
+            const int omission = model.index(row, column).data(Model::OmissionRole).toInt();
+            cells << (omission < 0 ? QString() : QString::number(omission));
+        }
+        lines << cells.join(QLatin1Char(','));
+    }
+    for (int statistic = 0; statistic < 4; ++statistic) {
+        const int row = model.drawRows() + statistic;
+        QStringList cells{model.index(row, 0).data().toString(), QString()};
+        for (int column = first; column < first + 10; ++column)
+            cells << model.index(row, column).data().toString();
+        lines << cells.join(QLatin1Char(','));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// Stores `count` made-up draws in one go per day.
+void StoreMadeUp(AppFixture& app, int count)
+{
+    StoreHistory(*app.services->configDb, MakeHistory(count));
+}
+
+} // namespace
+
+class TestTrendChartWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The main window's "走势图" beside "分析" opens the chart.
+    void mainWindowOpensTheChart()
+    {
+        AppFixture app;
+        app.addDraws({"12345", "67890"});
+        auto main = OpenMainWindow(app);
+        auto* button = Find<QPushButton>(main.get(), ToolWindowControl(ToolWindow::TrendChart));
+        QCOMPARE(button->text(), QString("走势图"));
+        QVERIFY(button->isEnabled());
+        button->click();
+        auto* window = qobject_cast<TrendChartWindow*>(main->toolWindow(ToolWindow::TrendChart));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QString("走势图"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->model().drawRows(), 2, 20000);
+        main->close(); // and the chart with it
+    }
+
+    // The hand-worked history: the window's model holds the omissions and figures worked out by
+    // hand, and for every position the same as qinglan-tool trend prints.
+    void modelAgreesWithTheHandWorkedChartAndTheTool()
+    {
+        AppFixture app;
+        StoreTrendFixture(app);
+        app.settings->set(SettingKeys::TrendRows, kTrendFixtureRows);
+        auto window = OpenTrend(app);
+        const TrendChartModel& model = window->model();
+        QCOMPARE(model.drawRows(), kTrendFixtureRows);
+        for (int row = 0; row < kTrendFixtureRows; ++row) {
+            for (int digit = 0; digit < 10; ++digit) {
+                const QModelIndex cell = model.index(row, DigitColumn(kTrendFixturePosition, digit));
+                QCOMPARE(cell.data(Model::OmissionRole).toInt(), kTrendFixtureOmissions[row][digit]);
+                QCOMPARE(cell.data(Model::MarkRole).toBool(), kTrendFixtureOmissions[row][digit] == 0);
+                // 9 never came: its omissions count from the oldest draw.
+                QCOMPARE(cell.data(Model::CountsFromOldestRole).toBool(), digit == 9 && row != 9);
+            }
+        }
+        for (int digit = 0; digit < 10; ++digit) {
+            const auto figure = [&](int statistic) {
+                return model.index(model.drawRows() + statistic, DigitColumn(kTrendFixturePosition, digit));
+            };
+            QCOMPARE(figure(0).data(Model::OmissionRole).toInt(), kTrendFixtureAppearances[digit]);
+            QCOMPARE(qRound(figure(1).data(Model::OmissionRole).toDouble() * 100),
+                     kTrendFixtureMeanHundredths[digit]);
+            QCOMPARE(figure(2).data(Model::OmissionRole).toInt(), kTrendFixtureLargest[digit]);
+            QCOMPARE(figure(3).data(Model::OmissionRole).toInt(), kTrendFixtureLongestRun[digit]);
+            QCOMPARE(figure(4).data().toString(), QString::number(kTrendFixtureCurrent[digit]));
+        }
+        QCOMPARE(ModelCsv(model, kTrendFixturePosition), q(std::string(kTrendFixtureCsv)));
+        for (int position = 0; position < kTrendPositions; ++position) {
+            const ToolRun run =
+                RunToolWith({"trend", "--periods", "30", "--position", QString::number(position + 1), "--csv",
+                             "--data-dir", app.dir.path()});
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(ModelCsv(model, position), run.out);
+        }
+    }
+
+    // Rows: the period count's newest draws (all stored, up to 5000, for "全部") and five statistics
+    // rows; columns: 期号, 开奖号 and each shown position's digits (10) or classes (2 + 2 + 3).
+    void choicesChangeRowsAndColumns_data()
+    {
+        QTest::addColumn<int>("periods");  // index in the list
+        QTest::addColumn<int>("position"); // index in the list: 0 全部, 1 万位 …
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("firstPosition");
+        QTest::newRow("30, all digits") << 0 << 0 << 0 << 30 + 5 << 2 + 50 << 0;
+        QTest::newRow("50, 十位 digits") << 1 << 4 << 0 << 50 + 5 << 2 + 10 << 3;
+        QTest::newRow("全部 of 64, 万位 digits") << 6 << 1 << 0 << 64 + 5 << 2 + 10 << 0;
+        QTest::newRow("100 of 64, all shapes") << 2 << 0 << 1 << 64 + 5 << 2 + 35 << 0;
+        QTest::newRow("30, 个位 shapes") << 0 << 5 << 1 << 30 + 5 << 2 + 7 << 4;
+    }
+    void choicesChangeRowsAndColumns()
+    {
+        QFETCH(int, periods);
+        QFETCH(int, position);
+        QFETCH(int, tab);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(int, firstPosition);
+        AppFixture app;
+        StoreMadeUp(app, 64);
+        auto window = OpenTrend(app);
+        Choose(*window, "periodsBox", periods);
+        Choose(*window, "positionBox", position);
+        ChooseTab(*window, tab);
+        QCOMPARE(window->model().rowCount(), rows);
+        QCOMPARE(window->model().columnCount(), columns);
+        QCOMPARE(Cell(*window, 0, 2, Model::PositionRole).toInt(), firstPosition);
+        QCOMPARE(Cell(*window, 0, columns - 1, Model::PositionRole).toInt(),
+                 position == 0 ? 4 : firstPosition);
+        // The newest draw is the last draw row, the statistics rows follow it.
+        QCOMPARE(Cell(*window, rows - 6, 0).toString(), QString("161201064"));
+        QCOMPARE(Cell(*window, rows - 5, 0).toString(), QString("出现次数"));
+        QCOMPARE(Cell(*window, rows - 1, 0).toString(), QString("当前遗漏"));
+        QVERIFY(Cell(*window, rows - 1, 2, Model::StatisticsRole).toBool());
+        // In 形态 each position has 大 小, 单 双, 0路 1路 2路.
+        if (tab == 1) {
+            QCOMPARE(window->model().headerData(2, Qt::Horizontal).toString(), QString("大"));
+            QCOMPARE(window->model().headerData(8, Qt::Horizontal).toString(), QString("2路"));
+        }
+    }
+
+    // Three draws, oldest first 13579, 67890, 12345: 万位 comes 1, 6, 1.
+    void hoverTellsPeriodDigitAndOmission_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an omission") << 2 << DigitColumn(0, 6) << "期号 161201003 · 万位 6 · 遗漏 1";
+        QTest::newRow("the drawn digit")
+            << 2 << DigitColumn(0, 1) << "期号 161201003 · 万位 1 · 遗漏 0 · 本期开出";
+        QTest::newRow("never seen") << 2 << DigitColumn(0, 3)
+                                    << "期号 161201003 · 万位 3 · 遗漏 3+（自最早一期起未出）";
+        QTest::newRow("个位 of the oldest")
+            << 0 << DigitColumn(4, 0) << "期号 161201001 · 个位 0 · 遗漏 1+（自最早一期起未出）";
+        QTest::newRow("the period") << 1 << 0 << "期号 161201002 · 开奖号 67890";
+        QTest::newRow("a statistics row") << 3 + 2 << DigitColumn(0, 1) << "最大遗漏 · 万位 1 · 1";
+    }
+    void hoverTellsPeriodDigitAndOmission()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        AppFixture app;
+        app.addDraws({"12345", "67890", "13579"});
+        auto window = OpenTrend(app);
+        TrendChartView* chart = window->chart();
+        const QRect cell = ShownCell(chart, row, column);
+        QVERIFY(!cell.isEmpty());
+        QTest::mouseMove(chart->viewport(), cell.center());
+        QTRY_COMPARE(LabelText(window.get(), "statusLabel"), text);
+        QTRY_COMPARE(ShownToolTip(), text);
+        QCOMPARE(Cell(*window, row, column, Qt::ToolTipRole).toString(), text);
+    }
+
+    // "遗漏" off empties the other cells' text (their figure stays under its role) and leaves them
+    // unpainted; the disc stays.
+    void omissionToggleHidesTheGreyFigures()
+    {
+        AppFixture app;
+        app.addDraws({"12345", "67890", "13579"});
+        app.settings->set(SettingKeys::TrendLines, false);
+        auto window = OpenTrend(app);
+        TrendChartView* chart = window->chart();
+        const int omissionCell = DigitColumn(0, 6);
+        const int markCell = DigitColumn(0, 1);
+        QCOMPARE(Cell(*window, 2, omissionCell).toString(), QString("1"));
+        QCOMPARE(Cell(*window, 2, DigitColumn(0, 3)).toString(), QString("3+"));
+        QCOMPARE(Cell(*window, 2, markCell).toString(), QString("1"));
+        QVERIFY(Cell(*window, 2, markCell, Model::MarkRole).toBool());
+        QVERIFY(!Cell(*window, 2, omissionCell, Model::MarkRole).toBool());
+        QVERIFY(Inked(chart->renderShown(), chart->cellRect(2, omissionCell), 2) > 0);
+
+        Click(window.get(), "yilou");
+        QVERIFY(!Find<QAbstractButton>(window.get(), "yilou")->isChecked());
+        QCOMPARE(Cell(*window, 2, omissionCell).toString(), QString());
+        QCOMPARE(Cell(*window, 2, omissionCell, Model::OmissionRole).toInt(), 1);
+        QCOMPARE(Cell(*window, 2, markCell).toString(), QString("1"));
+        const QImage shown = chart->renderShown();
+        QCOMPARE(Inked(shown, chart->cellRect(2, omissionCell), 2), 0);
+        // The disc: its colour left of the digit.
+        const QRect mark = chart->cellRect(2, markCell);
+        QVERIFY(Reddish(shown.pixel(mark.center().x() - mark.height() / 4, mark.center().y())));
+        QCOMPARE(app.settings->get(SettingKeys::TrendOmissions), false);
+    }
+
+    // "折线" joins a lane's discs from row to row: a point on the way from 万位 6 (second row) to
+    // 万位 1 (third row) takes the line's colour only while it is on.
+    void lineToggleJoinsTheMarks()
+    {
+        AppFixture app;
+        app.addDraws({"12345", "67890", "13579"});
+        app.settings->set(SettingKeys::TrendOmissions, false);
+        auto window = OpenTrend(app);
+        TrendChartView* chart = window->chart();
+        QVERIFY(Find<QAbstractButton>(window.get(), "zhexian")->isChecked());
+        const QPointF from = ShownCell(chart, 1, DigitColumn(0, 6)).center();
+        const QPointF to = chart->cellRect(2, DigitColumn(0, 1)).center();
+        const QPoint on = (from + 0.35 * (to - from)).toPoint();
+        const auto lineNear = [&](const QImage& image) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (Reddish(image.pixel(on + QPoint(dx, dy))))
+                        return true;
+            return false;
+        };
+        QVERIFY(lineNear(chart->renderShown()));
+        Click(window.get(), "zhexian");
+        QVERIFY(!chart->showLines());
+        QVERIFY(!lineNear(chart->renderShown()));
+    }
+
+    // The newest row is at the bottom and in view when the chart comes; the statistics rows stay
+    // put while the rows scroll to the oldest.
+    void newestRowShownAndStatisticsPinned()
+    {
+        AppFixture app;
+        StoreMadeUp(app, 600);
+        app.settings->set(SettingKeys::TrendRows, 500);
+        auto window = OpenTrend(app);
+        TrendChartView* chart = window->chart();
+        QCOMPARE(window->model().drawRows(), 500);
+        QCOMPARE(chart->shownDrawRows().second, 499);
+        const QRect viewport = chart->viewport()->rect();
+        const QRect lastStatistics = chart->cellRect(500 + 4, 2);
+        QVERIFY(viewport.contains(lastStatistics));
+        QVERIFY(viewport.contains(chart->cellRect(499, 2)));
+        QVERIFY(chart->cellRect(0, 2).isEmpty());
+        chart->verticalScrollBar()->setValue(0);
+        QCOMPARE(chart->shownDrawRows().first, 0);
+        QVERIFY(viewport.contains(chart->cellRect(0, 2)));
+        QVERIFY(chart->cellRect(499, 2).isEmpty());
+        QCOMPARE(chart->cellRect(500 + 4, 2), lastStatistics);
+        // What is shown of the statistics is the model's last rows.
+        QCOMPARE(chart->indexAt(lastStatistics.center()), window->model().index(504, 2));
+    }
+
+    // "导出图片…" writes a PNG of what the chart shows: its size, heads, rows in view, statistics.
+    void exportWritesThePngShown()
+    {
+        AppFixture app;
+        StoreMadeUp(app, 200);
+        auto window = OpenTrend(app);
+        const QString path = app.dir.filePath(QStringLiteral("chart"));
+        FixedFileChooser chooser(path);
+        window->setFileChooser(&chooser);
+        QSignalSpy exported(window.get(), &TrendChartWindow::imageExported);
+        Click(window.get(), "exportImageButton");
+        QVERIFY(exported.wait(20000));
+        QCOMPARE(exported.first().first().toBool(), true);
+        QVERIFY(chooser.lastSuggestion.endsWith(QStringLiteral("走势图.png")));
+        // A name without a suffix gets ".png".
+        QImageReader reader(path + QStringLiteral(".png"));
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage image = reader.read();
+        QVERIFY(!image.isNull());
+        TrendChartView* chart = window->chart();
+        QCOMPARE(image.size(), chart->viewport()->size() * chart->devicePixelRatio());
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+                 chart->renderShown().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(image.height() < chart->headerHeight() + 200 * chart->rowHeight());
+        QVERIFY(LabelText(window.get(), "statusLabel").startsWith(QStringLiteral("已导出图片：")));
+        QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    // A file that cannot be written is said, and nothing is left behind.
+    void exportFailureIsSaid()
+    {
+        AppFixture app;
+        StoreMadeUp(app, 40);
+        auto window = OpenTrend(app);
+        const QString path = app.dir.filePath(QStringLiteral("no/such/folder/chart.png"));
+        FixedFileChooser chooser(path);
+        window->setFileChooser(&chooser);
+        QSignalSpy exported(window.get(), &TrendChartWindow::imageExported);
+        Click(window.get(), "exportImageButton");
+        QVERIFY(exported.wait(20000));
+        QCOMPARE(exported.first().first().toBool(), false);
+        QCOMPARE(app.messages.last().icon, MessageIcon::Error);
+        QVERIFY(app.messages.last().text.contains(QStringLiteral("无法保存图片")));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(Find<QPushButton>(window.get(), "exportImageButton")->isEnabled());
+    }
+
+    // No history, or none readable: the status line says so and nothing is exported.
+    void emptyOrUnreadableHistoryIsSaid()
+    {
+        AppFixture app;
+        {
+            auto window = OpenTrend(app);
+            QCOMPARE(window->model().rowCount(), 0);
+            QVERIFY(LabelText(window.get(), "statusLabel").startsWith(QStringLiteral("没有开奖记录")));
+            Click(window.get(), "exportImageButton");
+            QCOMPARE(app.messages.last().text, QString("走势图中没有可导出的内容。"));
+        }
+        app.services->configDb.reset();
+        auto window = OpenTrend(app);
+        QCOMPARE(LabelText(window.get(), "statusLabel"), QString("无法读取开奖历史：配置数据库未打开。"));
+    }
+
+    // The window opens again as it was left.
+    void choicesAreRemembered()
+    {
+        AppFixture app;
+        StoreMadeUp(app, 40);
+        {
+            auto window = OpenTrend(app);
+            Choose(*window, "periodsBox", 1);
+            Choose(*window, "positionBox", 3);
+            ChooseTab(*window, 1);
+            Click(window.get(), "zhexian");
+        }
+        auto window = OpenTrend(app);
+        QCOMPARE(window->choice(), (TrendChartChoice{50, 2, true}));
+        QVERIFY(!window->chart()->showLines());
+        QVERIFY(Find<QAbstractButton>(window.get(), "yilou")->isChecked());
+        QCOMPARE(window->model().columnCount(), 2 + 7);
+    }
+
+    // Reading a 100 000-draw history and showing 5000 rows keeps the window answering and within
+    // its memory.
+    void fiveThousandRowsOpenWithoutPauseWithinMemory()
+    {
+        AppFixture app;
+        StoreMadeUp(app, 100000);
+        app.settings->set(SettingKeys::TrendRows, kMostTrendRows);
+        std::unique_ptr<TrendChartWindow> window;
+        EventLoopPause pause;
+        const long grewMb = PeakGrowthMb([&] {
+            pause.start();
+            window = OpenTrend(app);
+            QVERIFY(pause.finish());
+        });
+        QCOMPARE(window->model().drawRows(), kMostTrendRows);
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
+        QVERIFY2(grewMb <= kWindowMemoryBudgetMb, qPrintable(QString::number(grewMb)));
+    }
+
+    // Scrolling the 5000 rows from the oldest to the newest, a page at a time, never stops the
+    // window for long.
+    void scrollingFiveThousandRowsDoesNotPause()
+    {
+        AppFixture app;
+        StoreMadeUp(app, 5000);
+        app.settings->set(SettingKeys::TrendRows, kMostTrendRows);
+        auto window = OpenTrend(app);
+        QScrollBar* rows = window->chart()->verticalScrollBar();
+        rows->setValue(0);
+        QTest::qWait(20);
+        EventLoopPause pause;
+        pause.start();
+        while (rows->value() < rows->maximum()) {
+            rows->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QTest::qWait(1);
+        }
+        QVERIFY(pause.finish());
+        QCOMPARE(window->chart()->shownDrawRows().second, kMostTrendRows - 1);
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
+    }
+};
+
+QTEST_MAIN(TestTrendChartWindow)
+#include "TestTrendChartWindow.moc"
