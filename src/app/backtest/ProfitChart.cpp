@@ -141,9 +141,6 @@ void ProfitChart::showReport(const backtest::BacktestReport& report)
     m_bust->setColor(kBustColour);
     m_bust->setBorderColor(kBustColour);
     m_bust->setMarkerSize(12);
-    m_bust->setPointLabelsVisible(true);
-    m_bust->setPointLabelsColor(kBustColour);
-    m_bust->setPointLabelsClipping(false);
     m_bust->setVisible(false);
     attach(m_bust);
 
@@ -198,8 +195,10 @@ void ProfitChart::showPlan(const std::optional<PlanLines>& lines)
         static_cast<std::size_t>(*m_plan->bustAt) < m_points.size()) {
         const int at = *m_plan->bustAt;
         bust.append(QPointF(at + 1, m_plan->plan[static_cast<std::size_t>(at)]));
-        m_bust->setPointLabelsFormat(bustLabel());
     }
+    // The period goes into the legend: a label beside the mark runs into the axis when the plan
+    // goes bust early.
+    m_bust->setName(bust.isEmpty() ? QStringLiteral("爆仓") : bustLabel());
     m_bust->replace(bust);
     m_bust->setVisible(!bust.isEmpty());
     setMoneyRange(lowest, highest);
