@@ -7,16 +7,6 @@
 
 namespace qinglan::tool {
 
-namespace {
-
-template <class Number> bool WholeNumber(const std::string& text, Number& out)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-} // namespace
-
 bool IsPlanOption(const std::string& option, bool withCapital)
 {
     return option == "--plan" || option == "--max-multiple" || option == "--stop-after" ||

@@ -4,11 +4,19 @@
 
 #include "betting/BettingPlan.h"
 
+#include <charconv>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
 namespace qinglan::tool {
+
+// A whole number and nothing else around it.
+template <class Number> bool WholeNumber(const std::string& text, Number& out)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
 
 struct PlanOptions
 {

@@ -61,37 +61,6 @@ QString KindLabel(backtest::MakerKind kind)
     return {};
 }
 
-// The label of the plan's one number as its kind reads it.
-QString PlanValueLabel(betting::PlanKind kind)
-{
-    switch (kind) {
-    case betting::PlanKind::Fixed:
-        return QStringLiteral("倍数：");
-    case betting::PlanKind::Doubling:
-        return QStringLiteral("翻倍 k：");
-    case betting::PlanKind::ProfitRate:
-        return QStringLiteral("利润率 %：");
-    case betting::PlanKind::Custom:
-        return QStringLiteral("倍数表：");
-    }
-    return {};
-}
-
-QString PlanValueExample(betting::PlanKind kind)
-{
-    switch (kind) {
-    case betting::PlanKind::Fixed:
-        return QStringLiteral("3");
-    case betting::PlanKind::Doubling:
-        return QStringLiteral("2");
-    case betting::PlanKind::ProfitRate:
-        return QStringLiteral("10");
-    case betting::PlanKind::Custom:
-        return QStringLiteral("1,2,4,8,16");
-    }
-    return {};
-}
-
 double Yuan(betting::Fen fen)
 {
     return static_cast<double>(fen) / 100;

@@ -3,6 +3,8 @@
 #include "betting/BettingPlan.h"
 #include "model/Result.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,5 +31,9 @@ Result<std::optional<betting::BettingPlan>> PlanFromChoice(const PlanChoice& cho
 
 // The choice that gives the plan again (an opened result's plan in the controls).
 PlanChoice ChoiceFromPlan(const std::optional<betting::BettingPlan>& plan);
+
+// The label of the plan's one number as its kind reads it ("利润率 %："), and an example of it.
+QString PlanValueLabel(betting::PlanKind kind);
+QString PlanValueExample(betting::PlanKind kind);
 
 } // namespace qinglan::app

@@ -1,4 +1,5 @@
 #include "PlanTableWindow.h"
+#include "PlanChoice.h"
 
 #include "makers/MakerPanels.h"
 #include "makers/ToolLook.h"
@@ -24,21 +25,6 @@ namespace qinglan::app {
 namespace {
 
 constexpr int kColumns = 7;
-
-QString ValueLabel(betting::PlanKind kind)
-{
-    switch (kind) {
-    case betting::PlanKind::Fixed:
-        return QStringLiteral("倍数：");
-    case betting::PlanKind::Doubling:
-        return QStringLiteral("翻倍 k：");
-    case betting::PlanKind::ProfitRate:
-        return QStringLiteral("利润率 %：");
-    case betting::PlanKind::Custom:
-        return QStringLiteral("倍数表：");
-    }
-    return {};
-}
 
 QString ValueOf(const betting::BettingPlan& plan)
 {
@@ -281,8 +267,8 @@ Result<betting::PlanTableRequest> PlanTableWindow::request() const
 void PlanTableWindow::showValueHint()
 {
     const auto kind = static_cast<betting::PlanKind>(m_kind->currentIndex());
-    m_valueLabel->setText(ValueLabel(kind));
-    m_value->setAccessibleName(ValueLabel(kind).chopped(1));
+    m_valueLabel->setText(PlanValueLabel(kind));
+    m_value->setAccessibleName(PlanValueLabel(kind).chopped(1));
 }
 
 // A table of at most a thousand steps: worked out on this thread at every change.
