@@ -146,6 +146,12 @@ private slots:
         backtest.setAttribute(Qt::WA_DeleteOnClose, false);
         backtest.show();
         QVERIFY(QTest::qWaitForWindowExposed(&backtest));
+        // The plan chosen in the back-test window comes along.
+        PlanChoice choice = backtest.planChoice();
+        choice.kind = betting::PlanKind::Doubling;
+        choice.value = "3";
+        choice.maxMultiple = 81;
+        backtest.setPlanChoice(choice);
         Click(&backtest, "planTableButton");
         auto* window = backtest.findChild<PlanTableWindow*>();
         QVERIFY(window != nullptr);
@@ -153,6 +159,11 @@ private slots:
         QCOMPARE(Find<QDoubleSpinBox>(window, "costBox")->value(), 2.0);
         QCOMPARE(Find<QDoubleSpinBox>(window, "prizeBox")->value(), 1000.0);
         QVERIFY(window->table());
+        const auto request = window->request();
+        QVERIFY(request.ok());
+        QCOMPARE(request.value().plan.kind, betting::PlanKind::Doubling);
+        QCOMPARE(request.value().plan.factor, 3);
+        QCOMPARE(request.value().plan.maxMultiple, std::int64_t(81));
     }
 };
 

@@ -847,6 +847,14 @@ void BacktestWindow::openPlanTable()
                 }
             }
         }
+        // The plan chosen here, laid out step by step; the table has no capital and no 止损.
+        PlanChoice choice = planChoice();
+        choice.on = true;
+        if (auto plan = PlanFromChoice(choice); plan.ok() && plan.value()) {
+            start.plan = *plan.value();
+            start.plan.capital.reset();
+            start.plan.stopAfter = 0;
+        }
         m_planTable->setRequest(start);
     }
     m_planTable->show();
