@@ -4,7 +4,6 @@
 #include "model/Result.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <string>
