@@ -164,6 +164,15 @@ std::size_t ConfigDb::drawCountOn(const std::string& date)
     return statement.step() ? static_cast<std::size_t>(statement.integer(0)) : 0;
 }
 
+std::vector<HistoryDraw> HistoryDrawsOf(std::vector<DrawRecord> records)
+{
+    std::vector<HistoryDraw> draws;
+    draws.reserve(records.size());
+    for (auto& record : records)
+        draws.push_back({std::move(record.period), std::move(record.number)});
+    return draws;
+}
+
 std::vector<DrawRecord> ConfigDb::recentDraws(int count)
 {
     auto statement = m_db.prepare(std::string("SELECT 日期, 期号, 开奖号, 期数 FROM 奖号 ORDER BY ") + kNewestFirst +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqliteDb.h"
+#include "draws/HistoryDraw.h"
 #include "draws/HistoryImport.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ struct DrawRecord
     int serial = 0;     // 期数, 1-120
     bool operator==(const DrawRecord&) const = default;
 };
+
+// The records as the analyses read the history: period and number, in the same order.
+std::vector<HistoryDraw> HistoryDrawsOf(std::vector<DrawRecord> records);
 
 // A saved custom scheme (table 方案名称).
 struct SchemeRecord

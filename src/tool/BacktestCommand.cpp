@@ -112,10 +112,7 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
         err << records.error().message << '\n';
         return kExitFailed;
     }
-    std::vector<HistoryDraw> history;
-    history.reserve(records->size());
-    for (auto& record : records.value())
-        history.push_back({std::move(record.period), std::move(record.number)});
+    const std::vector<HistoryDraw> history = HistoryDrawsOf(std::move(records).value());
     std::optional<makers::FiveStarTable> table;
     try {
         if (kind == backtest::MakerKind::FiveStar) {

@@ -64,12 +64,7 @@ int RunTrend(const Args& args, std::ostream& out, std::ostream& err)
         err << records.error().message << '\n';
         return kExitFailed;
     }
-    std::vector<HistoryDraw> history;
-    history.reserve(records->size());
-    for (auto& record : records.value())
-        history.push_back({std::move(record.period), std::move(record.number)});
-    records.value().clear();
-    const auto table = BuildTrendTable(history, rows, TrendKind::Digit);
+    const auto table = BuildTrendTable(HistoryDrawsOf(std::move(records).value()), rows, TrendKind::Digit);
     out << TrendText(table, position - 1, csv);
     return out ? kExitOk : kExitFailed;
 }

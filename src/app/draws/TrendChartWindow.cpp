@@ -28,12 +28,7 @@ namespace {
 std::vector<HistoryDraw> ReadWholeHistory(const std::string& databasePath)
 {
     ConfigDb db(databasePath, ConfigDb::ReadOnly{});
-    std::vector<DrawRecord> records = db.recentDraws(std::numeric_limits<int>::max());
-    std::vector<HistoryDraw> draws;
-    draws.reserve(records.size());
-    for (auto& record : records)
-        draws.push_back({std::move(record.period), std::move(record.number)});
-    return draws;
+    return HistoryDrawsOf(db.recentDraws(std::numeric_limits<int>::max()));
 }
 
 // Writes the image as PNG in one go: a failed write leaves no half file behind.

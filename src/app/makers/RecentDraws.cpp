@@ -21,10 +21,7 @@ std::vector<HistoryDraw> ReadHistoryDraws(AppServices& services, int count)
 {
     if (!services.configDb)
         throw std::runtime_error("配置数据库未打开。");
-    std::vector<HistoryDraw> draws;
-    for (auto& record : services.configDb->recentDraws(count))
-        draws.push_back({std::move(record.period), std::move(record.number)});
-    return draws;
+    return HistoryDrawsOf(services.configDb->recentDraws(count));
 }
 
 std::optional<std::vector<std::string>> RecentDrawNumbers(AppServices& services, int count)
