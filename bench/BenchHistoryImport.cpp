@@ -4,7 +4,6 @@
 #include "draws/HistoryImport.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Every period of the bench's lists has been drawn by then.
+const qinglan::LocalTime kNow = qinglan::StartOf(*qinglan::ParseDate("2099-12-31"));
 
 // The peak resident size of this process so far, in kB (VmHWM).
 long PeakKb()
@@ -51,7 +53,8 @@ void ImportHistory(benchmark::State& state)
     const int lines = static_cast<int>(state.range(0));
     const bool stored = state.range(1) != 0;
     const std::string text = DrawList(lines);
-    const auto folder = std::filesystem::temp_directory_path() / ("qinglan-bench-import-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("qinglan-bench-import-" + std::to_string(::getpid()));
     const long peakBefore = PeakKb();
     for (auto _ : state) {
         state.PauseTiming();
@@ -60,11 +63,12 @@ void ImportHistory(benchmark::State& state)
         const std::string path = (folder / "Config.db").string();
         if (stored) {
             qinglan::ConfigDb db(path);
-            db.importDraws(qinglan::ReadHistoryFile(text)->draws, qinglan::ConfigDb::ImportMode::KeepConflicts);
+            db.importDraws(qinglan::ReadHistoryFile(text, kNow)->draws,
+                           qinglan::ConfigDb::ImportMode::KeepConflicts);
         }
         state.ResumeTiming();
         qinglan::ConfigDb db(path);
-        const auto file = qinglan::ReadHistoryFile(text);
+        const auto file = qinglan::ReadHistoryFile(text, kNow);
         const auto tally = db.importDraws(file->draws, qinglan::ConfigDb::ImportMode::KeepConflicts);
         if (file->draws.size() != static_cast<std::size_t>(lines) ||
             tally->added + tally->alreadyThere != static_cast<std::size_t>(lines))

@@ -6,9 +6,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto text = qinglan::fuzz::AsText(data, size);
-    const auto read = qinglan::ReadHistoryFile(text);
+    const auto now = qinglan::StartOf(*qinglan::ParseDate("2026-12-13")) + std::chrono::hours(12);
+    const auto read = qinglan::ReadHistoryFile(text, now);
     if (read) {
         (void)read->badLinesText();
+        (void)qinglan::NothingToImportText(*read, "fuzz.txt");
         (void)qinglan::ImportSummaryText(*read, {}, {}, true);
         std::vector<qinglan::ExportRow> rows;
         for (std::size_t i = 0; i < read->draws.size() && i < 1000; ++i)
@@ -16,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)qinglan::HistoryExportText(std::move(rows));
     }
     // A page of the history download, and what is said about a page that is not whole.
-    (void)qinglan::IncompletePageReason(qinglan::ParseAwardPage(text, *qinglan::ParseDate("2026-12-13")));
+    const auto page = qinglan::ParseAwardPage(text, *qinglan::ParseDate("2026-12-13"));
+    (void)qinglan::IncompletePageReason(page);
+    (void)qinglan::LeftOutReason(page, now);
     return 0;
 }

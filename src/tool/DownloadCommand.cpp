@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QSettings>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -32,9 +31,10 @@ net::PlanServiceConfig ResultsSiteOf(const std::string& dataDir)
                              QSettings::IniFormat);
     net::PlanServiceConfig config;
     config.resultsSite =
-        QUrl(settings.value(QStringLiteral("Network/ResultsSite"), QStringLiteral("http://127.0.0.1:8603")).toString());
-    config.timeoutMs =
-        net::HttpClient::ClampTimeoutMs(settings.value(QStringLiteral("Network/RequestTimeoutMs"), 30000).toInt());
+        QUrl(settings.value(QStringLiteral("Network/ResultsSite"), QStringLiteral("http://127.0.0.1:8603"))
+                 .toString());
+    config.timeoutMs = net::HttpClient::ClampTimeoutMs(
+        settings.value(QStringLiteral("Network/RequestTimeoutMs"), 30000).toInt());
     return config;
 }
 
@@ -43,17 +43,6 @@ Date Today()
     const QDate today = QDate::currentDate();
     return Date{std::chrono::year{today.year()}, std::chrono::month{static_cast<unsigned>(today.month())},
                 std::chrono::day{static_cast<unsigned>(today.day())}};
-}
-
-// The moment by this machine's clock, as the program's clock tells it.
-LocalTime Now()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QTime clock = now.time();
-    return StartOf(Date{std::chrono::year{now.date().year()},
-                        std::chrono::month{static_cast<unsigned>(now.date().month())},
-                        std::chrono::day{static_cast<unsigned>(now.date().day())}}) +
-           std::chrono::hours{clock.hour()} + std::chrono::minutes{clock.minute()} + std::chrono::seconds{clock.second()};
 }
 
 } // namespace
@@ -108,22 +97,23 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
                 const std::string date = FormatDate(day);
                 err << date << " (" << index + 1 << '/' << plan.days.size() << ")\n";
                 if (!reply.ok) {
-                    const QString why = reply.status != 0 ? QStringLiteral("服务器回复 %1").arg(reply.status) : reply.error;
+                    const QString why =
+                        reply.status != 0 ? QStringLiteral("服务器回复 %1").arg(reply.status) : reply.error;
                     leftOut.push_back({day, UnreadReason(why.toStdString())});
                 } else {
                     const AwardPage page = ParseAwardPage(
-                        std::string_view(reply.body.constData(), static_cast<std::size_t>(reply.body.size())), day);
-                    const LocalTime now = Now();
-                    if (!page.complete()) {
-                        leftOut.push_back({day, IncompletePageReason(page)});
-                    } else if (page.listsUndrawn(now)) {
-                        leftOut.push_back({day, UndrawnPageReason(page)});
+                        std::string_view(reply.body.constData(), static_cast<std::size_t>(reply.body.size())),
+                        day);
+                    const LocalTime now = ToolNow();
+                    if (auto reason = LeftOutReason(page, now)) {
+                        leftOut.push_back({day, std::move(*reason)});
                     } else {
                         try {
                             if (page.replacesDay(db.drawCountOn(date), now)) {
                                 std::vector<DrawRecord> rows;
                                 for (const auto& draw : page.draws)
-                                    rows.push_back(DrawRecord{draw.date, draw.period, draw.number, draw.serial()});
+                                    rows.push_back(
+                                        DrawRecord{draw.date, draw.period, draw.number, draw.serial()});
                                 db.replaceDay(date, rows);
                             }
                         } catch (const std::exception& e) {

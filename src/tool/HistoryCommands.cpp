@@ -57,12 +57,16 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
         err << bytes.error().message << '\n';
         return kExitFailed;
     }
-    auto read = ReadHistoryFile(*bytes);
+    auto read = ReadHistoryFile(*bytes, ToolNow());
     if (!read) {
         err << ImportUnreadableText(*file, read.error().message) << '\n';
         return kExitFailed;
     }
     const HistoryFile& history = *read;
+    if (const auto nothing = NothingToImportText(history, *file)) {
+        err << *nothing << '\n';
+        return kExitFailed;
+    }
     if (history.hasBadLines() && !skipBad && !check) {
         err << history.badLinesText() << "文件 " << *file << " 有 " << history.badLineCount
             << " 行有误，未写入任何奖号；加 --skip-bad 跳过这些行再导入。\n";
@@ -95,16 +99,17 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
         fs::create_directories(dataDir, error);
         ConfigDb db(database.string());
         const bool stall = std::getenv(kStallForTests) != nullptr;
-        const auto tally = db.importDraws(
-            history.draws, replace ? ConfigDb::ImportMode::ReplaceConflicts : ConfigDb::ImportMode::KeepConflicts,
-            [stall](std::size_t done, std::size_t total) {
-                if (stall && done * 2 >= total && done > 0) {
-                    std::cerr << "import stalled" << std::endl;
-                    for (;;)
-                        ::pause();
-                }
-                return true;
-            });
+        const auto tally = db.importDraws(history.draws,
+                                          replace ? ConfigDb::ImportMode::ReplaceConflicts
+                                                  : ConfigDb::ImportMode::KeepConflicts,
+                                          [stall](std::size_t done, std::size_t total) {
+                                              if (stall && done * 2 >= total && done > 0) {
+                                                  std::cerr << "import stalled" << std::endl;
+                                                  for (;;)
+                                                      ::pause();
+                                              }
+                                              return true;
+                                          });
         out << ImportSummaryText(history, *tally, db.storedRange(), false) << '\n';
         return kExitOk;
     } catch (const std::exception& e) {

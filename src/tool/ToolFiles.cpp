@@ -3,6 +3,7 @@
 #include "DataFolderLock.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -59,7 +60,8 @@ namespace {
 
 // What `read` takes from the data folder's store, opened read-only: it creates, changes and
 // removes nothing there, the write-ahead log of a running program included.
-template <class Read> auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(std::declval<ConfigDb&>()))>
+template <class Read>
+auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(std::declval<ConfigDb&>()))>
 {
     const fs::path database = fs::path(dataDir) / "Config.db";
     std::error_code error;
@@ -86,13 +88,22 @@ Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const 
     return ReadStore(dataDir, [&](ConfigDb& db) { return db.drawsBetween(from, to); });
 }
 
-
-
 std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir)
 {
     if (!ProgramHoldsDataFolder(dataDir))
         return std::nullopt;
     return "青岚正在运行，正在使用数据文件夹 " + dataDir + "：请先退出青岚，再写入它的数据库。";
+}
+
+LocalTime ToolNow()
+{
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    using namespace std::chrono;
+    const Date day{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                   std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+    return StartOf(day) + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
 }
 
 } // namespace qinglan::tool

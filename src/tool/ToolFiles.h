@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigDb.h"
+#include "model/CivilTime.h"
 #include "model/Result.h"
 
 #include <cstddef>
@@ -37,5 +38,8 @@ Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const 
 // Why the tool must not change the data folder now, or nothing when it may: while Qinglan runs on
 // the folder, only the program writes to its database.
 std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir);
+
+// The moment by this machine's clock, as the program's clock tells it: what has been drawn by now.
+LocalTime ToolNow();
 
 } // namespace qinglan::tool

@@ -18,7 +18,8 @@ std::string Li(const std::string& period, const std::string& digits)
 
 std::string Page(const std::string& entries)
 {
-    return "<html><body><h1>重庆时时彩 2016-12-01 开奖结果</h1>\r\n<div class=\"lottery-results\">\r\n<ul>\r\n" +
+    return "<html><body><h1>重庆时时彩 2016-12-01 开奖结果</h1>\r\n<div "
+           "class=\"lottery-results\">\r\n<ul>\r\n" +
            entries + "</ul>\r\n</div></body></html>";
 }
 
@@ -45,10 +46,10 @@ private slots:
     {
         QTest::addColumn<int>("periods");
         QTest::addColumn<int>("days");
-        const QList<QPair<int, int>> table = {{100, 1},    {300, 2},    {500, 4},     {800, 7},
-                                              {1000, 8},   {1500, 12},  {2000, 17},   {3000, 25},
-                                              {5000, 42},  {10000, 83}, {20000, 167}, {50000, 417},
-                                              {60, 0},     {180, 2},    {420, 4},     {181, 2}};
+        const QList<QPair<int, int>> table = {{100, 1},   {300, 2},    {500, 4},     {800, 7},
+                                              {1000, 8},  {1500, 12},  {2000, 17},   {3000, 25},
+                                              {5000, 42}, {10000, 83}, {20000, 167}, {50000, 417},
+                                              {60, 0},    {180, 2},    {420, 4},     {181, 2}};
         for (const auto& [periods, days] : table)
             QTest::newRow(qPrintable(QString::number(periods))) << periods << days;
     }
@@ -68,9 +69,11 @@ private slots:
         QTest::newRow("100: yesterday and today, full after the first")
             << "2016-12-01" << 100 << QStringList{"2016-11-30", "2016-12-01"} << QList<int>{1, 1};
         QTest::newRow("300: three pages across a leap day")
-            << "2016-03-01" << 300 << QStringList{"2016-02-28", "2016-02-29", "2016-03-01"} << QList<int>{1, 2, 2};
+            << "2016-03-01" << 300 << QStringList{"2016-02-28", "2016-02-29", "2016-03-01"}
+            << QList<int>{1, 2, 2};
         QTest::newRow("across the new year")
-            << "2017-01-01" << 300 << QStringList{"2016-12-30", "2016-12-31", "2017-01-01"} << QList<int>{1, 2, 2};
+            << "2017-01-01" << 300 << QStringList{"2016-12-30", "2016-12-31", "2017-01-01"}
+            << QList<int>{1, 2, 2};
     }
     void runPlans()
     {
@@ -112,19 +115,23 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::addColumn<bool>("complete"); // read whole: no gap, no unreadable row
         QTest::newRow("the site's layout")
-            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "1 2 3 4 5") + Li("161201003", "0 0 0 0 9")))
+            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "1 2 3 4 5") +
+                      Li("161201003", "0 0 0 0 9")))
             << true << 3 << "001:80317,002:12345,003:00009" << true;
         QTest::newRow("no results block, markers ignored")
-            << q("<p class=\"empty\">今日尚未开奖</p>" + Li("161201001", "8 0 3 1 7")) << false << 0 << "" << false;
+            << q("<p class=\"empty\">今日尚未开奖</p>" + Li("161201001", "8 0 3 1 7")) << false << 0 << ""
+            << false;
         QTest::newRow("results block with no period") << q(Page("")) << true << 0 << "" << false;
         QTest::newRow("a missing serial ends the day")
-            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "1 2 3 4 5") + Li("161201004", "5 5 5 5 5")))
+            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "1 2 3 4 5") +
+                      Li("161201004", "5 5 5 5 5")))
             << true << 2 << "001:80317,002:12345" << false;
         QTest::newRow("page order does not matter")
             << q(Page(Li("161201002", "1 2 3 4 5") + Li("161201001", "8 0 3 1 7"))) << true << 2
             << "001:80317,002:12345" << true;
         QTest::newRow("placeholder counted, not stored")
-            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "- - - - -") + Li("161201003", "1 2 3 4 5")))
+            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201002", "- - - - -") +
+                      Li("161201003", "1 2 3 4 5")))
             << true << 3 << "001:80317,003:12345" << false;
         QTest::newRow("digits without blanks")
             << q(Page("<li>   80317   data-period=\"161201001\">")) << true << 1 << "001:80317" << true;
@@ -133,18 +140,21 @@ private slots:
         QTest::newRow("four digits are not a number")
             << q(Page("<li>\"8 0 3 1\" data-period=\"161201001\">")) << true << 1 << "" << false;
         QTest::newRow("first marker of a period wins")
-            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201001", "1 2 3 4 5"))) << true << 1 << "001:80317" << true;
+            << q(Page(Li("161201001", "8 0 3 1 7") + Li("161201001", "1 2 3 4 5"))) << true << 1
+            << "001:80317" << true;
         QTest::newRow("another day's periods are not this day's")
-            << q(Page(Li("161130001", "8 0 3 1 7") + Li("161201001", "1 2 3 4 5"))) << true << 1 << "001:12345" << true;
+            << q(Page(Li("161130001", "8 0 3 1 7") + Li("161201001", "1 2 3 4 5"))) << true << 1
+            << "001:12345" << true;
         QTest::newRow("a marker needs its closing quote and bracket")
             << q(Page("<li data-result=\"8 0 3 1 7\" data-period=\"161201001\" class=\"x\">" +
                       Li("161201002", "1 2 3 4 5")))
             << true << 0 << "" << false;
         QTest::newRow("serials beyond 120 are not periods")
-            << q(Page(Li("161201000", "8 0 3 1 7") + Li("161201121", "1 2 3 4 5"))) << true << 0 << "" << false;
+            << q(Page(Li("161201000", "8 0 3 1 7") + Li("161201121", "1 2 3 4 5"))) << true << 0 << ""
+            << false;
         QTest::newRow("marker at the very start has no number")
-            << q("data-period=\"161201001\"><div class=\"lottery-results\">" + Li("161201002", "1 2 3 4 5")) << true
-            << 2 << "002:12345" << false;
+            << q("data-period=\"161201001\"><div class=\"lottery-results\">" + Li("161201002", "1 2 3 4 5"))
+            << true << 2 << "002:12345" << false;
         QTest::newRow("characters, not bytes, before the marker")
             << q(Page("<li>8 0 3 1 7号\"data-period=\"161201001\">")) << true << 1 << "001:80317" << true;
         QTest::newRow("truncated inside a marker")
@@ -160,7 +170,8 @@ private slots:
                       Li("161201002", "1 2 3 4 5") + "</td></tr></table></div>"))
             << true << 2 << "001:80317,002:12345" << true;
         QTest::newRow("marker words run together")
-            << q(Page("<li data-result=\"8 0 3 1 7\" data-period=\"data-period=\"161201001\">")) << true << 1 << "" << false;
+            << q(Page("<li data-result=\"8 0 3 1 7\" data-period=\"data-period=\"161201001\">")) << true << 1
+            << "" << false;
     }
     void awardPages()
     {
@@ -174,25 +185,27 @@ private slots:
         QCOMPARE(parsed.periodsListed, listed);
         QCOMPARE(Rows(parsed), rows);
         QCOMPARE(parsed.complete(), complete);
-        // A day with nothing stored takes any complete page.
-        QCOMPARE(parsed.replacesDay(0, kAfterTheDay), complete);
+        // While the day's draws go on, a day with nothing stored takes any complete page; once the
+        // day is over, only a page of the whole day (none of these).
+        QCOMPARE(parsed.replacesDay(0, *ParseDateTime("2016-12-01 12:00:00")), complete);
+        QVERIFY(!parsed.replacesDay(0, kAfterTheDay));
     }
 
     // Whether a page replaces a stored day: a page cut short, one with a row that does not read,
     // or one that reads fewer draws than are stored, keeps what is stored.
     void dayReplacement_data()
     {
-        QTest::addColumn<int>("shown");       // entries on the page, serials 1..shown
-        QTest::addColumn<int>("unreadable");  // a serial whose number is a placeholder, 0 for none
-        QTest::addColumn<int>("stored");      // rows stored for the day
+        QTest::addColumn<int>("shown");      // entries on the page, serials 1..shown
+        QTest::addColumn<int>("unreadable"); // a serial whose number is a placeholder, 0 for none
+        QTest::addColumn<int>("stored");     // rows stored for the day
         QTest::addColumn<bool>("replaces");
         QTest::addColumn<QString>("now"); // the program's clock; empty: after the day
         QTest::newRow("a whole day over a whole day") << 120 << 0 << 120 << true << QString();
         QTest::newRow("a whole day over a part") << 120 << 0 << 59 << true << QString();
         QTest::newRow("cut short over a whole day") << 59 << 0 << 120 << false << QString();
-        QTest::newRow("cut short over nothing") << 59 << 0 << 0 << true << QString();
-        QTest::newRow("today so far over the same") << 40 << 0 << 40 << true << QString();
-        QTest::newRow("today behind what is stored") << 40 << 0 << 41 << false << QString();
+        QTest::newRow("a past day cut short over nothing") << 59 << 0 << 0 << false << QString();
+        QTest::newRow("today so far over the same") << 40 << 0 << 40 << true << "2016-12-01 13:00:00";
+        QTest::newRow("today behind what is stored") << 40 << 0 << 41 << false << "2016-12-01 13:00:00";
         QTest::newRow("an unreadable row over a whole day") << 120 << 60 << 120 << false << QString();
         QTest::newRow("an unreadable row over nothing") << 120 << 60 << 0 << false << QString();
         QTest::newRow("the last row unreadable") << 120 << 120 << 0 << false << QString();

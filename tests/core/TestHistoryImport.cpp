@@ -10,6 +10,14 @@ using namespace qinglan;
 
 namespace {
 
+// The program's clock in these tests: serial 024 of this day is drawn at 10:00, 025 at 10:10.
+const LocalTime kNow = *ParseDateTime("2026-12-14 10:05:00");
+
+Result<HistoryFile> Read(const QByteArray& file)
+{
+    return ReadHistoryFile(std::string_view(file.constData(), static_cast<std::size_t>(file.size())), kNow);
+}
+
 QByteArray Gb18030(const QString& text)
 {
     QStringEncoder encoder("GB18030");
@@ -56,39 +64,106 @@ private slots:
         QTest::addColumn<int>("badCount");
 
         const QStringList one{"20190417-024,23064"};
-        QTest::newRow("period yyyyMMdd-NNN") << QByteArray("20190417-024 23064\n") << one << 0 << QStringList() << 0;
-        QTest::newRow("period yyyyMMddNNN") << QByteArray("20190417024 23064\n") << one << 0 << QStringList() << 0;
-        QTest::newRow("period yyMMddNNN") << QByteArray("190417024 23064\n") << one << 0 << QStringList() << 0;
-        QTest::newRow("period yyyy-MM-dd NNN") << QByteArray("2019-04-17 024 23064\n") << one << 0 << QStringList() << 0;
-        QTest::newRow("number with commas") << QByteArray("20190417-024,2,3,0,6,4") << one << 0 << QStringList() << 0;
-        QTest::newRow("number with blanks") << QByteArray("20190417-024\t2 3 0 6 4") << one << 0 << QStringList() << 0;
-        QTest::newRow("number with dashes") << QByteArray("20190417-024;2-3-0-6-4") << one << 0 << QStringList() << 0;
-        QTest::newRow("number with bars") << QByteArray("20190417-024 2|3|0|6|4") << one << 0 << QStringList() << 0;
+        QTest::newRow("period yyyyMMdd-NNN")
+            << QByteArray("20190417-024 23064\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("period yyyyMMddNNN")
+            << QByteArray("20190417024 23064\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("period yyMMddNNN")
+            << QByteArray("190417024 23064\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("period yyyy-MM-dd NNN")
+            << QByteArray("2019-04-17 024 23064\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("number with commas")
+            << QByteArray("20190417-024,2,3,0,6,4") << one << 0 << QStringList() << 0;
+        QTest::newRow("number with blanks")
+            << QByteArray("20190417-024\t2 3 0 6 4") << one << 0 << QStringList() << 0;
+        QTest::newRow("number with dashes")
+            << QByteArray("20190417-024;2-3-0-6-4") << one << 0 << QStringList() << 0;
+        QTest::newRow("number with bars")
+            << QByteArray("20190417-024 2|3|0|6|4") << one << 0 << QStringList() << 0;
         QTest::newRow("header and extra columns")
-            << QByteArray("期号,开奖号码,和值,时间\n20190417-024,23064,15,00:10:00\n20190417-025,2019-04-17 00:20,1 2 3 4 5,15\n")
+            << QByteArray("期号,开奖号码,和值,时间\n20190417-024,23064,15,00:10:00\n20190417-025,2019-04-17 "
+                          "00:20,1 2 3 4 5,15\n")
             << QStringList{"20190417-024,23064", "20190417-025,12345"} << 0 << QStringList() << 0;
-        QTest::newRow("BOM and CRLF") << QByteArray("\xEF\xBB\xBF期号;开奖号\r\n20190417-024;23064\r\n\r\n") << one << 0
-                                      << QStringList() << 0;
-        QTest::newRow("GB18030") << Gb18030(QStringLiteral("期号，开奖号码\r\n2019-04-17 024,23064\r\n")) << one << 0
-                                 << QStringList() << 0;
+        QTest::newRow("BOM and CRLF") << QByteArray("\xEF\xBB\xBF期号;开奖号\r\n20190417-024;23064\r\n\r\n")
+                                      << one << 0 << QStringList() << 0;
+        QTest::newRow("GB18030") << Gb18030(QStringLiteral("期号，开奖号码\r\n2019-04-17 024,23064\r\n"))
+                                 << one << 0 << QStringList() << 0;
+        QTest::newRow("quoted fields") << QByteArray("\"期号\",\"开奖号\"\n\"20190417-024\",\"23064\"\n")
+                                       << one << 0 << QStringList() << 0;
+        QTest::newRow("spreadsheet formulas")
+            << QByteArray("=\"20190417-024\",=\"23064\"\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("a quoted number with commas")
+            << QByteArray("20190417-024,\"2,3,0,6,4\"\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("row number, date and time before the period")
+            << QByteArray("序号,日期,时间,期号,开奖号\n1,2019-04-17,01:55:00,20190417-024,23064\n") << one
+            << 0 << QStringList() << 0;
+        QTest::newRow("row numbers of five digits, the number after the period as on the other lines")
+            << QByteArray("9999\t20190417-023\t11111\n10000\t20190417-024\t23064\n")
+            << QStringList{"20190417-023,11111", "20190417-024,23064"} << 0 << QStringList() << 0;
+        QTest::newRow("the number before the period")
+            << QByteArray("23064 20190417-024\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("period with 期")
+            << QByteArray("20190417024期 23064\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("period with 第 and 期")
+            << QByteArray("第20190417024期，23064\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("period yyyy/MM/dd NNN")
+            << QByteArray("2019/04/17 024 23064\n") << one << 0 << QStringList() << 0;
+        QTest::newRow("JSON reply")
+            << QByteArray("{\"data\":[{\"expect\":\"20190417024\",\"opencode\":\"2,3,0,6,4\","
+                          "\"opentime\":\"2019-04-17 01:57:46\"}]}")
+            << one << 0 << QStringList() << 0;
+        QTest::newRow("JSON array, openCode")
+            << QByteArray(
+                   " [{\"expect\":\"20190417024\",\"openCode\":\"2,3,0,6,4\"},{\"expect\":20190417025,"
+                   "\"openCode\":\"1,2,3,4,5\"},{\"expect\":\"20190417026\",\"openCode\":\"1,2,3,4\"}]")
+            << QStringList{"20190417-024,23064", "20190417-025,12345"} << 0
+            << QStringList{"第 3 条：开奖号不是五位数字（可能是表格软件去掉了开头的 0），原文：20190417026 "
+                           "1,2,3,4"}
+            << 1;
+        QTest::newRow("periods not drawn yet")
+            << QByteArray("20261214-024,23064\n20261214-025,12345\n2099-12-31 001 12345\n")
+            << QStringList{"20261214-024,23064"} << 0
+            << QStringList{"第 2 行：第 261214025 期尚未开奖，原文：20261214-025,12345",
+                           "第 3 行：第 991231001 期尚未开奖，原文：2099-12-31 001 12345"}
+            << 2;
+        QTest::newRow("two numbers on a line are never a guess")
+            << QByteArray("20190417-043 23064 12345\n20190417-044,12345\n")
+            << QStringList{"20190417-044,12345"} << 0
+            << QStringList{"第 1 行：一行有两个开奖号，原文：20190417-043 23064 12345"} << 1;
+        QTest::newRow("a number on each side and nothing to tell which")
+            << QByteArray("12345,20190417-043,23064\n") << QStringList() << 0
+            << QStringList{"第 1 行：一行有两个开奖号，原文：12345,20190417-043,23064"} << 1;
+        QTest::newRow("two periods on a line")
+            << QByteArray("20190417-043,20190417-044,23064\n") << QStringList() << 0
+            << QStringList{"第 1 行：一行有两个期号，原文：20190417-043,20190417-044,23064"} << 1;
+        QTest::newRow("a long bad line is cut")
+            << QByteArray("20190417-043 " + QByteArray(70, 'x') + "\n") << QStringList() << 0
+            << QStringList{"第 1 行：开奖号不是五位数字，原文：20190417-043 " + QString(47, 'x') + "…"} << 1;
         QTest::newRow("any order, a short day kept as it is")
             << QByteArray("20190418-001,11111\n20190417-120,99999\n20190417-003,00000\n")
-            << QStringList{"20190417-003,00000", "20190417-120,99999", "20190418-001,11111"} << 0 << QStringList() << 0;
+            << QStringList{"20190417-003,00000", "20190417-120,99999", "20190418-001,11111"} << 0
+            << QStringList() << 0;
         QTest::newRow("duplicates count once")
-            << QByteArray("20190417-024,23064\n190417024,2 3 0 6 4\n20190417-024,23064\n") << one << 2 << QStringList()
-            << 0;
+            << QByteArray("20190417-024,23064\n190417024,2 3 0 6 4\n20190417-024,23064\n") << one << 2
+            << QStringList() << 0;
         QTest::newRow("bad lines numbered")
             << QByteArray("期号,号码\n20190417-024,23064\nabc,12345\n20190417-025,2306\n20190230-001,12345\n"
                           "20190417-121,12345\n18990417-001,12345\n20190417-026\n20190417-024,11111\n")
             << one << 0
-            << QStringList{"第 3 行：期号无法识别", "第 4 行：开奖号不是五位数字", "第 5 行：期号的日期不存在",
-                           "第 6 行：期号的序号不在 001–120 之间", "第 7 行：期号的年份不在 2000–2099 之间",
-                           "第 8 行：缺少开奖号", "第 9 行：期号 20190417-024 在第 2 行已有另一个开奖号"}
+            << QStringList{"第 3 行：期号无法识别，原文：abc,12345",
+                           "第 4 行：开奖号不是五位数字（可能是表格软件去掉了开头的 "
+                           "0），原文：20190417-025,2306",
+                           "第 5 行：期号的日期不存在，原文：20190230-001,12345",
+                           "第 6 行：期号的序号不在 001–120 之间，原文：20190417-121,12345",
+                           "第 7 行：期号的年份不在 2000–2099 之间，原文：18990417-001,12345",
+                           "第 8 行：缺少开奖号，原文：20190417-026",
+                           "第 9 行：期号 20190417-024 在第 2 行已有另一个开奖号"}
             << 7;
-        QTest::newRow("first 20 named, the rest counted") << ManyBadLines(25) << QStringList{"20190417-001,12345"} << 0
-                                                          << QStringList() << 25;
+        QTest::newRow("first 20 named, the rest counted")
+            << ManyBadLines(25) << QStringList{"20190417-001,12345"} << 0 << QStringList() << 25;
         QTest::newRow("empty file") << QByteArray() << QStringList() << 0 << QStringList() << 0;
-        QTest::newRow("header only") << QByteArray("期号,开奖号码\n") << QStringList() << 0 << QStringList() << 0;
+        QTest::newRow("header only") << QByteArray("期号,开奖号码\n") << QStringList() << 0 << QStringList()
+                                     << 0;
     }
 
     void readsDrawLists()
@@ -99,7 +174,7 @@ private slots:
         QFETCH(QStringList, badLines);
         QFETCH(int, badCount);
 
-        const auto read = ReadHistoryFile(std::string_view(file.constData(), static_cast<std::size_t>(file.size())));
+        const auto read = Read(file);
         QVERIFY2(read.ok(), read.ok() ? "" : read.error().message.c_str());
         QCOMPARE(Draws(*read), draws);
         QCOMPARE(int(read->duplicateLines), duplicates);
@@ -108,14 +183,50 @@ private slots:
             QCOMPARE(BadLines(*read), badLines);
         QCOMPARE(read->firstBadLines.size(), std::min<std::size_t>(read->badLineCount, kBadLinesNamed));
         if (badCount > int(kBadLinesNamed))
-            QVERIFY(q(read->badLinesText()).endsWith(QStringLiteral("另有 %1 行有误。\n").arg(badCount - 20)));
+            QVERIFY(
+                q(read->badLinesText()).endsWith(QStringLiteral("另有 %1 行有误。\n").arg(badCount - 20)));
     }
 
     void refusesWhatIsNoText()
     {
-        const auto read = ReadHistoryFile("20190417-024,23064\n\xFF\xFF\x80\n");
+        const auto read = Read("20190417-024,23064\n\xFF\xFF\x80\n");
         QVERIFY(!read.ok());
         QCOMPARE(q(read.error().message), QStringLiteral("文件既不是 UTF-8 也不是 GB18030 文本"));
+    }
+
+    void refusesJsonThatDoesNotParse()
+    {
+        const auto read = Read("{\"data\":[{\"expect\":\"20190417024\",");
+        QVERIFY(!read.ok());
+        QVERIFY2(q(read.error().message).startsWith(QStringLiteral("JSON 文本在第 ")),
+                 read.error().message.c_str());
+    }
+
+    // A file that gives nothing to import says why, and nothing is asked.
+    void nothingToImport_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text"); // empty: there is something to import
+        const QString none = QStringLiteral("文件中没有找到开奖号：list.txt");
+        QTest::newRow("empty") << QByteArray() << none;
+        QTest::newRow("header only") << QByteArray("期号,开奖号码\n") << none;
+        QTest::newRow("prose") << QByteArray("hello\nworld 12345\n") << none;
+        QTest::newRow("JSON without records") << QByteArray("{\"data\":[]}") << none;
+        QTest::newRow("every line bad")
+            << QByteArray("20190417-024,2306\n20190417-025\n")
+            << QStringLiteral("文件 list.txt 中没有可以导入的奖号：2 行都有误。\n第 1 "
+                              "行：开奖号不是五位数字，原文：20190417-024,2306\n"
+                              "第 2 行：缺少开奖号，原文：20190417-025");
+        QTest::newRow("one good line") << QByteArray("20190417-024,2306\n20190417-025,12345\n") << QString();
+    }
+    void nothingToImport()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        const auto read = Read(file);
+        QVERIFY(read.ok());
+        const auto nothing = NothingToImportText(*read, "list.txt");
+        QCOMPARE(nothing ? q(*nothing) : QString(), text);
     }
 
     void cancelStopsTheReading()
@@ -123,16 +234,17 @@ private slots:
         std::string text;
         for (int i = 0; i < 10000; ++i)
             text += "20190417-001,12345\n";
-        const auto read = ReadHistoryFile(text, [](std::size_t, std::size_t) { return false; });
+        const auto read = ReadHistoryFile(text, kNow, [](std::size_t, std::size_t) { return false; });
         QVERIFY(!read.ok());
     }
 
     void exportIsOldestFirstWithAHeader()
     {
-        const std::string text = HistoryExportText({{"190418001", "11111"}, {"190417120", "99999"}, {"190417119", "——"}});
+        const std::string text =
+            HistoryExportText({{"190418001", "11111"}, {"190417120", "99999"}, {"190417119", "——"}});
         QCOMPARE(q(text), QStringLiteral("period,draw\n20190417-120,99999\n20190418-001,11111\n"));
         // What is exported reads back as the same draws.
-        const auto read = ReadHistoryFile(text);
+        const auto read = ReadHistoryFile(text, kNow);
         QVERIFY(read.ok());
         QCOMPARE(Draws(*read), (QStringList{"20190417-120,99999", "20190418-001,11111"}));
         QCOMPARE(int(read->badLineCount), 0);

@@ -94,7 +94,8 @@ void HistoryDownloadRun::handleReply()
     // A failed request leaves the day as it is stored.
     if (!reply.ok) {
         // The site's status says it shortest; without one, the request's own error.
-        const QString why = reply.status != 0 ? QStringLiteral("服务器回复 %1").arg(reply.status) : reply.error;
+        const QString why =
+            reply.status != 0 ? QStringLiteral("服务器回复 %1").arg(reply.status) : reply.error;
         m_leftOut.push_back({day, UnreadReason(why.toStdString())});
         nextDay();
         return;
@@ -102,7 +103,8 @@ void HistoryDownloadRun::handleReply()
     // Pages can be large; the parse runs off the user-interface thread on its own copy.
     m_parsing.start(
         [body = reply.body, day] {
-            return ParseAwardPage(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), day);
+            return ParseAwardPage(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                                  day);
         },
         [this](const AwardPage& page) { onParsed(page); });
 }
@@ -112,11 +114,10 @@ void HistoryDownloadRun::onParsed(const AwardPage& page)
     if (!m_running)
         return;
     const LocalTime now = ToLocalTime(m_clock.now());
-    if (!page.complete())
-        m_leftOut.push_back({m_plan.days[m_index], IncompletePageReason(page)});
-    else if (page.listsUndrawn(now))
-        m_leftOut.push_back({m_plan.days[m_index], UndrawnPageReason(page)});
-    if (page.complete() && m_db) {
+    auto reason = LeftOutReason(page, now);
+    if (reason)
+        m_leftOut.push_back({m_plan.days[m_index], std::move(*reason)});
+    if (!reason && m_db) {
         const std::string date = FormatDate(m_plan.days[m_index]);
         try {
             if (page.replacesDay(m_db->drawCountOn(date), now)) {
@@ -130,7 +131,8 @@ void HistoryDownloadRun::onParsed(const AwardPage& page)
         } catch (const std::exception& e) {
             // The day stays as it was (the transaction rolls back).
             cancel();
-            emit failed(QStringLiteral("%1 的开奖号无法保存，下载已停止。\n%2").arg(Q(date), QString::fromUtf8(e.what())));
+            emit failed(QStringLiteral("%1 的开奖号无法保存，下载已停止。\n%2")
+                            .arg(Q(date), QString::fromUtf8(e.what())));
             return;
         }
     }

@@ -17,20 +17,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <tuple>
 
 namespace qinglan::app {
 
 HistoryDownloadWindow::HistoryDownloadWindow(AppServices& services, QWidget* parent)
     : FramelessWindow(Q(kHistoryWindowTitle), Options{false, true}, parent), m_services(services),
-      m_periods(new QComboBox),
-      m_byDate(new ToggleButton(QStringLiteral("按日期"), QStringLiteral("byDate"), QStringLiteral("按日期"))),
-      m_from(new QDateEdit), m_to(new QDateEdit), m_start(new QPushButton(Q(kHistoryStartButton))), m_progress(new QProgressBar),
-      m_day(new QLabel), m_count(new QLabel(Q(kHistoryInitialCount))),
+      m_periods(new QComboBox), m_byDate(new ToggleButton(QStringLiteral("按日期"), QStringLiteral("byDate"),
+                                                          QStringLiteral("按日期"))),
+      m_from(new QDateEdit), m_to(new QDateEdit), m_start(new QPushButton(Q(kHistoryStartButton))),
+      m_progress(new QProgressBar), m_day(new QLabel), m_count(new QLabel(Q(kHistoryInitialCount))),
       m_importButton(new QPushButton(QStringLiteral("导入奖号…"))),
-      m_exportButton(new QPushButton(QStringLiteral("导出奖号…"))), m_cancelButton(new QPushButton(QStringLiteral("取消"))),
-      m_chooser(nullptr)
+      m_exportButton(new QPushButton(QStringLiteral("导出奖号…"))),
+      m_cancelButton(new QPushButton(QStringLiteral("取消"))), m_chooser(nullptr)
 {
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
@@ -64,7 +63,8 @@ HistoryDownloadWindow::HistoryDownloadWindow(AppServices& services, QWidget* par
     auto* toCaption = new QLabel(QStringLiteral("到"));
     fromCaption->setBuddy(m_from);
     toCaption->setBuddy(m_to);
-    for (auto [edit, name, accessible] : {std::tuple{m_from, "fromDate", "开始日期"}, std::tuple{m_to, "toDate", "结束日期"}}) {
+    for (auto [edit, name, accessible] :
+         {std::tuple{m_from, "fromDate", "开始日期"}, std::tuple{m_to, "toDate", "结束日期"}}) {
         edit->setObjectName(QString::fromLatin1(name));
         edit->setAccessibleName(QString::fromUtf8(accessible));
         edit->setCalendarPopup(true);
@@ -126,7 +126,8 @@ void HistoryDownloadWindow::startDownload()
     if (m_byDate->isChecked()) {
         auto range = PlanHistoryRange(ToDate(m_from->date()), ToDate(m_to->date()), today);
         if (!range) {
-            m_services.messages.show(this, QStringLiteral("错误"), Q(range.error().message), MessageIcon::Error);
+            m_services.messages.show(this, QStringLiteral("错误"), Q(range.error().message),
+                                     MessageIcon::Error);
             return;
         }
         plan = std::move(range).value();
@@ -137,7 +138,8 @@ void HistoryDownloadWindow::startDownload()
     m_progress->setValue(0);
     setBusy(true);
 
-    m_run = new HistoryDownloadRun(*m_services.planService, m_services.configDb.get(), std::move(plan), m_services.clock, this);
+    m_run = new HistoryDownloadRun(*m_services.planService, m_services.configDb.get(), std::move(plan),
+                                   m_services.clock, this);
     connect(m_run, &HistoryDownloadRun::dayStarted, m_progress, &QProgressBar::setValue);
     connect(m_run, &HistoryDownloadRun::dayAnswered, m_day, &QLabel::setText);
     connect(m_run, &HistoryDownloadRun::countChanged, m_count, &QLabel::setText);
@@ -195,12 +197,13 @@ void HistoryDownloadWindow::startImport()
     if (m_run || m_import)
         return;
     if (!m_services.configDb) {
-        m_services.messages.show(this, QStringLiteral("错误"), QStringLiteral("数据库未能打开，无法导入奖号。"),
-                                 MessageIcon::Error);
+        m_services.messages.show(this, QStringLiteral("错误"),
+                                 QStringLiteral("数据库未能打开，无法导入奖号。"), MessageIcon::Error);
         return;
     }
-    const QString path = m_chooser->openFileName(this, QStringLiteral("导入奖号"), ExportFolder(m_services.dataDir),
-                                                 QStringLiteral("奖号文件 (*.txt *.csv);;所有文件 (*)"));
+    const QString path =
+        m_chooser->openFileName(this, QStringLiteral("导入奖号"), ExportFolder(m_services.dataDir),
+                                QStringLiteral("奖号文件 (*.txt *.csv);;所有文件 (*)"));
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
     setBusy(true);
@@ -208,7 +211,8 @@ void HistoryDownloadWindow::startImport()
     m_progress->setRange(0, HistoryImportRun::kProgressMaximum);
     m_progress->setValue(0);
     m_day->setText(QStringLiteral("正在检查文件…"));
-    m_import = new HistoryImportRun(path, m_services.configDb->db().path(), this);
+    m_import = new HistoryImportRun(path, m_services.configDb->db().path(),
+                                    ToLocalTime(m_services.clock.now()), this);
     connect(m_import, &HistoryImportRun::progress, m_progress, &QProgressBar::setValue);
     connect(m_import, &HistoryImportRun::checked, this, &HistoryDownloadWindow::importChecked);
     connect(m_import, &HistoryImportRun::written, this, [this](const QString& summary) {
@@ -228,9 +232,11 @@ void HistoryDownloadWindow::importChecked()
     if (file.hasBadLines()) {
         // The report qinglan-tool import-history --check prints, then the question.
         const QString question =
-            QStringLiteral("%1：\n%2\n\n%1 中有 %3 行有误：跳过这些行，导入其余的奖号吗？选“否”则不写入任何奖号。")
+            QStringLiteral(
+                "%1：\n%2\n\n%1 中有 %3 行有误：跳过这些行，导入其余的奖号吗？选“否”则不写入任何奖号。")
                 .arg(name)
-                .arg(Q(ImportSummaryText(file, m_import->checkedTally(), m_services.configDb->storedRange(), true)))
+                .arg(Q(ImportSummaryText(file, m_import->checkedTally(), m_services.configDb->storedRange(),
+                                         true)))
                 .arg(file.badLineCount);
         if (!m_services.messages.ask(this, QStringLiteral("导入奖号"), question, MessageIcon::Question)) {
             endImport(QStringLiteral("导入奖号"), QStringLiteral("未导入 %1，历史奖号保持原样。").arg(name),
@@ -283,32 +289,35 @@ void HistoryDownloadWindow::cancelImport()
     const QString name = QDir::toNativeSeparators(m_import->fileName());
     // A write stopped here rolls back whole in the worker.
     m_import->cancel();
-    endImport(QStringLiteral("导入奖号"), Q(ImportAbortedText(name.toStdString(), "已取消")), MessageIcon::Information);
+    endImport(QStringLiteral("导入奖号"), Q(ImportAbortedText(name.toStdString(), "已取消")),
+              MessageIcon::Information);
 }
 
 void HistoryDownloadWindow::exportHistory()
 {
     if (m_run || m_import || !m_services.configDb)
         return;
-    const QString path =
-        m_chooser->saveFileName(this, QStringLiteral("导出奖号"),
-                                QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("历史奖号.csv")),
-                                QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = m_chooser->saveFileName(
+        this, QStringLiteral("导出奖号"),
+        QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("历史奖号.csv")),
+        QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
     std::string text;
     try {
         text = HistoryExportText(m_services.configDb->drawsBetween("", ""));
     } catch (const std::exception& e) {
-        m_services.messages.show(this, QStringLiteral("错误"), QString::fromUtf8(e.what()), MessageIcon::Error);
+        m_services.messages.show(this, QStringLiteral("错误"), QString::fromUtf8(e.what()),
+                                 MessageIcon::Error);
         return;
     }
     if (WriteFileOrSay(this, m_services.messages, path, QByteArray::fromStdString(text)))
-        m_services.messages.show(this, QStringLiteral("导出奖号"),
-                                 QStringLiteral("已导出 %1 期到 %2。")
-                                     .arg(std::max<qsizetype>(0, QByteArray::fromStdString(text).count('\n') - 1))
-                                     .arg(QDir::toNativeSeparators(path)),
-                                 MessageIcon::Information);
+        m_services.messages.show(
+            this, QStringLiteral("导出奖号"),
+            QStringLiteral("已导出 %1 期到 %2。")
+                .arg(std::max<qsizetype>(0, QByteArray::fromStdString(text).count('\n') - 1))
+                .arg(QDir::toNativeSeparators(path)),
+            MessageIcon::Information);
 }
 
 void HistoryDownloadWindow::closeEvent(QCloseEvent* event)

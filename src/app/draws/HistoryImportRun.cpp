@@ -8,8 +8,8 @@
 
 namespace qinglan::app {
 
-HistoryImportRun::HistoryImportRun(QString file, std::string databasePath, QObject* parent)
-    : QObject(parent), m_fileName(std::move(file)), m_databasePath(std::move(databasePath))
+HistoryImportRun::HistoryImportRun(QString file, std::string databasePath, LocalTime now, QObject* parent)
+    : QObject(parent), m_fileName(std::move(file)), m_databasePath(std::move(databasePath)), m_now(now)
 {
     m_job.onProgress([this](int value) { emit progress(value); });
 }
@@ -30,8 +30,9 @@ void HistoryImportRun::check()
     const std::string path = QFile::encodeName(m_fileName).toStdString();
     const std::string shown = QDir::toNativeSeparators(m_fileName).toStdString();
     const std::string database = m_databasePath;
+    const LocalTime now = m_now;
     m_job.start(
-        [path, shown, database](JobControl& job) {
+        [path, shown, database, now](JobControl& job) {
             Outcome outcome;
             const auto report = [&job](int from, int to) {
                 return [&job, from, to](std::size_t done, std::size_t total) {
@@ -42,8 +43,10 @@ void HistoryImportRun::check()
             const auto bytes = ReadFileBounded(path, kMaxHistoryFileBytes);
             if (!bytes) {
                 outcome.error = bytes.error().message;
-            } else if (auto read = ReadHistoryFile(*bytes, report(0, kProgressMaximum / 2)); !read) {
+            } else if (auto read = ReadHistoryFile(*bytes, now, report(0, kProgressMaximum / 2)); !read) {
                 outcome.error = ImportUnreadableText(shown, read.error().message);
+            } else if (auto nothing = NothingToImportText(*read, shown)) {
+                outcome.error = std::move(*nothing);
             } else {
                 try {
                     ConfigDb db(database, ConfigDb::ReadOnly{});

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <optional>
 #include <string>
 
@@ -22,7 +21,8 @@ class HistoryImportRun : public QObject
     Q_OBJECT
 
 public:
-    HistoryImportRun(QString file, std::string databasePath, QObject* parent = nullptr);
+    // `now` is the program's clock when the import starts: a period not drawn by then is a bad line.
+    HistoryImportRun(QString file, std::string databasePath, LocalTime now, QObject* parent = nullptr);
     ~HistoryImportRun() override;
 
     void check();
@@ -41,7 +41,8 @@ signals:
     void checked();
     // The summary the tool prints for the same file.
     void written(const QString& summary);
-    // Unreadable file, failed or cancelled write: the text says the history is as it was.
+    // Unreadable file, a file with nothing to import, failed or cancelled write: the text says why
+    // and that the history is as it was.
     void failed(const QString& message);
 
 private:
@@ -56,6 +57,7 @@ private:
 
     QString m_fileName;
     std::string m_databasePath;
+    LocalTime m_now;
     HistoryFile m_file;
     ImportTally m_checked;
     BackgroundJob<Outcome> m_job{this};

@@ -4,6 +4,7 @@
 #include "model/CivilTime.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ struct LeftOutDay
 std::string IncompletePageReason(const AwardPage& page);
 // A page that lists a period whose draw time has not come: it is not the day's results.
 std::string UndrawnPageReason(const AwardPage& page);
+// A past day's page that stops before the day's last serial: the serials it lacks.
+std::string CutShortPageReason(const AwardPage& page);
+// Why a page read leaves its day as stored (incomplete, listing draws to come, or a past day cut
+// short), or nothing when the page is the day's results.
+std::optional<std::string> LeftOutReason(const AwardPage& page, LocalTime now);
 // A day whose page could not be fetched, with the reason the request gave.
 std::string UnreadReason(std::string_view why);
 

@@ -142,4 +142,9 @@ bool AwardPage::listsUndrawn(LocalTime now) const
     return lastSerialShown > 0 && !IsDrawnBy(MakePeriodCode(day, lastSerialShown), now);
 }
 
+bool AwardPage::cutShort(LocalTime now) const
+{
+    return periodsListed < kDrawsPerDay && IsDrawnBy(MakePeriodCode(day, kDrawsPerDay), now);
+}
+
 } // namespace qinglan

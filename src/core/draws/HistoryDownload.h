@@ -23,7 +23,7 @@ inline constexpr std::string_view kHistoryDoneTitle = "下载";
 inline constexpr std::string_view kHistoryDoneMessage = "历史奖号已下载完毕。";
 
 // The numbers of periods the user can ask for, the first one chosen at first.
-inline constexpr std::array<int, 12> kHistoryPeriodChoices = {100,  300,  500,   800,   1000,  1500,
+inline constexpr std::array<int, 12> kHistoryPeriodChoices = {100,  300,  500,  800,   1000,  1500,
                                                               2000, 3000, 5000, 10000, 20000, 50000};
 std::string HistoryChoiceText(int periods); // "300期"
 
@@ -76,14 +76,17 @@ struct AwardPage
     // The page shows a period whose draw time has not come by now (the program's clock): it is
     // not the day's results, whatever else it holds.
     bool listsUndrawn(LocalTime now) const;
+    // A past day (its last serial drawn by now) whose page stops before the day's last serial:
+    // the page may read whole up to where it stops, but it is not the whole day.
+    bool cutShort(LocalTime now) const;
     // Whether the stored rows of the day are to be replaced by `draws`, given how many rows are
     // stored for it. Only a complete page replaces a day, and never with fewer draws than are
     // stored: a page cut cleanly between two entries looks complete, and a site that lags behind
     // the latest-draw retrieval lists fewer of today's draws than are already stored. A page that
-    // lists draws still to come replaces nothing.
+    // lists draws still to come, or a past day's page cut short, replaces nothing.
     bool replacesDay(std::size_t storedRows, LocalTime now) const
     {
-        return complete() && !listsUndrawn(now) && draws.size() >= storedRows;
+        return complete() && !listsUndrawn(now) && !cutShort(now) && draws.size() >= storedRows;
     }
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "model/CivilTime.h"
 #include "model/Result.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +14,10 @@
 namespace qinglan {
 
 // Draw lists that players keep and other programs export, read into the draw history: one draw a
-// line, the period and then the number, in any order, UTF-8 (with or without a BOM) or GB18030.
+// line, the period and the number wherever they stand on it (spreadsheet exports with quoted
+// fields, row numbers, dates and times among them), lines in any order, UTF-8 (with or without a
+// BOM) or GB18030; or the JSON replies of results services, {"data":[{"expect":…,"opencode":…}]}
+// or a bare array of such objects.
 
 // The largest file an import reads.
 inline constexpr std::size_t kMaxHistoryFileBytes = 64 * 1024 * 1024;
@@ -34,19 +39,27 @@ struct ImportedDraw
     int serial() const { return static_cast<int>(code % 1000); }
 };
 
+// The part of a bad line shown beside its number, in characters.
+inline constexpr std::size_t kBadLineTextShown = 60;
+
 struct BadLine
 {
-    std::size_t line = 0; // from 1
+    std::size_t line = 0; // from 1; in a JSON file, the record's number
     std::string reason;
-    std::string text() const; // "第 17 行：开奖号不是五位数字"
+    std::string content; // the line as it stands, cut to kBadLineTextShown characters
+    bool record = false; // a record of a JSON file, not a line
+    // "第 17 行：开奖号不是五位数字，原文：20190417-017,2306"
+    std::string text() const;
 };
 
 struct HistoryFile
 {
-    std::vector<ImportedDraw> draws; // in period order, each period once
-    std::size_t duplicateLines = 0;  // lines repeating a draw read before
+    std::vector<ImportedDraw> draws;    // in period order, each period once
+    std::size_t duplicateLines = 0;     // lines repeating a draw read before
     std::vector<BadLine> firstBadLines; // the first kBadLinesNamed, by line
     std::size_t badLineCount = 0;
+    // Some line held what looks like a period, good or bad: a file without one holds no draw list.
+    bool anyPeriod = false;
     bool hasBadLines() const { return badLineCount > 0; }
     // The named bad lines, one a line, and how many more there are.
     std::string badLinesText() const;
@@ -55,9 +68,17 @@ struct HistoryFile
 // Called now and then with the bytes handled and the total; false stops the reading.
 using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
-// Reads the whole file's bytes. Fails only when the text is neither UTF-8 nor GB18030, or when
-// the progress function stops it; every line that does not read is a bad line.
-Result<HistoryFile> ReadHistoryFile(std::string_view bytes, const ImportProgress& progress = {});
+// Reads the whole file's bytes. Fails only when the text is neither UTF-8 nor GB18030, when a JSON
+// file does not parse, or when the progress function stops it; every line that does not read is a
+// bad line, and so is a period not drawn yet by `now` (the program's clock): a list cannot hold
+// the result of a draw still to come.
+Result<HistoryFile> ReadHistoryFile(std::string_view bytes, LocalTime now,
+                                    const ImportProgress& progress = {});
+
+// Why a file read without error gives nothing to import: no draw list in it at all
+// ("文件中没有找到开奖号：<file>"), or every line bad (the first of them named). Nothing when it
+// has draws to import.
+std::optional<std::string> NothingToImportText(const HistoryFile& file, std::string_view fileName);
 
 // A stored draw that a file gives with another number.
 struct ImportConflict
