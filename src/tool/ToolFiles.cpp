@@ -97,9 +97,9 @@ std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir)
 
 LocalTime ToolNow()
 {
-    const std::time_t seconds = std::time(nullptr);
+    const std::time_t clock = std::time(nullptr);
     std::tm local{};
-    localtime_r(&seconds, &local);
+    localtime_r(&clock, &local);
     using namespace std::chrono;
     const Date day{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
                    std::chrono::day{static_cast<unsigned>(local.tm_mday)}};

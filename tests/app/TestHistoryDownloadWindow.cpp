@@ -106,6 +106,9 @@ void UseResultsSite(AppFixture& f, const FakeHttpServer& site)
     f.services->planService = std::make_unique<net::PlanServiceClient>(PlanServiceConfigFrom(*f.settings));
 }
 
+// The program's clock when the lists of these tests are imported: every period in them is drawn.
+const QDateTime kAfterTheLists(QDate(2026, 12, 14), QTime(12, 0));
+
 // Two stored draws of 2019-04-17: serial 1 = 11111, serial 2 = 22222.
 void StoreTwoDraws(ConfigDb& db)
 {
@@ -205,7 +208,8 @@ private slots:
         QCOMPARE(q(db.recentDraws(1).front().period), QString("161201040"));
     }
 
-    // Today's page is not there yet (the site's day is behind ours): today's stored rows stay.
+    // Today's page is not there yet (the site's day is behind ours): today's stored rows stay, and
+    // yesterday's page, still without its last draws, is not stored as the whole day.
     void aDayThatCannotBeFetchedStaysAsStored()
     {
         AppFixture f;
@@ -220,13 +224,15 @@ private slots:
         WatchEnd(window, view);
         QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
         // The day is named, with why.
-        QCOMPARE(f.messages.last().text, QString("2 天中 1 天的开奖号已保存，1 天未保存：\n2016-12-02：未读到（服务器回复 404）"));
+        // Yesterday is over, so its page must list all of it: the site's 107 draws are not the day.
+        QCOMPARE(f.messages.last().text, QString("2 天的开奖号都未保存：\n2016-12-01：页面缺少第 108–120 期，未保存\n"
+                                                 "2016-12-02：未读到（服务器回复 404）"));
         QCOMPARE(f.messages.last().icon, MessageIcon::Warning);
         QCOMPARE(view.day, QString("2016-12-02"));
         QCOMPARE(view.count, QString("(107/100)"));
 
         const auto days = StoredDays(db);
-        CompareWithService(f, days.at("2016-12-01"), "2016-12-01", 107);
+        QVERIFY(!days.count("2016-12-01"));
         QCOMPARE(int(days.at("2016-12-02").size()), 1);
         QCOMPARE(q(days.at("2016-12-02").front().number), QString("54321"));
     }
@@ -283,10 +289,11 @@ private slots:
         list->setCurrentIndex(list->findText(QStringLiteral("500期"))); // four days back and today
         QTest::mouseClick(Find<QPushButton>(window, "startButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), 1, kRunTimeoutMs);
-        // The page with a row that does not read is named; the clean cut is no day left out, its
-        // stored day stays whole. The site has no page of the first day.
-        QCOMPARE(f.messages.last().text, QString("5 天中 3 天的开奖号已保存，2 天未保存：\n"
+        // The past day cut cleanly after 059 and the page with a row that does not read are named;
+        // their stored days stay whole. The site has no page of the first day.
+        QCOMPARE(f.messages.last().text, QString("5 天中 2 天的开奖号已保存，3 天未保存：\n"
                                                  "2016-11-29：未读到（服务器回复 404）\n"
+                                                 "2016-11-30：页面缺少第 060–120 期，未保存\n"
                                                  "2016-12-01：页面缺少第 060 期，未保存"));
 
         const auto days = StoredDays(db);
@@ -431,6 +438,7 @@ private slots:
     {
         QFETCH(bool, yes);
         AppFixture f;
+        f.clock.set(kAfterTheLists);
         auto& db = *f.services->configDb;
         StoreTwoDraws(db);
         QTemporaryDir other;
@@ -479,10 +487,58 @@ private slots:
         QTRY_VERIFY(guard.isNull());
     }
 
+    // A file with nothing that can be stored says why and asks nothing; nothing is written.
+    void importOfNothingAsksNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("says"); // %1: the file
+        QTest::newRow("an empty file") << QByteArray() << "文件中没有找到开奖号：%1";
+        QTest::newRow("every line bad") << QByteArray("20190417-004,3333\n20190417-005\n")
+                                        << "文件 %1 中没有可以导入的奖号：2 行都有误。\n"
+                                           "第 1 行：开奖号不是五位数字，原文：20190417-004,3333\n"
+                                           "第 2 行：缺少开奖号，原文：20190417-005";
+        // 041 is drawn at 12:50 by the window's clock.
+        QTest::newRow("draws still to come") << QByteArray("20161203-041,12345\n")
+                                             << "文件 %1 中没有可以导入的奖号：1 行都有误。\n"
+                                                "第 1 行：第 161203041 期尚未开奖，原文：20161203-041,12345";
+    }
+    void importOfNothingAsksNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        AppFixture f;
+        SetNow(f, "2016-12-03 12:45:00", "2016-12-03 12:45:00");
+        auto& db = *f.services->configDb;
+        StoreTwoDraws(db);
+        QTemporaryDir files;
+        const QString list = files.filePath("list.txt");
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        FixedFileChooser chooser(list);
+        auto* window = new HistoryDownloadWindow(*f.services);
+        QPointer<HistoryDownloadWindow> guard(window);
+        window->setFileChooser(&chooser);
+        window->show();
+        f.messages.setNextAnswer(true);
+        QTest::mouseClick(Find<QPushButton>(window, "importButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.messages.messages().isEmpty(), kRunTimeoutMs);
+        QCOMPARE(f.messages.messages().size(), 1);
+        QVERIFY(!f.messages.last().question);
+        QCOMPARE(f.messages.last().text, says.arg(list));
+        QCOMPARE(StoredRows(db), (QStringList{"190417001 11111", "190417002 22222"}));
+        QVERIFY(Find<QPushButton>(window, "importButton")->isEnabled());
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
     // A large file is read and stored off the window's thread; the window keeps answering.
     void importOfALargeFileKeepsTheWindowAnswering()
     {
         AppFixture f;
+        f.clock.set(kAfterTheLists);
         QTemporaryDir files;
         std::string text = "期号,开奖号码\n";
         for (int day = 0; day < 800; ++day) {
@@ -518,6 +574,7 @@ private slots:
     void cancelledImportLeavesTheHistory()
     {
         AppFixture f;
+        f.clock.set(kAfterTheLists);
         auto& db = *f.services->configDb;
         StoreTwoDraws(db);
         QTemporaryDir files;

@@ -102,13 +102,16 @@ private slots:
     {
         FakeHttpServer site;
         const auto page = [](const QString& day) { return QDate::fromString(day, Qt::ISODate).toString("yyyyMMdd").toLatin1() + ".html"; };
+        // A past day's page that stops cleanly after 060 reads whole up to there, but is not the day.
+        site.add({page(Day(4)), 200, AwardPageOf(Day(4), 1, 60)});
         site.add({page(Day(3)), 200, AwardPageOf(Day(3), 1, 120)});
         site.add({page(Day(2)), 200, AwardPageOf(Day(2), 24, 120)});
         QTemporaryDir dir;
         UseResultsSite(dir, site.url());
-        const auto run = RunToolWith({"download", "--from", Day(3), "--to", Day(2), "--data-dir", dir.path()});
+        const auto run = RunToolWith({"download", "--from", Day(4), "--to", Day(2), "--data-dir", dir.path()});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out, "2 天中 1 天的开奖号已保存，1 天未保存：\n" + Day(2) + "：页面缺少第 001–023 期，未保存\n");
+        QCOMPARE(run.out, "3 天中 1 天的开奖号已保存，2 天未保存：\n" + Day(4) + "：页面缺少第 061–120 期，未保存\n" + Day(2) +
+                              "：页面缺少第 001–023 期，未保存\n");
         const auto days = StoredDays(dir);
         QCOMPARE(int(days.size()), 1);
         QCOMPARE(int(days.at(Day(3)).size()), 120);

@@ -100,6 +100,54 @@ private slots:
         QCOMPARE(Stored(dir).size(), before.size() + 1);
     }
 
+    // A file with nothing that can be stored fails, whatever the options, and nothing is written;
+    // a draw not drawn yet is never stored.
+    void nothingStoredFromWhatCannotBe_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<int>("added");
+        QTest::newRow("an empty file") << QByteArray() << QStringList() << 1 << "文件中没有找到开奖号：" << 0;
+        QTest::newRow("an empty file, checked") << QByteArray() << QStringList{"--check"} << 1
+                                                << "文件中没有找到开奖号：" << 0;
+        QTest::newRow("a JSON reply without records") << QByteArray("{\"data\":[]}") << QStringList() << 1
+                                                      << "文件中没有找到开奖号：" << 0;
+        QTest::newRow("every line bad, skipped") << QByteArray("20190417-001,1111\n20190417-002\n")
+                                                 << QStringList{"--skip-bad"} << 1 << "中没有可以导入的奖号：2 行都有误" << 0;
+        QTest::newRow("a period still to come") << QByteArray("20190417-001,11111\n20991231-001,12345\n")
+                                                << QStringList() << 1 << "第 2 行：第 991231001 期尚未开奖" << 0;
+        QTest::newRow("a period still to come, skipped")
+            << QByteArray("20190417-001,11111\n20991231-001,12345\n") << QStringList{"--skip-bad"} << 0
+            << "新增 1 期" << 1;
+        QTest::newRow("a results service's JSON")
+            << QByteArray("{\"data\":[{\"expect\":\"20190417001\",\"opencode\":\"1,1,1,1,1\"},"
+                          "{\"expect\":\"20190417002\",\"opencode\":\"2,2,2,2,2\"}]}")
+            << QStringList() << 0 << "新增 2 期" << 2;
+    }
+    void nothingStoredFromWhatCannotBe()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QFETCH(int, added);
+        QTemporaryDir dir;
+        StoreHistory(s(dir.filePath("Config.db")), MakeHistory(3));
+        const QStringList before = Stored(dir);
+        QFile file(dir.filePath("list.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const auto run = RunToolWith(QStringList{"import-history", file.fileName(), "--data-dir", dir.path()} + options);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2((run.out + run.err).contains(says), qPrintable(run.out + run.err));
+        QCOMPARE(Stored(dir).size(), before.size() + added);
+        for (const QString& row : Stored(dir))
+            QVERIFY2(!row.startsWith("991231"), qPrintable(row));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("what");
