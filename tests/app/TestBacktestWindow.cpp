@@ -705,7 +705,8 @@ private slots:
         rate.profitPercent = 20;
         const auto run = CorePlan(window, rate);
         const auto inputs = betting::PlanInputs(window.shownRequest(), *window.report());
-        QVERIFY2(LabelText(&window, "planSummaryLabel").startsWith(q(betting::PlanSummaryText(run.summary, inputs)).trimmed()),
+        QVERIFY2(LabelText(&window, "planSummaryLabel")
+                     .startsWith(q(betting::PlanSummaryText(run.summary, inputs)).trimmed()),
                  qPrintable(LabelText(&window, "planSummaryLabel")));
         kinds->setCurrentIndex(kinds->findText("翻倍"));
         QCOMPARE(edit->text(), QString("3"));
@@ -732,7 +733,8 @@ private slots:
         SetPlan(&window, "利润率", "20");
         Find<QSpinBox>(&window, "stopAfterBox")->setValue(10);
         QTest::keyClicks(Find<QLineEdit>(&window, "capitalEdit"), "6000");
-        const QString summary = LabelText(&window, "planSummaryLabel") + '\n' + LabelText(&window, "nextBetLabel");
+        const QString summary =
+            LabelText(&window, "planSummaryLabel") + '\n' + LabelText(&window, "nextBetLabel");
         QVERIFY(summary.contains("最终余额"));
         QVERIFY2(summary.contains("倍投前（2 倍）"), qPrintable(summary));
         QVERIFY2(summary.contains("本期该投（第 "), qPrintable(summary));
@@ -742,7 +744,8 @@ private slots:
             QVERIFY2(multiple.isEmpty() || multiple.toLongLong() % 2 == 0, qPrintable(multiple));
         }
 
-        const QStringList plan{"--multiple", "2", "--plan", "利润率:20", "--stop-after", "10", "--capital", "6000"};
+        const QStringList plan{"--multiple",   "2",  "--plan",    "利润率:20",
+                               "--stop-after", "10", "--capital", "6000"};
         const auto run = RunToolWith(QStringList{"backtest", "3x", "--settings", settings, "--periods", "200",
                                                  "--data-dir", app.dir.path()} +
                                      plan);

@@ -136,7 +136,8 @@ private slots:
         // Nothing to export: the button is off and its tip says why.
         auto* exportButton = Find<QPushButton>(&window, "exportButton");
         QVERIFY(!exportButton->isEnabled());
-        QCOMPARE(exportButton->toolTip(), "计划表是空的，没有可导出的内容：" + q(betting::kMessageRateUnreachable));
+        QCOMPARE(exportButton->toolTip(),
+                 "计划表是空的，没有可导出的内容：" + q(betting::kMessageRateUnreachable));
         QVERIFY(app.messages.messages().isEmpty());
         Find<QDoubleSpinBox>(&window, "prizeBox")->setValue(100);
         QVERIFY(!status->isVisible());

@@ -159,8 +159,8 @@ private slots:
         QTest::newRow("total return")
             << q(Changed([](json& d) { d["report"]["summary"]["totalReturn"] = 9000; }));
         QTest::newRow("profit") << q(Changed([](json& d) { d["report"]["summary"]["profit"] = 5000; }));
-        QTest::newRow("drawdown")
-            << q(Changed([](json& d) { d["report"]["summary"]["largestDrawdown"] = 0; }));
+        QTest::newRow("drawdown") << q(
+            Changed([](json& d) { d["report"]["summary"]["largestDrawdown"] = 0; }));
         QTest::newRow("a miss flipped to a hit")
             << q(Changed([](json& d) { d["report"]["periods"][2]["outcome"] = "hit"; }));
         QTest::newRow("a period's winnings")

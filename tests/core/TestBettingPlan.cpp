@@ -673,31 +673,36 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<int>("firstPeriod");
         QTest::addColumn<QString>("text");
-        QTest::newRow("third step") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM" << 240101001
+        QTest::newRow("third step") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM"
+                                    << 240101001
                                     << "本期该投（第 240101003 期）：第 3 步，4 倍，投入 80.00元";
-        QTest::newRow("after a hit") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MH" << 240101001
+        QTest::newRow("after a hit") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MH"
+                                     << 240101001
                                      << "本期该投（第 240101003 期）：第 1 步，1 倍，投入 20.00元";
-        QTest::newRow("at 倍数 2") << "翻倍:2" << qint64(2) << qint64(0) << 0 << qint64(-1) << "MM" << 240101001
+        QTest::newRow("at 倍数 2") << "翻倍:2" << qint64(2) << qint64(0) << 0 << qint64(-1) << "MM"
+                                   << 240101001
                                    << "本期该投（第 240101003 期）：第 3 步，8 倍，投入 160.00元";
         QTest::newRow("capped") << "翻倍:2" << qint64(1) << qint64(4) << 0 << qint64(-1) << "MMM" << 240101001
                                 << "本期该投（第 240101004 期）：第 1 步，1 倍，投入 20.00元";
-        QTest::newRow("stopped loss") << "翻倍:2" << qint64(1) << qint64(0) << 2 << qint64(-1) << "MM" << 240101001
-                                      << "本期该投（第 240101003 期）：第 1 步，1 倍，投入 20.00元";
+        QTest::newRow("stopped loss")
+            << "翻倍:2" << qint64(1) << qint64(0) << 2 << qint64(-1) << "MM" << 240101001
+            << "本期该投（第 240101003 期）：第 1 步，1 倍，投入 20.00元";
         QTest::newRow("list ended") << "自定义:1,2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM"
-                                    << 240101001 << "本期该投（第 240101003 期）：第 1 步，1 倍，投入 20.00元";
-        QTest::newRow("an untested newest") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM."
-                                            << 240101001
-                                            << "本期该投（第 240101004 期）：第 3 步，4 倍，投入 80.00元";
-        QTest::newRow("利润率") << "利润率:10" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MMMM" << 240101001
-                                << "本期该投（第 240101005 期）：第 5 步，2 倍，投入 40.00元";
-        QTest::newRow("after the day's last") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM"
-                                              << 240101119
-                                              << "本期该投（第 240102001 期）：第 3 步，4 倍，投入 80.00元";
-        QTest::newRow("bust") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(10000) << "MMMM" << 240101001
-                              << "本期该投（第 240101005 期）：不投，已爆仓，不再投注";
-        QTest::newRow("balance too small") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(6000) << "MM"
-                                           << 240101001
-                                           << "本期该投（第 240101003 期）：不投，余额 0.00元不够投入 80.00元";
+                                    << 240101001
+                                    << "本期该投（第 240101003 期）：第 1 步，1 倍，投入 20.00元";
+        QTest::newRow("an untested newest")
+            << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM." << 240101001
+            << "本期该投（第 240101004 期）：第 3 步，4 倍，投入 80.00元";
+        QTest::newRow("利润率") << "利润率:10" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MMMM"
+                                << 240101001 << "本期该投（第 240101005 期）：第 5 步，2 倍，投入 40.00元";
+        QTest::newRow("after the day's last")
+            << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM" << 240101119
+            << "本期该投（第 240102001 期）：第 3 步，4 倍，投入 80.00元";
+        QTest::newRow("bust") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(10000) << "MMMM"
+                              << 240101001 << "本期该投（第 240101005 期）：不投，已爆仓，不再投注";
+        QTest::newRow("balance too small")
+            << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(6000) << "MM" << 240101001
+            << "本期该投（第 240101003 期）：不投，余额 0.00元不够投入 80.00元";
         QTest::newRow("nothing tested") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << ".."
                                         << 240101001 << "本期该投（第 240101003 期）：不投，还没有投注过的期";
     }
@@ -711,8 +716,8 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(int, firstPeriod);
         QFETCH(QString, text);
-        const auto run =
-            RunPlan(Plan(plan, maxMultiple, stopAfter, capital, base), Inputs(pattern, kCost, kPrize, firstPeriod));
+        const auto run = RunPlan(Plan(plan, maxMultiple, stopAfter, capital, base),
+                                 Inputs(pattern, kCost, kPrize, firstPeriod));
         QVERIFY(run.ok());
         QCOMPARE(q(NextBetText(run->next)), text);
     }

@@ -123,8 +123,8 @@ private slots:
             << QStringList{"--plan", "固定:3", "--max-multiple", "2"} << 10 << kExitBadUsage << "";
         // 固定:3 over --multiple 2 bets ×6 from the first step: a cap of 5 is below it.
         QTest::newRow("cap below the start at the multiple")
-            << QStringList{"--plan", "固定:3", "--multiple", "2", "--max-multiple", "5"} << 10 << kExitBadUsage
-            << "qinglan-tool: --max-multiple: at least the first step's multiple 6, got 5\n";
+            << QStringList{"--plan", "固定:3", "--multiple", "2", "--max-multiple", "5"} << 10
+            << kExitBadUsage << "qinglan-tool: --max-multiple: at least the first step's multiple 6, got 5\n";
         QTest::newRow("stop after 0")
             << QStringList{"--plan", "翻倍:2", "--stop-after", "0"} << 10 << kExitBadUsage << "";
         // 923 bets of 2 元 against a prize of 1000: no multiple makes 10 %.
@@ -256,8 +256,9 @@ private slots:
         // 本期该投 follows the summary: the period after the newest stored draw.
         QVERIFY(core->next.bets);
         QCOMPARE(q(core->next.period), QString("240101008"));
-        QVERIFY2(run.out.contains("\n倍投 利润率:20\n" + summary + q(betting::NextBetText(core->next)) + "\n"),
-                 qPrintable(run.out));
+        QVERIFY2(
+            run.out.contains("\n倍投 利润率:20\n" + summary + q(betting::NextBetText(core->next)) + "\n"),
+            qPrintable(run.out));
         QVERIFY(run.out.contains(q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs, 1)))));
         QVERIFY(run.out.contains("240101007 05823 923注 挂 误杀：和值  ×" +
                                  QString::number(core->periods.back().multiple) + " 余额 "));
@@ -270,8 +271,9 @@ private slots:
     {
         QTemporaryDir dir;
         StoreHandMadeHistory(dir);
-        const QStringList args{"backtest", "3x", "--settings", WriteFile(dir, "s.json", kThreeStar), "--periods",
-                               "5",        "--plan", "固定:3", "--data-dir", dir.path()};
+        const QStringList args{"backtest",   "3x",      "--settings", WriteFile(dir, "s.json", kThreeStar),
+                               "--periods",  "5",       "--plan",     "固定:3",
+                               "--data-dir", dir.path()};
         const auto once = RunToolWith(args);
         const auto twice = RunToolWith(args + QStringList{"--multiple", "2"});
         QCOMPARE(twice.exitCode, kExitOk);

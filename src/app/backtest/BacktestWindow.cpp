@@ -113,10 +113,9 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
       m_stopAfter(CountBox(QStringLiteral("stopAfterBox"), QStringLiteral("止损"), backtest::kMostPeriods,
                            QStringLiteral("不止损"))),
       m_capital(new QLineEdit), m_planStatus(new QLabel), m_planSummary(new QLabel), m_nextBet(new QLabel),
-      m_planNote(new QLabel),
-      m_periodModel(new PeriodTableModel(this)), m_periodTable(new QTableView), m_extractionHint(new QLabel),
-      m_hindsight(new QLabel), m_summary(new QLabel), m_filterTable(new QTableWidget(0, 4)),
-      m_chart(new ProfitChart), m_chooser(nullptr)
+      m_planNote(new QLabel), m_periodModel(new PeriodTableModel(this)), m_periodTable(new QTableView),
+      m_extractionHint(new QLabel), m_hindsight(new QLabel), m_summary(new QLabel),
+      m_filterTable(new QTableWidget(0, 4)), m_chart(new ProfitChart), m_chooser(nullptr)
 {
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;

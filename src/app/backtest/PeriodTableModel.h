@@ -10,7 +10,8 @@
 namespace qinglan::app {
 
 // What a betting plan makes of a report: the periods at multiple 1, their run before any plan (at
-// the back-test's 倍数) and, with a plan on, the plan's run. The window keeps it; the table and the chart read it.
+// the back-test's 倍数) and, with a plan on, the plan's run. The window keeps it; the table and the chart
+// read it.
 struct PlanView
 {
     std::vector<betting::PlanInput> inputs;

@@ -40,7 +40,8 @@ Result<std::optional<betting::BettingPlan>> PlanFromChoice(const PlanChoice& cho
 
 // The choice that gives the plan again (an opened result's plan in the controls), the other kinds'
 // numbers as typed when they were kept (empty: the default).
-PlanChoice ChoiceFromPlan(const std::optional<betting::BettingPlan>& plan, const PlanChoice::Values& typed = {});
+PlanChoice ChoiceFromPlan(const std::optional<betting::BettingPlan>& plan,
+                          const PlanChoice::Values& typed = {});
 
 // The label of the plan's one number as its kind reads it ("利润率 %："), and an example of it.
 QString PlanValueLabel(betting::PlanKind kind);

@@ -99,11 +99,10 @@ QVariant PlanTableModel::data(const QModelIndex& index, int role) const
 PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
     : FramelessWindow(QStringLiteral(" 倍投计划表"), Options{}, parent), m_services(services),
       m_bets(new QSpinBox), m_cost(new QDoubleSpinBox), m_multiple(new QSpinBox), m_prize(new QDoubleSpinBox),
-      m_kind(new QComboBox),
-      m_valueLabel(new QLabel), m_value(new QLineEdit), m_steps(new QSpinBox), m_maxMultiple(new QSpinBox),
-      m_view(new QTableView), m_model(new PlanTableModel(this)), m_total(new QLabel), m_status(new QLabel),
-      m_copy(new QPushButton(QStringLiteral("复制"))), m_export(new QPushButton(QStringLiteral("导出…"))),
-      m_chooser(nullptr)
+      m_kind(new QComboBox), m_valueLabel(new QLabel), m_value(new QLineEdit), m_steps(new QSpinBox),
+      m_maxMultiple(new QSpinBox), m_view(new QTableView), m_model(new PlanTableModel(this)),
+      m_total(new QLabel), m_status(new QLabel), m_copy(new QPushButton(QStringLiteral("复制"))),
+      m_export(new QPushButton(QStringLiteral("导出…"))), m_chooser(nullptr)
 {
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;

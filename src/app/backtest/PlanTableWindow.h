@@ -36,8 +36,8 @@ private:
 };
 
 // 倍投计划表: a plan laid out step by step without a back-test, from the bets of a period, the
-// cost of a bet, the starting multiple, the prize of a hit, the plan and the number of steps; worked out again at every
-// change, copied as text or exported as CSV.
+// cost of a bet, the starting multiple, the prize of a hit, the plan and the number of steps; worked out
+// again at every change, copied as text or exported as CSV.
 class PlanTableWindow : public FramelessWindow
 {
     Q_OBJECT

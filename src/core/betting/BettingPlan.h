@@ -219,8 +219,8 @@ std::string PlanPeriodText(const PlanPeriod& period);
 // "本期该投（第 240101008 期）：第 3 步，8 倍，投入 160.00元", or why the plan bets no more.
 std::string NextBetText(const NextBet& next);
 // The back-test's CSV (its five columns as backtest::CsvText writes them) with cost,return,balance
-// of the run before any plan (FlatPlan of the back-test's 倍数) after them, and multiple,plan_balance of the plan's run after those when
-// one is given. Money in 元 with two decimals.
+// of the run before any plan (FlatPlan of the back-test's 倍数) after them, and multiple,plan_balance of the
+// plan's run after those when one is given. Money in 元 with two decimals.
 std::string PlanCsvText(const backtest::BacktestReport& report, const PlanRun& flat, const PlanRun* plan);
 
 } // namespace qinglan::betting

@@ -163,7 +163,8 @@ Result<PlanRun> RunPlan(const BettingPlan& plan, const std::vector<PlanInput>& i
     NextBet& next = run.next;
     if (!inputs.empty())
         next.period = PeriodAfter(inputs.back().period).value_or(std::string());
-    const auto newest = std::find_if(inputs.rbegin(), inputs.rend(), [](const PlanInput& in) { return in.tested; });
+    const auto newest =
+        std::find_if(inputs.rbegin(), inputs.rend(), [](const PlanInput& in) { return in.tested; });
     if (bust) {
         next.why = "已爆仓，不再投注";
     } else if (s.stoppedAt) {

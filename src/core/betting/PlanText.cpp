@@ -76,9 +76,9 @@ std::string PlanSummaryText(const PlanSummary& summary, const std::vector<PlanIn
 std::string HonestFiguresText(const HonestFigures& figures)
 {
     const PlanSummary& one = figures.atOne;
-    std::string text = "倍投前（" + std::to_string(figures.multiple) + " 倍）：盈亏 " + YuanText(one.finalBalance) + "元，总投入 " +
-                       YuanText(one.totalSpent) + "元，总返奖 " + YuanText(one.totalReturned) +
-                       "元，每元回报 " + TwoDecimals(one.returnPerYuan) + "\n";
+    std::string text = "倍投前（" + std::to_string(figures.multiple) + " 倍）：盈亏 " +
+                       YuanText(one.finalBalance) + "元，总投入 " + YuanText(one.totalSpent) + "元，总返奖 " +
+                       YuanText(one.totalReturned) + "元，每元回报 " + TwoDecimals(one.returnPerYuan) + "\n";
     text += "命中率 " + TwoDecimals(figures.hitRate * 100) + "%（" + std::to_string(figures.hits) + "/" +
             std::to_string(figures.tested) + "），单注每元期望回报 " +
             TwoDecimals(figures.expectedReturnPerYuan) + "\n";
