@@ -79,7 +79,7 @@ void HonestFiguresOver(benchmark::State& state)
 {
     const auto inputs = Inputs();
     for (auto _ : state) {
-        auto figures = HonestFiguresOf(inputs);
+        auto figures = HonestFiguresOf(inputs, 1);
         benchmark::DoNotOptimize(figures);
     }
 }

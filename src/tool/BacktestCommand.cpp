@@ -97,7 +97,7 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
         return BadUsage(err, "backtest needs --settings FILE");
     std::optional<betting::BettingPlan> plan;
     if (planOptions.plan || planOptions.capsGiven) {
-        plan = CheckedPlan(planOptions, err);
+        plan = CheckedPlan(planOptions, request.multiple, err);
         if (!plan)
             return kExitBadUsage;
     }
@@ -130,11 +130,11 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
         err << report.error().message << '\n';
         return kExitFailed;
     }
-    // Money per period in whole fen: at multiple 1 and, with --plan, under the plan.
+    // Money per period in whole fen: at --multiple and, with --plan, under the plan over it.
     const auto inputs = betting::PlanInputs(request, *report);
-    const auto atOne = betting::RunPlan(betting::BettingPlan{}, inputs);
-    if (!atOne.ok()) {
-        err << atOne.error().message << '\n';
+    const auto flat = betting::RunPlan(betting::FlatPlan(request.multiple), inputs);
+    if (!flat.ok()) {
+        err << flat.error().message << '\n';
         return kExitFailed;
     }
     std::optional<betting::PlanRun> planRun;
@@ -147,7 +147,7 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
         planRun = std::move(run.value());
     }
     if (csv) {
-        out << betting::PlanCsvText(*report, *atOne, planRun ? &*planRun : nullptr);
+        out << betting::PlanCsvText(*report, *flat, planRun ? &*planRun : nullptr);
         return kExitOk;
     }
     for (std::size_t i = 0; i < report->periods.size(); ++i) {
@@ -162,8 +162,9 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
     out << backtest::SummaryText(report->summary);
     if (planRun) {
         out << "\n倍投 " << betting::PlanText(*plan) << '\n'
-            << betting::PlanSummaryText(planRun->summary, inputs) << '\n'
-            << betting::HonestFiguresText(betting::HonestFiguresOf(inputs));
+            << betting::PlanSummaryText(planRun->summary, inputs) << betting::NextBetText(planRun->next)
+            << "\n\n"
+            << betting::HonestFiguresText(betting::HonestFiguresOf(inputs, request.multiple));
     }
     if (!report->filters.empty())
         out << '\n' << backtest::FilterTableText(report->filters);

@@ -52,7 +52,8 @@ bool ReadPlanOption(const std::string& option, const std::string& value, PlanOpt
     return true;
 }
 
-std::optional<betting::BettingPlan> CheckedPlan(const PlanOptions& options, std::ostream& err)
+std::optional<betting::BettingPlan> CheckedPlan(const PlanOptions& options, std::int64_t baseMultiple,
+                                                std::ostream& err)
 {
     if (!options.plan) {
         BadUsage(err, "--max-multiple, --stop-after and --capital need --plan");
@@ -62,11 +63,13 @@ std::optional<betting::BettingPlan> CheckedPlan(const PlanOptions& options, std:
     plan.maxMultiple = options.maxMultiple;
     plan.stopAfter = options.stopAfter;
     plan.capital = options.capital;
+    plan.baseMultiple = baseMultiple;
     if (const auto problem = betting::CheckPlan(plan)) {
-        // The caps' messages start with the option's name; the rest concern the plan itself.
+        // The caps' and the starting multiple's messages start with the option's name; the rest concern
+        // the plan itself.
         const std::string& message = problem->message;
         const bool cap = message.starts_with("max-multiple") || message.starts_with("stop-after") ||
-                         message.starts_with("capital");
+                         message.starts_with("capital") || message.starts_with("multiple");
         BadUsage(err, (cap ? "--" : "--plan: ") + message);
         return std::nullopt;
     }

@@ -33,7 +33,9 @@ bool ReadPlanOption(const std::string& option, const std::string& value, PlanOpt
                     bool withCapital, std::ostream& err, bool& failed);
 bool IsPlanOption(const std::string& option, bool withCapital);
 
-// The plan with its caps, or the BadUsage line (and nothing) when it cannot run.
-std::optional<betting::BettingPlan> CheckedPlan(const PlanOptions& options, std::ostream& err);
+// The plan with its caps over the starting multiple (the back-test's --multiple), or the BadUsage
+// line (and nothing) when it cannot run.
+std::optional<betting::BettingPlan> CheckedPlan(const PlanOptions& options, std::int64_t baseMultiple,
+                                                std::ostream& err);
 
 } // namespace qinglan::tool

@@ -13,6 +13,7 @@ int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err)
     request.steps = 10;
     PlanOptions planOptions;
     bool csv = false, prizeGiven = false;
+    std::int64_t multiple = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option == "--csv") {
@@ -20,7 +21,7 @@ int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err)
             continue;
         }
         if (option != "--bets" && option != "--cost" && option != "--prize" && option != "--steps" &&
-            !IsPlanOption(option, false))
+            option != "--multiple" && !IsPlanOption(option, false))
             return BadUsage(err, "plan-table does not know '" + option + "'");
         if (i + 1 >= args.size())
             return BadUsage(err, option + " needs a value");
@@ -32,6 +33,9 @@ int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err)
         } else if (option == "--bets") {
             if (!WholeNumber(value, request.bets))
                 return BadUsage(err, "--bets takes a whole number, got '" + value + "'");
+        } else if (option == "--multiple") {
+            if (!WholeNumber(value, multiple))
+                return BadUsage(err, "--multiple takes a whole number, got '" + value + "'");
         } else if (option == "--steps") {
             if (!WholeNumber(value, request.steps))
                 return BadUsage(err, "--steps takes a whole number, got '" + value + "'");
@@ -48,7 +52,7 @@ int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err)
         return BadUsage(err, "plan-table needs --plan, e.g. 利润率:20");
     if (!prizeGiven)
         return BadUsage(err, "plan-table needs --prize P");
-    const auto plan = CheckedPlan(planOptions, err);
+    const auto plan = CheckedPlan(planOptions, multiple, err);
     if (!plan)
         return kExitBadUsage;
     request.plan = *plan;

@@ -36,8 +36,8 @@ const std::vector<Command>& Commands()
          "then 出现次数, 平均遗漏, 最大遗漏 and 最大连出",
          RunTrend},
         {"plan-table",
-         "--prize P --plan 利润率:20|翻倍:2|固定:3|自定义:1,2,4,8 [--bets 1] [--cost 2] [--steps 10] "
-         "[--max-multiple N] [--stop-after N] [--csv]",
+         "--prize P --plan 利润率:20|翻倍:2|固定:3|自定义:1,2,4,8 [--bets 1] [--cost 2] [--multiple 1] "
+         "[--steps 10] [--max-multiple N] [--stop-after N] [--csv]",
          "a betting plan laid out step by step: multiple, cost, total, return, profit and rate of a hit at each "
          "step, and what all steps missing cost; exits 1 when the prize can never reach the rate",
          RunPlanTable},

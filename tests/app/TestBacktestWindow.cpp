@@ -10,6 +10,7 @@
 #include "backtest/PeriodTableModel.h"
 #include "backtest/ProfitChart.h"
 #include "betting/BettingPlan.h"
+#include "draws/PeriodCode.h"
 #include "makers/FiveStarMakerWindow.h"
 #include "makers/GroupSelectMakerWindow.h"
 #include "makers/MakerSettingsJson.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -616,12 +618,16 @@ private slots:
             }
             // The honest figures' last line, the note, stands in its own quiet line.
             QStringList honest =
-                q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs))).trimmed().split('\n');
+                q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs, 1))).trimmed().split('\n');
             QCOMPARE(honest.takeLast(), q(betting::kPlanHonestNote));
             QCOMPARE(planSummary->text(),
                      q(betting::PlanSummaryText(run.summary, inputs)).trimmed() + '\n' + honest.join('\n'));
             QVERIFY(planSummary->isVisible());
             QCOMPARE(LabelText(&window, "planNoteLabel"), q(betting::kPlanHonestNote));
+            // 本期该投 under the summary: the period after the newest stored draw.
+            QVERIFY(Find<QLabel>(&window, "nextBetLabel")->isVisible());
+            QCOMPARE(LabelText(&window, "nextBetLabel"), q(betting::NextBetText(run.next)));
+            QCOMPARE(q(run.next.period), q(PeriodAfter(StoredHistory(app, 1).front().period).value()));
             QVERIFY(chart->showsPlan());
             QCOMPARE(chart->bustIndex(), run.summary.bustAt);
         };
@@ -666,8 +672,45 @@ private slots:
         Click(&window, "planOn");
         QVERIFY(!chart->showsPlan());
         QVERIFY(!planSummary->isVisible());
+        QVERIFY(!Find<QLabel>(&window, "nextBetLabel")->isVisible());
         QVERIFY(table->isColumnHidden(PeriodTableModel::PlanBalanceColumn));
         QCOMPARE(window.runCount(), 1);
+    }
+
+    // Each 方式 keeps the number typed for it while another is chosen, and the plan uses it.
+    void eachKindKeepsItsNumber()
+    {
+        AppFixture app;
+        StoreHistory(*app.services->configDb, MakeHistory(300, 5));
+        BacktestWindow window(*app.services, backtest::MakerKind::ThreeStar);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setSettingsJson(kFewBets);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Find<QSpinBox>(&window, "periodsBox")->setValue(100);
+        QVERIFY(RunToEnd(&window));
+        Click(&window, "planOn");
+        SetPlan(&window, "利润率", "20");
+        auto* kinds = Find<QComboBox>(&window, "planKindBox");
+        auto* edit = Find<QLineEdit>(&window, "planValueEdit");
+        kinds->setCurrentIndex(kinds->findText("翻倍"));
+        QCOMPARE(edit->text(), QString("2"));
+        QCOMPARE(edit->accessibleName(), QString("翻倍倍率"));
+        edit->selectAll();
+        QTest::keyClicks(edit, "3");
+        kinds->setCurrentIndex(kinds->findText("利润率"));
+        QCOMPARE(edit->text(), QString("20"));
+        betting::BettingPlan rate;
+        rate.kind = betting::PlanKind::ProfitRate;
+        rate.profitPercent = 20;
+        const auto run = CorePlan(window, rate);
+        const auto inputs = betting::PlanInputs(window.shownRequest(), *window.report());
+        QVERIFY2(LabelText(&window, "planSummaryLabel")
+                     .startsWith(q(betting::PlanSummaryText(run.summary, inputs)).trimmed()),
+                 qPrintable(LabelText(&window, "planSummaryLabel")));
+        kinds->setCurrentIndex(kinds->findText("翻倍"));
+        QCOMPARE(edit->text(), QString("3"));
+        QCOMPARE(window.planChoice().values, (PlanChoice::Values{"3", "3", "20", "1,2,4,8,16"}));
     }
 
     // The window and qinglan-tool read the same settings file with the same plan: the same plan
@@ -683,15 +726,26 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Find<QSpinBox>(&window, "periodsBox")->setValue(200);
+        // The plan over 倍数 2: its multiples are times 2, the plain figures are those at 2.
+        Find<QSpinBox>(&window, "multipleBox")->setValue(2);
         QVERIFY(RunToEnd(&window));
         Click(&window, "planOn");
         SetPlan(&window, "利润率", "20");
         Find<QSpinBox>(&window, "stopAfterBox")->setValue(10);
-        QTest::keyClicks(Find<QLineEdit>(&window, "capitalEdit"), "3000");
-        const QString summary = LabelText(&window, "planSummaryLabel");
+        QTest::keyClicks(Find<QLineEdit>(&window, "capitalEdit"), "6000");
+        const QString summary =
+            LabelText(&window, "planSummaryLabel") + '\n' + LabelText(&window, "nextBetLabel");
         QVERIFY(summary.contains("最终余额"));
+        QVERIFY2(summary.contains("倍投前（2 倍）"), qPrintable(summary));
+        QVERIFY2(summary.contains("本期该投（第 "), qPrintable(summary));
+        auto* model = Find<QTableView>(&window, "periodTable")->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString multiple = model->index(row, PeriodTableModel::MultipleColumn).data().toString();
+            QVERIFY2(multiple.isEmpty() || multiple.toLongLong() % 2 == 0, qPrintable(multiple));
+        }
 
-        const QStringList plan{"--plan", "利润率:20", "--stop-after", "10", "--capital", "3000"};
+        const QStringList plan{"--multiple",   "2",  "--plan",    "利润率:20",
+                               "--stop-after", "10", "--capital", "6000"};
         const auto run = RunToolWith(QStringList{"backtest", "3x", "--settings", settings, "--periods", "200",
                                                  "--data-dir", app.dir.path()} +
                                      plan);
@@ -774,6 +828,7 @@ private slots:
             Find<QDoubleSpinBox>(&window, "costBox")->setValue(1.5);
             QVERIFY(RunToEnd(&window));
             Click(&window, "planOn");
+            SetPlan(&window, "翻倍", "3");
             SetPlan(&window, "利润率", "15");
             QTest::keyClicks(Find<QLineEdit>(&window, "capitalEdit"), "20000");
             Find<QSpinBox>(&window, "stopAfterBox")->setValue(6);
@@ -807,10 +862,34 @@ private slots:
         QCOMPARE(Find<QDoubleSpinBox>(&window, "costBox")->value(), 1.5);
         QCOMPARE(Find<QLineEdit>(&window, "capitalEdit")->text(), QString("20000.00"));
         QVERIFY(Find<QPushButton>(&window, "exportButton")->isEnabled());
+        // The number typed for 翻倍 came along.
+        QCOMPARE(window.planChoice().values[static_cast<std::size_t>(betting::PlanKind::Doubling)],
+                 std::string("3"));
         // The plan changes on the opened periods.
         Find<QSpinBox>(&window, "stopAfterBox")->setValue(3);
         QVERIFY(LabelText(&window, "planSummaryLabel") != planSummary);
         QCOMPARE(window.runCount(), 0);
+
+        // A summary edited by hand is refused, the result shown stays.
+        QFile edited(path);
+        QVERIFY(edited.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(edited.readAll());
+        edited.close();
+        const QRegularExpression hits(QStringLiteral("\"hits\": (\\d+)"));
+        const auto match = hits.match(text);
+        QVERIFY(match.hasMatch());
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     QStringLiteral("\"hits\": %1").arg(match.captured(1).toInt() - 1));
+        QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        edited.write(text.toUtf8());
+        edited.close();
+        Click(&window, "openResultButton");
+        QVERIFY(opened.wait(10000) || opened.size() == 2);
+        QCOMPARE(app.messages.messages().size(), 1);
+        QVERIFY2(app.messages.last().text.endsWith(q(backtest::kMessageResultTampered)),
+                 qPrintable(app.messages.last().text));
+        QCOMPARE(model->rowCount(), rows.size());
+        app.messages.clear();
 
         // A file that is no result: a message that names what is wrong, the result shown stays.
         QFile bad(path);
@@ -818,7 +897,7 @@ private slots:
         bad.write(R"({"qinglanBacktestResult": 1, "request": []})");
         bad.close();
         Click(&window, "openResultButton");
-        QVERIFY(opened.wait(10000) || opened.size() == 2);
+        QVERIFY(opened.wait(10000) || opened.size() == 3);
         QCOMPARE(app.messages.messages().size(), 1);
         QVERIFY2(app.messages.last().text.contains("request 应为对象"), qPrintable(app.messages.last().text));
         QCOMPARE(model->rowCount(), rows.size());

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -132,10 +133,31 @@ private slots:
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), q(betting::kMessageRateUnreachable));
         QCOMPARE(model->rowCount(), 0);
+        // Nothing to export: the button is off and its tip says why.
+        auto* exportButton = Find<QPushButton>(&window, "exportButton");
+        QVERIFY(!exportButton->isEnabled());
+        QCOMPARE(exportButton->toolTip(),
+                 "计划表是空的，没有可导出的内容：" + q(betting::kMessageRateUnreachable));
         QVERIFY(app.messages.messages().isEmpty());
         Find<QDoubleSpinBox>(&window, "prizeBox")->setValue(100);
         QVERIFY(!status->isVisible());
         QCOMPARE(model->rowCount(), 5);
+        QVERIFY(exportButton->isEnabled());
+        QCOMPARE(exportButton->toolTip(), QString());
+
+        // A table whose first step is already beyond every multiple is empty too.
+        kinds->setCurrentIndex(kinds->findText("固定"));
+        Type(&window, "planValueEdit", "2");
+        Find<QSpinBox>(&window, "multipleBox")->setValue(static_cast<int>(betting::kMostPlanMultiple));
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(!exportButton->isEnabled());
+        QVERIFY2(exportButton->toolTip().startsWith("计划表是空的，没有可导出的内容：第 1 步"),
+                 qPrintable(exportButton->toolTip()));
+        const QString path = app.dir.filePath("empty.csv");
+        FixedFileChooser chooser(path);
+        window.setFileChooser(&chooser);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QVERIFY(!QFile::exists(path));
     }
 
     // "倍投计划表…" of the back-test window opens the table with its cost and prize.
@@ -146,10 +168,11 @@ private slots:
         backtest.setAttribute(Qt::WA_DeleteOnClose, false);
         backtest.show();
         QVERIFY(QTest::qWaitForWindowExposed(&backtest));
+        Find<QSpinBox>(&backtest, "multipleBox")->setValue(2);
         // The plan chosen in the back-test window comes along.
         PlanChoice choice = backtest.planChoice();
         choice.kind = betting::PlanKind::Doubling;
-        choice.value = "3";
+        choice.value() = "3";
         choice.maxMultiple = 81;
         backtest.setPlanChoice(choice);
         Click(&backtest, "planTableButton");
@@ -164,6 +187,13 @@ private slots:
         QCOMPARE(request.value().plan.kind, betting::PlanKind::Doubling);
         QCOMPARE(request.value().plan.factor, 3);
         QCOMPARE(request.value().plan.maxMultiple, std::int64_t(81));
+        // The back-test's 倍数 is the starting multiple: ×2, ×6, ×18, ×54, then 162 passes 限倍 81.
+        QCOMPARE(Find<QSpinBox>(window, "multipleBox")->value(), 2);
+        QCOMPARE(request.value().plan.baseMultiple, std::int64_t(2));
+        auto* model = Find<QTableView>(window, "planTable")->model();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(Row(model, 1).value(1), QString("6"));
+        QCOMPARE(Row(model, 3).value(1), QString("54"));
     }
 };
 

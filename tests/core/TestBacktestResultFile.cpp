@@ -52,7 +52,7 @@ SavedResult Sample()
     s.totalCost = 3694;
     s.totalReturn = 1000;
     s.profit = -2694;
-    s.largestDrawdown = 1846;
+    s.largestDrawdown = 2694;
     result.report.filters = {{"和值", 1, 0.5, 800.25}, {"近期开出号", 1, 0.5, 1.0 / 3}};
     betting::BettingPlan plan;
     plan.kind = betting::PlanKind::ProfitRate;
@@ -61,6 +61,7 @@ SavedResult Sample()
     plan.stopAfter = 8;
     plan.capital = 123456;
     result.plan = plan;
+    result.planValues = {"3", "2", "10", "1,2,4"};
     return result;
 }
 
@@ -99,13 +100,21 @@ private slots:
         group.report.periods[2].outcome = PeriodOutcome::Stopped;
         group.report.periods[2].message = "没有可出的号码，\"请\"检查条件。";
         group.report.periods[2].bets = 0;
-        group.report.summary.tested = 1;
-        group.report.summary.stopped = 1;
+        group.report.periods[2].cost = 0;
+        group.report.periods[2].killers.clear();
+        group.report.periods[2].profit = -848;
+        group.report.summary = {3, 1, 1, 1, 1, 1.0, 1, 0, 924, 1848, 1000, -848, 848};
+        group.report.filters = {{"和值", 0, 0, 800.25}};
         QTest::newRow("group select, a stopped period") << group;
         SavedResult empty;
         empty.request = DefaultRequest(MakerKind::FiveStar);
         empty.request.periods = 1;
         QTest::newRow("nothing tested") << empty;
+        // The plan over a 倍数 of 2 counts it again when opened.
+        SavedResult twice = Sample();
+        twice.request.multiple = 2;
+        twice.plan->baseMultiple = 2;
+        QTest::newRow("倍数 2") << twice;
     }
 
     // What is saved opens exactly as it was, doubles and all.
@@ -117,12 +126,57 @@ private slots:
         QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().message.c_str());
         QVERIFY(loaded->report == result.report);
         QVERIFY(loaded->plan == result.plan);
+        QVERIFY(loaded->planValues == result.planValues);
         QCOMPARE(q(loaded->request.settingsJson), q(result.request.settingsJson));
         QCOMPARE(q(loaded->request.positions.text()), q(result.request.positions.text()));
         QCOMPARE(loaded->request.cost, result.request.cost);
         QCOMPARE(loaded->request.groupSixPrize, result.request.groupSixPrize);
         // Every field of the request, as written again.
         QCOMPARE(q(SaveResultJson(*loaded)), q(text));
+    }
+
+    // A file from before the numbers of each kind were kept opens with none kept.
+    void olderFileOpens()
+    {
+        const auto loaded = LoadResultJson(Changed([](json& d) { d.erase("planValues"); }));
+        QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().message.c_str());
+        QVERIFY(loaded->planValues == SavedResult{}.planValues);
+        QVERIFY(loaded->plan == Sample().plan);
+        QVERIFY(loaded->report == Sample().report);
+    }
+
+    // The summary, the running profits and the filters' counts are worked out again from the
+    // periods: an edit to any of them alone is refused.
+    void editedFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("hits") << q(Changed([](json& d) { d["report"]["summary"]["hits"] = 2; }));
+        QTest::newRow("hit rate") << q(Changed([](json& d) { d["report"]["summary"]["hitRate"] = 0.9; }));
+        QTest::newRow("longest miss run")
+            << q(Changed([](json& d) { d["report"]["summary"]["longestMissRun"] = 0; }));
+        QTest::newRow("mean bets") << q(Changed([](json& d) { d["report"]["summary"]["meanBets"] = 10; }));
+        QTest::newRow("total cost") << q(Changed([](json& d) { d["report"]["summary"]["totalCost"] = 100; }));
+        QTest::newRow("total return")
+            << q(Changed([](json& d) { d["report"]["summary"]["totalReturn"] = 9000; }));
+        QTest::newRow("profit") << q(Changed([](json& d) { d["report"]["summary"]["profit"] = 5000; }));
+        QTest::newRow("drawdown") << q(
+            Changed([](json& d) { d["report"]["summary"]["largestDrawdown"] = 0; }));
+        QTest::newRow("a miss flipped to a hit")
+            << q(Changed([](json& d) { d["report"]["periods"][2]["outcome"] = "hit"; }));
+        QTest::newRow("a period's winnings")
+            << q(Changed([](json& d) { d["report"]["periods"][0]["winnings"] = 90000; }));
+        QTest::newRow("a running profit")
+            << q(Changed([](json& d) { d["report"]["periods"][1]["profit"] = 0; }));
+        QTest::newRow("a filter's count")
+            << q(Changed([](json& d) { d["report"]["filters"][0]["winnerKills"] = 0; }));
+    }
+    void editedFilesAreRefused()
+    {
+        QFETCH(QString, text);
+        const auto loaded = LoadResultJson(s(text));
+        QVERIFY(!loaded.ok());
+        QCOMPARE(q(loaded.error().message), q(kMessageResultTampered));
+        QCOMPARE(q(kMessageResultTampered), QString("结果文件的汇总与各期不符，可能已被修改"));
     }
 
     void hostileFiles_data()
@@ -198,6 +252,9 @@ private slots:
         })) << "结果文件中的 plan.multiples 应为 1 到 1000000000 的整数";
         QTest::newRow("capital as text") << q(Changed([](json& d) { d["plan"]["capital"] = "100"; }))
                                          << "结果文件中的 plan.capital 应为整数";
+        QTest::newRow("a kind's number over two lines")
+            << q(Changed([](json& d) { d["planValues"]["翻倍"] = "2\n3"; }))
+            << "结果文件中的 planValues.翻倍 含有控制字符";
         QTest::newRow("larger than the cap")
             << q(std::string(kMostResultFileBytes + 1, ' ')) << "结果文件过大（最多 8 MB）。";
     }

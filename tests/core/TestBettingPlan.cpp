@@ -12,12 +12,12 @@ namespace {
 
 // A history written as letters, oldest first: H a hit, M a miss, . a period the back-test did not
 // test. Every tested period costs cost and a hit pays prize, both at multiple 1.
-std::vector<PlanInput> Inputs(const QString& pattern, Fen cost, Fen prize)
+std::vector<PlanInput> Inputs(const QString& pattern, Fen cost, Fen prize, int firstPeriod = 240101001)
 {
     std::vector<PlanInput> inputs;
     for (int i = 0; i < pattern.size(); ++i) {
         PlanInput input;
-        input.period = std::to_string(240101001 + i);
+        input.period = std::to_string(firstPeriod + i);
         input.tested = pattern[i] != '.';
         input.hit = pattern[i] == 'H';
         input.cost = input.tested ? cost : 0;
@@ -51,7 +51,8 @@ CycleEnd EndOf(QChar letter)
     }
 }
 
-BettingPlan Plan(const QString& text, std::int64_t maxMultiple = 0, int stopAfter = 0, Fen capital = -1)
+BettingPlan Plan(const QString& text, std::int64_t maxMultiple = 0, int stopAfter = 0, Fen capital = -1,
+                 std::int64_t baseMultiple = 1)
 {
     auto plan = ParsePlanText(s(text));
     if (!plan)
@@ -61,6 +62,7 @@ BettingPlan Plan(const QString& text, std::int64_t maxMultiple = 0, int stopAfte
     result.stopAfter = stopAfter;
     if (capital >= 0)
         result.capital = capital;
+    result.baseMultiple = baseMultiple;
     return result;
 }
 
@@ -582,7 +584,7 @@ private slots:
     {
         // 12 tested, 3 hits; costs 20 each; returns 3 × 100 = 300 on 240: 1.25 per 元.
         const auto inputs = Inputs("MMMHM.MMHMMMH", kCost, kPrize);
-        const auto figures = HonestFiguresOf(inputs);
+        const auto figures = HonestFiguresOf(inputs, 1);
         QCOMPARE(figures.tested, 12);
         QCOMPARE(figures.hits, 3);
         QCOMPARE(figures.hitRate, 0.25);
@@ -595,6 +597,129 @@ private slots:
         QVERIFY2(text.contains("命中率 25.00%"), qPrintable(text));
         QVERIFY2(text.contains("单注每元期望回报 1.25"), qPrintable(text));
         QVERIFY(text.contains(q(kPlanHonestNote)));
+
+        // At the back-test's 倍数 2 the plain figures are twice the money, named as such; what a
+        // yuan returns stays.
+        const auto twice = HonestFiguresOf(inputs, 2);
+        QCOMPARE(twice.atOne.finalBalance, Fen(12000));
+        QCOMPARE(twice.atOne.totalSpent, 2 * figures.atOne.totalSpent);
+        QCOMPARE(twice.expectedReturnPerYuan, 1.25);
+        const QString twiceText = q(HonestFiguresText(twice));
+        QVERIFY2(twiceText.contains("倍投前（2 倍）：盈亏 120.00元"), qPrintable(twiceText));
+    }
+
+    // The plan's multiples are times the back-test's 倍数 (the plan table's starting multiple):
+    // the multiples bet, 限倍 and the money all count it.
+    void baseMultiple_data()
+    {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<qint64>("base");
+        QTest::addColumn<qint64>("maxMultiple");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("multiples");
+        QTest::newRow("翻倍 at 2") << "翻倍:2" << qint64(2) << qint64(0) << "MMMH"
+                                   << "2,4,8,16";
+        QTest::newRow("固定 3 at 2") << "固定:3" << qint64(2) << qint64(0) << "MHM"
+                                     << "6,6,6";
+        QTest::newRow("自定义 at 3") << "自定义:1,3" << qint64(3) << qint64(0) << "MMH"
+                                     << "3,9,3";
+        // In units of two: 1, 1, 1, 1, 2 as at 倍数 1.
+        QTest::newRow("利润率 at 2") << "利润率:10" << qint64(2) << qint64(0) << "MMMMH"
+                                     << "2,2,2,2,4";
+        // 限倍 8 is on the multiple bet: 2, 4, 8, then 16 would pass it.
+        QTest::newRow("限倍 at 2") << "翻倍:2" << qint64(2) << qint64(8) << "MMMMH"
+                                   << "2,4,8,2,4";
+        QTest::newRow("at 1") << "翻倍:2" << qint64(1) << qint64(0) << "MMMH"
+                              << "1,2,4,8";
+    }
+    void baseMultiple()
+    {
+        QFETCH(QString, plan);
+        QFETCH(qint64, base);
+        QFETCH(qint64, maxMultiple);
+        QFETCH(QString, pattern);
+        QFETCH(QString, multiples);
+        const auto inputs = Inputs(pattern, kCost, kPrize);
+        const auto run = RunPlan(Plan(plan, maxMultiple, 0, -1, base), inputs);
+        QVERIFY2(run.ok(), run.ok() ? "" : run.error().message.c_str());
+        const auto want = Numbers(multiples);
+        Fen spent = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            QCOMPARE(run->periods[i].multiple, want[i]);
+            QCOMPARE(run->periods[i].spent, want[i] * kCost);
+            spent += want[i] * kCost;
+        }
+        QCOMPARE(run->summary.totalSpent, spent);
+        // The plan table lays the same steps out.
+        const PlanTableRequest request{10, 200, kPrize, Plan(plan, maxMultiple, 0, -1, base),
+                                       static_cast<int>(want.size())};
+        const auto table = BuildPlanTable(request);
+        QVERIFY(table.ok());
+        QVERIFY(!table->steps.empty());
+        QCOMPARE(table->steps[0].multiple, want[0]);
+        QCOMPARE(table->steps[0].cost, want[0] * kCost);
+        // A cap below the first step as bet cannot run.
+        QVERIFY(CheckPlan(Plan(plan, want[0] - 1, 0, -1, base)).has_value() == (want[0] > 1));
+    }
+
+    // 本期该投: where the cycle stands after the newest period, with its cost, for the period after.
+    void nextBet_data()
+    {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<qint64>("base");
+        QTest::addColumn<qint64>("maxMultiple");
+        QTest::addColumn<int>("stopAfter");
+        QTest::addColumn<qint64>("capital");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("firstPeriod");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("third step") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM"
+                                    << 240101001
+                                    << "本期该投（第 240101003 期）：第 3 步，4 倍，投入 80.00元";
+        QTest::newRow("after a hit") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MH"
+                                     << 240101001
+                                     << "本期该投（第 240101003 期）：第 1 步，1 倍，投入 20.00元";
+        QTest::newRow("at 倍数 2") << "翻倍:2" << qint64(2) << qint64(0) << 0 << qint64(-1) << "MM"
+                                   << 240101001
+                                   << "本期该投（第 240101003 期）：第 3 步，8 倍，投入 160.00元";
+        QTest::newRow("capped") << "翻倍:2" << qint64(1) << qint64(4) << 0 << qint64(-1) << "MMM" << 240101001
+                                << "本期该投（第 240101004 期）：第 1 步，1 倍，投入 20.00元";
+        QTest::newRow("stopped loss")
+            << "翻倍:2" << qint64(1) << qint64(0) << 2 << qint64(-1) << "MM" << 240101001
+            << "本期该投（第 240101003 期）：第 1 步，1 倍，投入 20.00元";
+        QTest::newRow("list ended") << "自定义:1,2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM"
+                                    << 240101001
+                                    << "本期该投（第 240101003 期）：第 1 步，1 倍，投入 20.00元";
+        QTest::newRow("an untested newest")
+            << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM." << 240101001
+            << "本期该投（第 240101004 期）：第 3 步，4 倍，投入 80.00元";
+        QTest::newRow("利润率") << "利润率:10" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MMMM"
+                                << 240101001 << "本期该投（第 240101005 期）：第 5 步，2 倍，投入 40.00元";
+        QTest::newRow("after the day's last")
+            << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << "MM" << 240101119
+            << "本期该投（第 240102001 期）：第 3 步，4 倍，投入 80.00元";
+        QTest::newRow("bust") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(10000) << "MMMM"
+                              << 240101001 << "本期该投（第 240101005 期）：不投，已爆仓，不再投注";
+        QTest::newRow("balance too small")
+            << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(6000) << "MM" << 240101001
+            << "本期该投（第 240101003 期）：不投，余额 0.00元不够投入 80.00元";
+        QTest::newRow("nothing tested") << "翻倍:2" << qint64(1) << qint64(0) << 0 << qint64(-1) << ".."
+                                        << 240101001 << "本期该投（第 240101003 期）：不投，还没有投注过的期";
+    }
+    void nextBet()
+    {
+        QFETCH(QString, plan);
+        QFETCH(qint64, base);
+        QFETCH(qint64, maxMultiple);
+        QFETCH(int, stopAfter);
+        QFETCH(qint64, capital);
+        QFETCH(QString, pattern);
+        QFETCH(int, firstPeriod);
+        QFETCH(QString, text);
+        const auto run = RunPlan(Plan(plan, maxMultiple, stopAfter, capital, base),
+                                 Inputs(pattern, kCost, kPrize, firstPeriod));
+        QVERIFY(run.ok());
+        QCOMPARE(q(NextBetText(run->next)), text);
     }
 
     void summaryText()
@@ -604,7 +729,7 @@ private slots:
         QCOMPARE(q(PlanSummaryText(capped->summary, inputs)),
                  QString("最终余额 120.00元\n"
                          "总投入 280.00元，总返奖 400.00元，每元回报 1.43\n"
-                         "周期 2，中 1，止损 0，限倍 1\n"
+                         "共 2 轮：中奖 1 轮，止损放弃 0 轮，限倍放弃 1 轮\n"
                          "最长连挂 5 期，倍数到 4\n"
                          "最大回撤 200.00元\n"
                          "资金需求 280.00元\n"));

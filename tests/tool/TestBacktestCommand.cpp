@@ -63,11 +63,11 @@ private slots:
                                       "980", "--positions", "234", "--csv", "--data-dir", dir.path()});
         QCOMPARE(run.exitCode, kExitOk);
         // 千百十 of 45645 564 (sum 15), of 98223 822 (12), of 05823 582 (15): no sum 13. After the five
-        // columns each period's cost, return and balance at multiple 1: 925 bets of 1 元, 980 back.
+        // columns each period's cost, return and balance at the 倍数: 925 bets of 1 元 × 3, 980 × 3 back.
         QCOMPARE(run.out, QString("period,draw,bets,hit,killers,cost,return,balance\n"
-                                  "240101005,45645,925,1,,925.00,980.00,55.00\n"
-                                  "240101006,98223,925,1,,925.00,980.00,110.00\n"
-                                  "240101007,05823,925,1,,925.00,980.00,165.00\n"));
+                                  "240101005,45645,925,1,,2775.00,2940.00,165.00\n"
+                                  "240101006,98223,925,1,,2775.00,2940.00,330.00\n"
+                                  "240101007,05823,925,1,,2775.00,2940.00,495.00\n"));
         const auto summary = RunToolWith({"backtest", "3x", "--settings", dir.filePath("s.json"), "--periods", "3",
                                           "--no-refill", "--cost", "1", "--multiple", "3", "--prize", "980",
                                           "--positions", "234", "--data-dir", dir.path()});
@@ -121,6 +121,10 @@ private slots:
         QTest::newRow("cap without plan") << QStringList{"--max-multiple", "8"} << 10 << kExitBadUsage << "";
         QTest::newRow("cap below the start")
             << QStringList{"--plan", "固定:3", "--max-multiple", "2"} << 10 << kExitBadUsage << "";
+        // 固定:3 over --multiple 2 bets ×6 from the first step: a cap of 5 is below it.
+        QTest::newRow("cap below the start at the multiple")
+            << QStringList{"--plan", "固定:3", "--multiple", "2", "--max-multiple", "5"} << 10
+            << kExitBadUsage << "qinglan-tool: --max-multiple: at least the first step's multiple 6, got 5\n";
         QTest::newRow("stop after 0")
             << QStringList{"--plan", "翻倍:2", "--stop-after", "0"} << 10 << kExitBadUsage << "";
         // 923 bets of 2 元 against a prize of 1000: no multiple makes 10 %.
@@ -249,11 +253,37 @@ private slots:
         const auto core = betting::RunPlan(plan, inputs);
         QVERIFY(core.ok());
         const QString summary = q(betting::PlanSummaryText(core->summary, inputs));
-        QVERIFY2(run.out.contains("\n倍投 利润率:20\n" + summary), qPrintable(run.out));
-        QVERIFY(run.out.contains(q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs)))));
+        // 本期该投 follows the summary: the period after the newest stored draw.
+        QVERIFY(core->next.bets);
+        QCOMPARE(q(core->next.period), QString("240101008"));
+        QVERIFY2(
+            run.out.contains("\n倍投 利润率:20\n" + summary + q(betting::NextBetText(core->next)) + "\n"),
+            qPrintable(run.out));
+        QVERIFY(run.out.contains(q(betting::HonestFiguresText(betting::HonestFiguresOf(inputs, 1)))));
         QVERIFY(run.out.contains("240101007 05823 923注 挂 误杀：和值  ×" +
                                  QString::number(core->periods.back().multiple) + " 余额 "));
         QVERIFY(run.out.contains(q(betting::kPlanHonestNote)));
+    }
+
+    // --multiple multiplies the plan: 固定:3 over ×2 bets ×6 and spends twice what it does over ×1;
+    // the plain figures beside it are those at ×2, named so.
+    void multipleMultipliesThePlan()
+    {
+        QTemporaryDir dir;
+        StoreHandMadeHistory(dir);
+        const QStringList args{"backtest",   "3x",      "--settings", WriteFile(dir, "s.json", kThreeStar),
+                               "--periods",  "5",       "--plan",     "固定:3",
+                               "--data-dir", dir.path()};
+        const auto once = RunToolWith(args);
+        const auto twice = RunToolWith(args + QStringList{"--multiple", "2"});
+        QCOMPARE(twice.exitCode, kExitOk);
+        // 924 bets of 2 元: ×3 costs 5544 元, ×6 11088 元.
+        QVERIFY2(once.out.contains("240101004 11223 924注 中  ×3 余额 "), qPrintable(once.out));
+        QVERIFY2(twice.out.contains("240101004 11223 924注 中  ×6 余额 "), qPrintable(twice.out));
+        QVERIFY2(once.out.contains("总投入 22164.00元"), qPrintable(once.out));
+        QVERIFY2(twice.out.contains("总投入 44328.00元"), qPrintable(twice.out));
+        QVERIFY2(once.out.contains("倍投前（1 倍）：盈亏 -5388.00元"), qPrintable(once.out));
+        QVERIFY2(twice.out.contains("倍投前（2 倍）：盈亏 -10776.00元"), qPrintable(twice.out));
     }
 
     void withoutHistoryDatabase()

@@ -41,6 +41,19 @@ private slots:
         QVERIFY2(run.out.startsWith("步  倍数"), qPrintable(run.out));
     }
 
+    // --multiple is the starting multiple every step's is times: 翻倍:2 from ×3 bets 3, 6, 12.
+    void startingMultiple()
+    {
+        const auto run = RunToolWith({"plan-table", "--bets", "10", "--cost", "2", "--prize", "100", "--plan",
+                                      "翻倍:2", "--steps", "3", "--multiple", "3", "--csv"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, kExitOk);
+        QCOMPARE(run.out, QString("step,multiple,cost,total,return,profit,rate\n"
+                                  "1,3,60.00,60.00,300.00,240.00,400.00\n"
+                                  "2,6,120.00,180.00,600.00,420.00,233.33\n"
+                                  "3,12,240.00,420.00,1200.00,780.00,185.71\n"));
+    }
+
     void unreachableRate()
     {
         // 100 · 22 = 110 · 20: a hit never pays 10 % over its own bets.
@@ -74,6 +87,9 @@ private slots:
         QTest::newRow("capital") << QStringList{"--prize", "100", "--plan", "翻倍:2", "--capital", "100"};
         QTest::newRow("unknown option") << QStringList{"--prize", "100", "--plan", "翻倍:2", "--explain"};
         QTest::newRow("missing value") << QStringList{"--prize", "100", "--plan"};
+        QTest::newRow("multiple 0") << QStringList{"--prize", "100", "--plan", "翻倍:2", "--multiple", "0"};
+        QTest::newRow("multiple not a number")
+            << QStringList{"--prize", "100", "--plan", "翻倍:2", "--multiple", "x"};
     }
     void badArguments()
     {

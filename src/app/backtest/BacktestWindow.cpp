@@ -112,10 +112,10 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
                              static_cast<int>(betting::kMostPlanMultiple), QStringLiteral("不限"))),
       m_stopAfter(CountBox(QStringLiteral("stopAfterBox"), QStringLiteral("止损"), backtest::kMostPeriods,
                            QStringLiteral("不止损"))),
-      m_capital(new QLineEdit), m_planStatus(new QLabel), m_planSummary(new QLabel), m_planNote(new QLabel),
-      m_periodModel(new PeriodTableModel(this)), m_periodTable(new QTableView), m_extractionHint(new QLabel),
-      m_hindsight(new QLabel), m_summary(new QLabel), m_filterTable(new QTableWidget(0, 4)),
-      m_chart(new ProfitChart), m_chooser(nullptr)
+      m_capital(new QLineEdit), m_planStatus(new QLabel), m_planSummary(new QLabel), m_nextBet(new QLabel),
+      m_planNote(new QLabel), m_periodModel(new PeriodTableModel(this)), m_periodTable(new QTableView),
+      m_extractionHint(new QLabel), m_hindsight(new QLabel), m_summary(new QLabel),
+      m_filterTable(new QTableWidget(0, 4)), m_chart(new ProfitChart), m_chooser(nullptr)
 {
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
@@ -223,8 +223,8 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     auto* planLayout = new QVBoxLayout(plan);
     planLayout->addLayout(planRow);
     planLayout->addWidget(m_planStatus);
-    m_planKind->setCurrentIndex(static_cast<int>(betting::PlanKind::ProfitRate));
-    m_planValue->setText(PlanValueExample(betting::PlanKind::ProfitRate));
+    m_planKind->setCurrentIndex(static_cast<int>(m_planValueKind));
+    m_planValue->setText(Q(m_planValues[static_cast<std::size_t>(m_planValueKind)]));
     showPlanValueHint();
 
     // The run.
@@ -303,6 +303,13 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     m_planSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_planSummary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_planSummary->hide();
+    // 本期该投: what the plan bets on the period after the newest shown.
+    m_nextBet->setObjectName(QStringLiteral("nextBetLabel"));
+    m_nextBet->setTextFormat(Qt::PlainText);
+    m_nextBet->setWordWrap(true);
+    m_nextBet->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_nextBet->setToolTip(QStringLiteral("按最近一期的注数计算；过去的开奖不能预测这一期"));
+    m_nextBet->hide();
     m_planNote->setObjectName(QStringLiteral("planNoteLabel"));
     m_planNote->setText(Q(betting::kPlanHonestNote));
     m_planNote->setWordWrap(true);
@@ -328,7 +335,11 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     results->addWidget(m_filterTable, 1);
     auto* summaries = new QHBoxLayout;
     summaries->addWidget(m_summary, 1);
-    summaries->addWidget(m_planSummary, 1);
+    auto* planSummaries = new QVBoxLayout;
+    planSummaries->addWidget(m_planSummary);
+    planSummaries->addWidget(m_nextBet);
+    planSummaries->addStretch();
+    summaries->addLayout(planSummaries, 1);
 
     m_chart->setMinimumHeight(170);
 
@@ -360,11 +371,7 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     }
 
     connect(m_planOn, &ToggleButton::toggled, this, [this] { recomputePlan(); });
-    connect(m_planKind, &QComboBox::currentIndexChanged, this, [this] {
-        m_planValue->setText(PlanValueExample(static_cast<betting::PlanKind>(m_planKind->currentIndex())));
-        showPlanValueHint();
-        recomputePlan();
-    });
+    connect(m_planKind, &QComboBox::currentIndexChanged, this, &BacktestWindow::switchPlanKind);
     for (auto* edit : {m_planValue, m_capital})
         connect(edit, &QLineEdit::textChanged, this, [this] { recomputePlan(); });
     for (auto* box : {m_maxMultiple, m_stopAfter})
@@ -585,10 +592,11 @@ void BacktestWindow::showReport(std::shared_ptr<const backtest::BacktestReport> 
     // The periods at multiple 1 and their own run: the same for every plan.
     m_planView = {};
     m_planView.inputs = betting::PlanInputs(m_shownRequest, *m_report);
-    const auto atOne = betting::RunPlan(betting::BettingPlan{}, m_planView.inputs);
-    if (atOne.ok())
-        m_planView.atOne = *atOne;
-    m_honestText = betting::HonestFiguresText(betting::HonestFiguresOf(m_planView.inputs));
+    const auto flat = betting::RunPlan(betting::FlatPlan(m_shownRequest.multiple), m_planView.inputs);
+    if (flat.ok())
+        m_planView.atOne = *flat;
+    m_honestText =
+        betting::HonestFiguresText(betting::HonestFiguresOf(m_planView.inputs, m_shownRequest.multiple));
     m_periodModel->setReport(m_report, &m_planView);
     // The newest period is the one a player looks at first.
     m_periodTable->scrollToBottom();
@@ -617,7 +625,8 @@ PlanChoice BacktestWindow::planChoice() const
     PlanChoice choice;
     choice.on = m_planOn->isChecked();
     choice.kind = static_cast<betting::PlanKind>(m_planKind->currentIndex());
-    choice.value = m_planValue->text().toStdString();
+    choice.values = m_planValues;
+    choice.value() = m_planValue->text().toStdString();
     choice.maxMultiple = m_maxMultiple->value();
     choice.stopAfter = m_stopAfter->value();
     choice.capital = m_capital->text().toStdString();
@@ -631,13 +640,28 @@ void BacktestWindow::setPlanChoice(const PlanChoice& choice)
                                        QSignalBlocker(m_planValue), QSignalBlocker(m_maxMultiple),
                                        QSignalBlocker(m_stopAfter), QSignalBlocker(m_capital)};
     m_planOn->setChecked(choice.on);
+    m_planValues = choice.values;
+    m_planValueKind = choice.kind;
     m_planKind->setCurrentIndex(static_cast<int>(choice.kind));
-    m_planValue->setText(Q(choice.value));
+    m_planValue->setText(Q(choice.value()));
     m_maxMultiple->setValue(
         static_cast<int>(std::min<std::int64_t>(choice.maxMultiple, m_maxMultiple->maximum())));
     m_stopAfter->setValue(choice.stopAfter);
     m_capital->setText(Q(choice.capital));
     m_planOn->update();
+    showPlanValueHint();
+    recomputePlan();
+}
+
+// The number typed for the kind left is kept; the kind chosen shows its own.
+void BacktestWindow::switchPlanKind()
+{
+    m_planValues[static_cast<std::size_t>(m_planValueKind)] = m_planValue->text().toStdString();
+    m_planValueKind = static_cast<betting::PlanKind>(m_planKind->currentIndex());
+    {
+        const QSignalBlocker blocker(m_planValue);
+        m_planValue->setText(Q(m_planValues[static_cast<std::size_t>(m_planValueKind)]));
+    }
     showPlanValueHint();
     recomputePlan();
 }
@@ -661,10 +685,13 @@ void BacktestWindow::recomputePlan()
     if (!plan.ok()) {
         problem = Q(plan.error().message);
     } else if (*plan && m_report) {
-        auto run = betting::RunPlan(**plan, m_planView.inputs);
+        // The plan's multiples are times the 倍数 of the shown run.
+        betting::BettingPlan based = **plan;
+        based.baseMultiple = m_shownRequest.multiple;
+        auto run = betting::RunPlan(based, m_planView.inputs);
         if (run.ok()) {
             m_planView.plan = std::move(run).value();
-            m_plan = **plan;
+            m_plan = std::move(based);
         } else {
             problem = Q(run.error().message);
         }
@@ -692,6 +719,8 @@ void BacktestWindow::recomputePlan()
     }
     m_planSummary->setText(planSummaryText());
     m_planSummary->setVisible(shown);
+    m_nextBet->setText(shown ? Q(betting::NextBetText(m_planView.plan->next)) : QString());
+    m_nextBet->setVisible(shown);
     m_planNote->setVisible(shown);
 }
 
@@ -746,7 +775,7 @@ void BacktestWindow::saveResult()
                                                  QStringLiteral("回测结果 (*.json)"));
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
-    const backtest::SavedResult result{m_shownRequest, *m_report, shownPlan()};
+    const backtest::SavedResult result{m_shownRequest, *m_report, shownPlan(), planChoice().values};
     WriteFileOrSay(this, m_services.messages, path,
                    QByteArray::fromStdString(backtest::SaveResultJson(result)));
 }
@@ -807,7 +836,7 @@ bool BacktestWindow::showResult(const backtest::SavedResult& result)
     m_runHindsight = backtest::HindsightNotice(result.request);
     m_lastOutcome = {};
     showReport(std::make_shared<const backtest::BacktestReport>(result.report), result.request);
-    setPlanChoice(ChoiceFromPlan(result.plan));
+    setPlanChoice(ChoiceFromPlan(result.plan, result.planValues));
     setRunning(false);
     return true;
 }
@@ -829,7 +858,7 @@ void BacktestWindow::applyRequest(const backtest::BacktestRequest& request)
     saveChoices();
 }
 
-// The plan table starts from the choices here: the bets of the newest period, cost and prize.
+// The plan table starts from the choices here: the bets of the newest period, cost, 倍数 and prize.
 void BacktestWindow::openPlanTable()
 {
     if (!m_planTable) {
@@ -838,6 +867,7 @@ void BacktestWindow::openPlanTable()
         betting::PlanTableRequest start;
         const auto request = this->request();
         start.costPerBet = betting::FenFromYuan(request.cost);
+        start.plan.baseMultiple = request.multiple;
         start.prize = betting::FenFromYuan(request.prize);
         if (m_report) {
             for (auto it = m_report->periods.rbegin(); it != m_report->periods.rend(); ++it) {
@@ -852,6 +882,7 @@ void BacktestWindow::openPlanTable()
         choice.on = true;
         if (auto plan = PlanFromChoice(choice); plan.ok() && plan.value()) {
             start.plan = *plan.value();
+            start.plan.baseMultiple = request.multiple;
             start.plan.capital.reset();
             start.plan.stopAfter = 0;
         }

@@ -111,6 +111,7 @@ private:
                     const backtest::BacktestRequest& request);
     void showExtractionHint();
     void showPlanValueHint();
+    void switchPlanKind();
     void recomputePlan();
     std::optional<betting::BettingPlan> shownPlan() const;
     QString planSummaryText() const;
@@ -147,7 +148,11 @@ private:
     QLineEdit* m_capital;
     QLabel* m_planStatus;
     QLabel* m_planSummary;
+    QLabel* m_nextBet;
     QLabel* m_planNote;
+    // The numbers of the kinds not in the edit, and the kind whose number is there.
+    PlanChoice::Values m_planValues = PlanChoice{}.values;
+    betting::PlanKind m_planValueKind = betting::PlanKind::ProfitRate;
     PeriodTableModel* m_periodModel;
     QTableView* m_periodTable;
     bool m_followNewest = true;

@@ -40,8 +40,8 @@ int PeriodTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant PeriodTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const titles[] = {"期号", "开奖号", "注数",      "结果", "误杀的过滤",
-                                         "投入", "返奖",   "余额(1倍)", "倍数", "计划余额"};
+    static const char* const titles[] = {"期号", "开奖号", "注数",       "结果", "误杀的过滤",
+                                         "投入", "返奖",   "倍投前余额", "倍数", "计划余额"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
         return QString::fromUtf8(titles[section]);
     return QAbstractTableModel::headerData(section, orientation, role);

@@ -9,12 +9,13 @@
 
 namespace qinglan::app {
 
-// What a betting plan makes of a report: the periods at multiple 1, their run at ×1 and, with a
-// plan on, the plan's run. The window keeps it; the table and the chart read it.
+// What a betting plan makes of a report: the periods at multiple 1, their run before any plan (at
+// the back-test's 倍数) and, with a plan on, the plan's run. The window keeps it; the table and the chart
+// read it.
 struct PlanView
 {
     std::vector<betting::PlanInput> inputs;
-    betting::PlanRun atOne;
+    betting::PlanRun atOne; // FlatPlan of the back-test's 倍数
     std::optional<betting::PlanRun> plan;
 };
 

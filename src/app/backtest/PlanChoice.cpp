@@ -8,7 +8,7 @@ Result<std::optional<betting::BettingPlan>> PlanFromChoice(const PlanChoice& cho
         return std::optional<betting::BettingPlan>();
     // The kind and its number read as the tool reads "--plan 利润率:20".
     const std::string text =
-        std::string(betting::kPlanKindNames[static_cast<int>(choice.kind)]) + ":" + choice.value;
+        std::string(betting::kPlanKindNames[static_cast<int>(choice.kind)]) + ":" + choice.value();
     auto parsed = betting::ParsePlanText(text);
     if (!parsed.ok())
         return parsed.error();
@@ -32,16 +32,20 @@ Result<std::optional<betting::BettingPlan>> PlanFromChoice(const PlanChoice& cho
     return std::optional<betting::BettingPlan>(std::move(plan));
 }
 
-PlanChoice ChoiceFromPlan(const std::optional<betting::BettingPlan>& plan)
+PlanChoice ChoiceFromPlan(const std::optional<betting::BettingPlan>& plan, const PlanChoice::Values& typed)
 {
     PlanChoice choice;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (!typed[i].empty())
+            choice.values[i] = typed[i];
+    }
     if (!plan)
         return choice;
     choice.on = true;
     choice.kind = plan->kind;
     const std::string text = betting::PlanText(*plan);
     const auto colon = text.find(':');
-    choice.value = colon == std::string::npos ? text : text.substr(colon + 1);
+    choice.value() = colon == std::string::npos ? text : text.substr(colon + 1);
     choice.maxMultiple = plan->maxMultiple;
     choice.stopAfter = plan->stopAfter;
     if (plan->capital)
@@ -55,7 +59,7 @@ QString PlanValueLabel(betting::PlanKind kind)
     case betting::PlanKind::Fixed:
         return QStringLiteral("倍数：");
     case betting::PlanKind::Doubling:
-        return QStringLiteral("翻倍 k：");
+        return QStringLiteral("翻倍倍率：");
     case betting::PlanKind::ProfitRate:
         return QStringLiteral("利润率 %：");
     case betting::PlanKind::Custom:
@@ -66,17 +70,7 @@ QString PlanValueLabel(betting::PlanKind kind)
 
 QString PlanValueExample(betting::PlanKind kind)
 {
-    switch (kind) {
-    case betting::PlanKind::Fixed:
-        return QStringLiteral("3");
-    case betting::PlanKind::Doubling:
-        return QStringLiteral("2");
-    case betting::PlanKind::ProfitRate:
-        return QStringLiteral("10");
-    case betting::PlanKind::Custom:
-        return QStringLiteral("1,2,4,8,16");
-    }
-    return {};
+    return QString::fromStdString(PlanChoice{}.values[static_cast<std::size_t>(kind)]);
 }
 
 } // namespace qinglan::app

@@ -98,10 +98,11 @@ QVariant PlanTableModel::data(const QModelIndex& index, int role) const
 
 PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
     : FramelessWindow(QStringLiteral(" 倍投计划表"), Options{}, parent), m_services(services),
-      m_bets(new QSpinBox), m_cost(new QDoubleSpinBox), m_prize(new QDoubleSpinBox), m_kind(new QComboBox),
-      m_valueLabel(new QLabel), m_value(new QLineEdit), m_steps(new QSpinBox), m_maxMultiple(new QSpinBox),
-      m_view(new QTableView), m_model(new PlanTableModel(this)), m_total(new QLabel), m_status(new QLabel),
-      m_chooser(nullptr)
+      m_bets(new QSpinBox), m_cost(new QDoubleSpinBox), m_multiple(new QSpinBox), m_prize(new QDoubleSpinBox),
+      m_kind(new QComboBox), m_valueLabel(new QLabel), m_value(new QLineEdit), m_steps(new QSpinBox),
+      m_maxMultiple(new QSpinBox), m_view(new QTableView), m_model(new PlanTableModel(this)),
+      m_total(new QLabel), m_status(new QLabel), m_copy(new QPushButton(QStringLiteral("复制"))),
+      m_export(new QPushButton(QStringLiteral("导出…"))), m_chooser(nullptr)
 {
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
@@ -122,6 +123,11 @@ PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
     };
     money(m_cost, QStringLiteral("costBox"), QStringLiteral("每注金额"));
     money(m_prize, QStringLiteral("prizeBox"), QStringLiteral("中奖奖金"));
+    // The back-test's 倍数: every step's multiple is times it.
+    m_multiple->setObjectName(QStringLiteral("multipleBox"));
+    m_multiple->setAccessibleName(QStringLiteral("倍数"));
+    m_multiple->setRange(1, static_cast<int>(betting::kMostPlanMultiple));
+    m_multiple->setSuffix(QStringLiteral(" 倍"));
     m_kind->setObjectName(QStringLiteral("planKindBox"));
     m_kind->setAccessibleName(QStringLiteral("倍投方式"));
     for (const auto name : betting::kPlanKindNames)
@@ -150,6 +156,7 @@ PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
     };
     add(first, QStringLiteral("每期注数："), m_bets);
     add(first, QStringLiteral("每注："), m_cost);
+    add(first, QStringLiteral("倍数："), m_multiple);
     add(first, QStringLiteral("中奖奖金："), m_prize);
     first->addStretch();
     second->addWidget(new QLabel(QStringLiteral("方式：")));
@@ -184,16 +191,14 @@ PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: rgb(120, 100, 60);"));
 
-    auto* copyButton = new QPushButton(QStringLiteral("复制"));
-    copyButton->setObjectName(QStringLiteral("copyButton"));
-    auto* exportButton = new QPushButton(QStringLiteral("导出…"));
-    exportButton->setObjectName(QStringLiteral("exportButton"));
-    connect(copyButton, &QPushButton::clicked, this, &PlanTableWindow::copy);
-    connect(exportButton, &QPushButton::clicked, this, &PlanTableWindow::exportCsv);
+    m_copy->setObjectName(QStringLiteral("copyButton"));
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    connect(m_copy, &QPushButton::clicked, this, &PlanTableWindow::copy);
+    connect(m_export, &QPushButton::clicked, this, &PlanTableWindow::exportCsv);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_total, 1);
-    buttons->addWidget(copyButton);
-    buttons->addWidget(exportButton);
+    buttons->addWidget(m_copy);
+    buttons->addWidget(m_export);
 
     auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(8, 6, 8, 8);
@@ -212,6 +217,7 @@ PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
     start.steps = 10;
     setRequest(start);
     connect(m_bets, &QSpinBox::valueChanged, this, &PlanTableWindow::recompute);
+    connect(m_multiple, &QSpinBox::valueChanged, this, &PlanTableWindow::recompute);
     connect(m_steps, &QSpinBox::valueChanged, this, &PlanTableWindow::recompute);
     connect(m_maxMultiple, &QSpinBox::valueChanged, this, &PlanTableWindow::recompute);
     connect(m_cost, &QDoubleSpinBox::valueChanged, this, &PlanTableWindow::recompute);
@@ -234,9 +240,11 @@ void PlanTableWindow::setRequest(const betting::PlanTableRequest& request)
 {
     {
         const QSignalBlocker b1(m_bets), b2(m_cost), b3(m_prize), b4(m_kind), b5(m_value), b6(m_steps),
-            b7(m_maxMultiple);
+            b7(m_maxMultiple), b8(m_multiple);
         m_bets->setValue(static_cast<int>(std::clamp<std::int64_t>(request.bets, 1, m_bets->maximum())));
         m_cost->setValue(static_cast<double>(request.costPerBet) / 100);
+        m_multiple->setValue(
+            static_cast<int>(std::clamp<std::int64_t>(request.plan.baseMultiple, 1, m_multiple->maximum())));
         m_prize->setValue(static_cast<double>(request.prize) / 100);
         m_kind->setCurrentIndex(static_cast<int>(request.plan.kind));
         m_value->setText(ValueOf(request.plan));
@@ -261,6 +269,7 @@ Result<betting::PlanTableRequest> PlanTableWindow::request() const
         return plan.error();
     request.plan = std::move(plan).value();
     request.plan.maxMultiple = m_maxMultiple->value();
+    request.plan.baseMultiple = m_multiple->value();
     return request;
 }
 
@@ -289,6 +298,19 @@ void PlanTableWindow::recompute()
     }
     m_status->setText(problem);
     m_status->setVisible(!problem.isEmpty());
+    // An empty table has nothing to copy or export: the buttons say why instead.
+    const bool rows = m_table && !m_table->steps.empty();
+    QString why;
+    if (!rows) {
+        const QString reason = m_table ? Q(m_table->stopMessage) : problem;
+        why = QStringLiteral("计划表是空的，没有可导出的内容");
+        if (!reason.isEmpty())
+            why += QStringLiteral("：") + reason;
+    }
+    for (QPushButton* button : {m_copy, m_export}) {
+        button->setEnabled(rows);
+        button->setToolTip(why);
+    }
     if (!m_table) {
         m_total->clear();
         return;

@@ -10,6 +10,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QTableView;
 
@@ -35,8 +36,8 @@ private:
 };
 
 // 倍投计划表: a plan laid out step by step without a back-test, from the bets of a period, the
-// cost of a bet, the prize of a hit, the plan and the number of steps; worked out again at every
-// change, copied as text or exported as CSV.
+// cost of a bet, the starting multiple, the prize of a hit, the plan and the number of steps; worked out
+// again at every change, copied as text or exported as CSV.
 class PlanTableWindow : public FramelessWindow
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ class PlanTableWindow : public FramelessWindow
 public:
     explicit PlanTableWindow(AppServices& services, QWidget* parent = nullptr);
 
-    // The controls set from a request (its plan's kind, number and 限倍).
+    // The controls set from a request (its plan's kind, number, 限倍 and starting multiple).
     void setRequest(const betting::PlanTableRequest& request);
     // The request the controls describe, or why they describe none.
     Result<betting::PlanTableRequest> request() const;
@@ -61,6 +62,7 @@ private:
     AppServices& m_services;
     QSpinBox* m_bets;
     QDoubleSpinBox* m_cost;
+    QSpinBox* m_multiple;
     QDoubleSpinBox* m_prize;
     QComboBox* m_kind;
     QLabel* m_valueLabel;
@@ -71,6 +73,8 @@ private:
     PlanTableModel* m_model;
     QLabel* m_total;
     QLabel* m_status;
+    QPushButton* m_copy;
+    QPushButton* m_export;
     std::optional<betting::PlanTable> m_table;
     FileChooser* m_chooser;
 };

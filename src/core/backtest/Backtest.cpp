@@ -126,4 +126,47 @@ Result<BacktestReport> RunBacktest(const BacktestRequest& request, const std::ve
     return Error{"unknown maker"};
 }
 
+BacktestSummary SummarizePeriods(std::vector<BacktestPeriod>& periods, int requested)
+{
+    BacktestSummary s;
+    s.requested = requested;
+    double profit = 0, peak = 0;
+    long long bets = 0;
+    int hitRun = 0, missRun = 0;
+    for (auto& period : periods) {
+        switch (period.outcome) {
+        case PeriodOutcome::Skipped:
+            ++s.skipped;
+            break;
+        case PeriodOutcome::Stopped:
+            ++s.stopped;
+            break;
+        case PeriodOutcome::Hit:
+        case PeriodOutcome::Miss: {
+            const bool hit = period.outcome == PeriodOutcome::Hit;
+            ++s.tested;
+            s.hits += hit ? 1 : 0;
+            hitRun = hit ? hitRun + 1 : 0;
+            missRun = hit ? 0 : missRun + 1;
+            s.longestHitRun = std::max(s.longestHitRun, hitRun);
+            s.longestMissRun = std::max(s.longestMissRun, missRun);
+            bets += period.bets;
+            s.totalCost += period.cost;
+            s.totalReturn += period.winnings;
+            profit += period.winnings - period.cost;
+            peak = std::max(peak, profit);
+            s.largestDrawdown = std::max(s.largestDrawdown, peak - profit);
+            break;
+        }
+        }
+        period.profit = profit;
+    }
+    s.profit = profit;
+    if (s.tested > 0) {
+        s.hitRate = static_cast<double>(s.hits) / s.tested;
+        s.meanBets = static_cast<double>(bets) / s.tested;
+    }
+    return s;
+}
+
 } // namespace qinglan::backtest

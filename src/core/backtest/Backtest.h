@@ -153,6 +153,10 @@ struct BacktestReport
     bool operator==(const BacktestReport&) const = default;
 };
 
+// The summary of the periods, oldest first, each period's running profit set on the way: how a run
+// sums up its periods, and how an opened result is checked. requested is the periods asked for.
+BacktestSummary SummarizePeriods(std::vector<BacktestPeriod>& periods, int requested);
+
 struct BacktestControl
 {
     // Called on the running thread with the periods done so far, at most about once per percent

@@ -277,6 +277,56 @@ betting::BettingPlan ReadPlan(const Reader& in)
     return plan;
 }
 
+bool Close(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// The summary as the periods give it; what a run writes always agrees.
+bool SummaryAgrees(const BacktestSummary& stored, const BacktestSummary& worked)
+{
+    return stored.tested == worked.tested && stored.skipped == worked.skipped &&
+           stored.stopped == worked.stopped && stored.hits == worked.hits &&
+           stored.longestHitRun == worked.longestHitRun && stored.longestMissRun == worked.longestMissRun &&
+           Close(stored.hitRate, worked.hitRate) && Close(stored.meanBets, worked.meanBets) &&
+           Close(stored.totalCost, worked.totalCost) && Close(stored.totalReturn, worked.totalReturn) &&
+           Close(stored.profit, worked.profit) && Close(stored.largestDrawdown, worked.largestDrawdown);
+}
+
+void CheckAgainstPeriods(const BacktestReport& report)
+{
+    std::vector<BacktestPeriod> periods = report.periods;
+    const BacktestSummary worked = SummarizePeriods(periods, report.summary.requested);
+    bool agrees = SummaryAgrees(report.summary, worked);
+    for (std::size_t i = 0; agrees && i < periods.size(); ++i)
+        agrees = Close(periods[i].profit, report.periods[i].profit);
+    for (const auto& filter : report.filters) {
+        const auto kills = std::count_if(periods.begin(), periods.end(), [&filter](const BacktestPeriod& p) {
+            return std::find(p.killers.begin(), p.killers.end(), filter.name) != p.killers.end();
+        });
+        agrees = agrees && kills == filter.winnerKills;
+    }
+    if (!agrees)
+        throw Bad{std::string(kMessageResultTampered)};
+}
+
+json PlanValuesJson(const SavedResult& result)
+{
+    json out = json::object();
+    for (std::size_t i = 0; i < result.planValues.size(); ++i)
+        out[std::string(betting::kPlanKindNames[i])] = result.planValues[i];
+    return out;
+}
+
+void ReadPlanValues(const Reader& in, SavedResult& result)
+{
+    for (std::size_t i = 0; i < result.planValues.size(); ++i) {
+        const std::string kind(betting::kPlanKindNames[i]);
+        if (in.has(kind))
+            result.planValues[i] = in.line(kind, kMostResultText);
+    }
+}
+
 } // namespace
 
 std::string SaveResultJson(const SavedResult& result)
@@ -298,6 +348,7 @@ std::string SaveResultJson(const SavedResult& result)
                   {"filters", std::move(filters)},
                   {"cutShort", result.report.cutShort}}}};
     out["plan"] = result.plan ? PlanJson(*result.plan) : json(nullptr);
+    out["planValues"] = PlanValuesJson(result);
     // Invalid UTF-8 (a settings text from an old file) is replaced rather than refused.
     return out.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -337,8 +388,13 @@ Result<SavedResult> LoadResultJson(std::string_view text)
                 Reader(periods[i], report.path("periods") + "[" + std::to_string(i) + "]"), filters.size()));
         result.report.summary = ReadSummary(report.object("summary"), static_cast<int>(periods.size()));
         result.report.cutShort = report.flag("cutShort");
-        if (!top.field("plan").is_null())
+        CheckAgainstPeriods(result.report);
+        if (!top.field("plan").is_null()) {
             result.plan = ReadPlan(top.object("plan"));
+            result.plan->baseMultiple = result.request.multiple;
+        }
+        if (top.has("planValues"))
+            ReadPlanValues(top.object("planValues"), result);
         return result;
     } catch (const Bad& bad) {
         return Error{bad.message};

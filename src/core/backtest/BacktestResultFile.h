@@ -3,6 +3,7 @@
 #include "Backtest.h"
 #include "betting/BettingPlan.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,8 +17,13 @@ struct SavedResult
 {
     BacktestRequest request;
     BacktestReport report;
-    std::optional<betting::BettingPlan> plan;
+    std::optional<betting::BettingPlan> plan; // its baseMultiple is the request's multiple
+    // The number typed for each 方式 in kPlanKindNames' order (the window keeps one per kind), as
+    // typed; empty when not kept (files of older versions keep none).
+    std::array<std::string, std::size(betting::kPlanKindNames)> planValues;
 };
+
+inline constexpr std::string_view kMessageResultTampered = "结果文件的汇总与各期不符，可能已被修改";
 
 inline constexpr int kResultFileVersion = 1;
 // No saved result comes near this: 5000 periods take about a megabyte, a typed five-star base less.
@@ -29,7 +35,9 @@ inline constexpr std::size_t kMostResultText = 4096;
 std::string SaveResultJson(const SavedResult& result);
 
 // A file from anywhere: every field checked (types, counts at most kMostPeriods, texts bounded),
-// the request as CheckRequest wants it. The error is a Chinese sentence naming the field.
+// the request as CheckRequest wants it, and the summary, the running profits and the filters'
+// counts worked out again from the periods (kMessageResultTampered when they disagree). The error
+// is a Chinese sentence naming the field. planValues is read when the file has it.
 Result<SavedResult> LoadResultJson(std::string_view text);
 
 } // namespace qinglan::backtest

@@ -67,44 +67,8 @@ public:
     BacktestReport finish(bool cutShort)
     {
         m_report.cutShort = cutShort;
-        auto& s = m_report.summary;
-        s.requested = m_request.periods;
-        double profit = 0, peak = 0;
-        long long bets = 0;
-        int hitRun = 0, missRun = 0;
-        for (auto& period : m_report.periods) {
-            switch (period.outcome) {
-            case PeriodOutcome::Skipped:
-                ++s.skipped;
-                break;
-            case PeriodOutcome::Stopped:
-                ++s.stopped;
-                break;
-            case PeriodOutcome::Hit:
-            case PeriodOutcome::Miss: {
-                const bool hit = period.outcome == PeriodOutcome::Hit;
-                ++s.tested;
-                s.hits += hit ? 1 : 0;
-                hitRun = hit ? hitRun + 1 : 0;
-                missRun = hit ? 0 : missRun + 1;
-                s.longestHitRun = std::max(s.longestHitRun, hitRun);
-                s.longestMissRun = std::max(s.longestMissRun, missRun);
-                bets += period.bets;
-                s.totalCost += period.cost;
-                s.totalReturn += period.winnings;
-                profit += period.winnings - period.cost;
-                peak = std::max(peak, profit);
-                s.largestDrawdown = std::max(s.largestDrawdown, peak - profit);
-                break;
-            }
-            }
-            period.profit = profit;
-        }
-        s.profit = profit;
-        if (s.tested > 0) {
-            s.hitRate = static_cast<double>(s.hits) / s.tested;
-            s.meanBets = static_cast<double>(bets) / s.tested;
-        }
+        m_report.summary = SummarizePeriods(m_report.periods, m_request.periods);
+        const auto& s = m_report.summary;
         for (std::size_t i = 0; i < m_names.size(); ++i) {
             FilterTally tally{m_names[i], m_winnerKills[i]};
             if (s.tested > 0) {

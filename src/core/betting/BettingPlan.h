@@ -51,6 +51,10 @@ struct BettingPlan
     std::int64_t maxMultiple = 0;        // 限倍: a step that would go above it abandons the cycle; 0 = none
     int stopAfter = 0;                   // 止损: abandon the cycle after this many misses in a row; 0 = none
     std::optional<Fen> capital;          // starting capital; none = the balance may go below zero
+    // The back-test's 倍数 (the plan table's starting multiple): every step bets the plan's multiple
+    // times this, so a 翻倍 plan over 倍数 2 bets ×2, ×4, ×8 … The multiples the run and the table
+    // show, and 限倍, are those bet.
+    std::int64_t baseMultiple = 1;
     bool operator==(const BettingPlan&) const = default;
 };
 
@@ -61,6 +65,9 @@ Result<BettingPlan> ParsePlanText(std::string_view text);
 std::string PlanText(const BettingPlan& plan);
 // Why the plan cannot run, nothing when it can (factor below 1, an empty or non-positive list …).
 std::optional<Error> CheckPlan(const BettingPlan& plan);
+
+// The plan that bets the same multiple every period: the run before any plan (倍投前) at that 倍数.
+BettingPlan FlatPlan(std::int64_t multiple);
 
 // One period a plan bets on, at multiple 1.
 struct PlanInput
@@ -123,10 +130,25 @@ struct PlanSummary
     bool operator==(const PlanSummary&) const = default;
 };
 
+// 本期该投: what the plan bets on the period after the last input, where its cycle stands then.
+// The bets of that period are not made yet: the newest tested period's cost (and prize, for
+// 利润率) stand for them.
+struct NextBet
+{
+    std::string period;        // the period after the last input's; empty when that one is no 期号
+    bool bets = false;         // false: the plan bets no more (why says so)
+    int step = 0;              // of the cycle, 1 for a new one
+    std::int64_t multiple = 0; // as bet, the back-test's 倍数 included
+    Fen cost = 0;
+    std::string why; // when it does not bet: bust, stopped, nothing tested yet, a balance too small
+    bool operator==(const NextBet&) const = default;
+};
+
 struct PlanRun
 {
     std::vector<PlanPeriod> periods; // one per input; after a bust or a stop the rest bet nothing
     PlanSummary summary;
+    NextBet next;
     bool operator==(const PlanRun&) const = default;
 };
 
@@ -137,17 +159,18 @@ Result<PlanRun> RunPlan(const BettingPlan& plan, const std::vector<PlanInput>& i
 inline constexpr std::string_view kMessageRateUnreachable =
     "中奖奖金不高于当期投入，利润率倍投无法达到所设利润率。";
 
-// The plain facts beside every plan: the same history at multiple 1 and what one yuan of a single
+// The plain facts beside every plan: the same history at the back-test's 倍数 and what one yuan of a single
 // bet returns on average (prize × hit rate ÷ cost per period). No plan changes that figure.
 struct HonestFigures
 {
+    std::int64_t multiple = 1; // the back-test's 倍数, at which atOne bets
     int tested = 0;
     int hits = 0;
     double hitRate = 0;
     double expectedReturnPerYuan = 0;
-    PlanSummary atOne; // 固定 ×1, no cap, no capital
+    PlanSummary atOne; // FlatPlan(multiple): no cap, no capital
 };
-HonestFigures HonestFiguresOf(const std::vector<PlanInput>& inputs);
+HonestFigures HonestFiguresOf(const std::vector<PlanInput>& inputs, std::int64_t multiple);
 
 // The line the window and the tool show under every plan result.
 inline constexpr std::string_view kPlanHonestNote = "倍投只改变每期的投入，不改变每元投入的期望回报；过去的开奖不能预测下一期。";
@@ -158,7 +181,8 @@ struct PlanTableRequest
     std::int64_t bets = 1;
     Fen costPerBet = 200;
     Fen prize = 0; // one hit at multiple 1
-    BettingPlan plan; // 固定, 翻倍, 利润率 or 自定义; its 限倍 ends the table early
+    BettingPlan plan; // 固定, 翻倍, 利润率 or 自定义; its 限倍 ends the table early; its
+                      // baseMultiple is the starting multiple every step's multiple is times
     int steps = 10;   // 1 - kMostPlanTableSteps
 };
 
@@ -192,9 +216,11 @@ std::string PlanTableText(const PlanTable& table, bool csv);
 
 // A period's plan columns, for after its line in the back-test's list: "×4 余额 -120.00".
 std::string PlanPeriodText(const PlanPeriod& period);
+// "本期该投（第 240101008 期）：第 3 步，8 倍，投入 160.00元", or why the plan bets no more.
+std::string NextBetText(const NextBet& next);
 // The back-test's CSV (its five columns as backtest::CsvText writes them) with cost,return,balance
-// of the run at multiple 1 after them, and multiple,plan_balance of the plan's run after those when
-// one is given. Money in 元 with two decimals.
-std::string PlanCsvText(const backtest::BacktestReport& report, const PlanRun& atOne, const PlanRun* plan);
+// of the run before any plan (FlatPlan of the back-test's 倍数) after them, and multiple,plan_balance of the
+// plan's run after those when one is given. Money in 元 with two decimals.
+std::string PlanCsvText(const backtest::BacktestReport& report, const PlanRun& flat, const PlanRun* plan);
 
 } // namespace qinglan::betting

@@ -8,7 +8,7 @@ std::string PlanPeriodText(const PlanPeriod& period)
     return "×" + std::to_string(period.multiple) + " 余额 " + YuanText(period.balance);
 }
 
-std::string PlanCsvText(const backtest::BacktestReport& report, const PlanRun& atOne, const PlanRun* plan)
+std::string PlanCsvText(const backtest::BacktestReport& report, const PlanRun& flat, const PlanRun* plan)
 {
     // The five columns come from the back-test's own writer, so they stay what they always were.
     const std::string five = backtest::CsvText(report);
@@ -24,7 +24,7 @@ std::string PlanCsvText(const backtest::BacktestReport& report, const PlanRun& a
                 text += ",multiple,plan_balance";
         } else {
             const std::size_t i = row - 1;
-            const PlanPeriod& one = atOne.periods.at(i);
+            const PlanPeriod& one = flat.periods.at(i);
             text += "," + YuanText(one.spent) + "," + YuanText(one.returned) + "," + YuanText(one.balance);
             if (plan) {
                 const PlanPeriod& planned = plan->periods.at(i);

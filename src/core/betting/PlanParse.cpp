@@ -145,10 +145,13 @@ std::optional<Error> CheckPlan(const BettingPlan& plan)
         }
         break;
     }
+    if (plan.baseMultiple < 1 || plan.baseMultiple > kMostPlanMultiple)
+        return Error{"multiple: from 1 to " + most + ", got " + std::to_string(plan.baseMultiple)};
     if (plan.maxMultiple < 0 || plan.maxMultiple > kMostPlanMultiple)
         return Error{"max-multiple: from 0 (none) to " + most + ", got " + std::to_string(plan.maxMultiple)};
     // The first step cannot be abandoned before it is bet: a cap below it would bet nothing.
-    const std::int64_t first = plan.kind == PlanKind::Custom ? plan.multiples.front() : plan.multiple;
+    const std::int64_t first =
+        (plan.kind == PlanKind::Custom ? plan.multiples.front() : plan.multiple) * plan.baseMultiple;
     if (plan.maxMultiple > 0 && first > plan.maxMultiple)
         return Error{"max-multiple: at least the first step's multiple " + std::to_string(first) + ", got " +
                      std::to_string(plan.maxMultiple)};
@@ -157,6 +160,15 @@ std::optional<Error> CheckPlan(const BettingPlan& plan)
     if (plan.capital && *plan.capital < 0)
         return Error{"capital: 0 or more, got " + YuanText(*plan.capital)};
     return std::nullopt;
+}
+
+BettingPlan FlatPlan(std::int64_t multiple)
+{
+    BettingPlan plan;
+    plan.kind = PlanKind::Fixed;
+    plan.multiple = 1;
+    plan.baseMultiple = multiple;
+    return plan;
 }
 
 } // namespace qinglan::betting

@@ -1,5 +1,6 @@
 #include "BettingPlan.h"
 #include "PlanSteps.h"
+#include "draws/PeriodCode.h"
 
 #include <algorithm>
 
@@ -159,6 +160,48 @@ Result<PlanRun> RunPlan(const BettingPlan& plan, const std::vector<PlanInput>& i
         }
     }
 
+    NextBet& next = run.next;
+    if (!inputs.empty())
+        next.period = PeriodAfter(inputs.back().period).value_or(std::string());
+    const auto newest =
+        std::find_if(inputs.rbegin(), inputs.rend(), [](const PlanInput& in) { return in.tested; });
+    if (bust) {
+        next.why = "已爆仓，不再投注";
+    } else if (s.stoppedAt) {
+        next.why = "倍投已停止";
+    } else if (newest == inputs.rend()) {
+        next.why = "还没有投注过的期";
+    } else {
+        // Where the cycle stands after the newest period, with that period's cost for the next one.
+        Cycle at = cycle;
+        if (!at.open) {
+            at.restart();
+            at.step = 1;
+        }
+        const Fen sizingPrize = newest->sizingPrize.value_or(newest->prize);
+        auto step = detail::MultipleOfStep(plan, at.step, at.previous, at.spent, newest->cost, sizingPrize);
+        if (step.problem == detail::StepProblem::None && plan.maxMultiple > 0 &&
+            step.multiple > plan.maxMultiple) {
+            at.restart();
+            at.step = 1;
+            step = detail::MultipleOfStep(plan, 1, 0, 0, newest->cost, sizingPrize);
+        }
+        const Wide spend = Wide(step.multiple) * newest->cost;
+        if (step.problem == detail::StepProblem::Unreachable) {
+            next.why = std::string(kMessageRateUnreachable);
+        } else if (step.problem == detail::StepProblem::TooLarge || !FitsFen(spend)) {
+            next.why = "下一步的倍数将超过 " + std::to_string(kMostPlanMultiple) + " 倍";
+        } else if (plan.capital && balance < spend) {
+            next.why = "余额 " + YuanText(static_cast<Fen>(balance)) + "元不够投入 " +
+                       YuanText(static_cast<Fen>(spend)) + "元";
+        } else {
+            next.bets = true;
+            next.step = at.step;
+            next.multiple = step.multiple;
+            next.cost = static_cast<Fen>(spend);
+        }
+    }
+
     s.finalBalance = static_cast<Fen>(balance);
     s.totalSpent = static_cast<Fen>(spentTotal);
     s.totalReturned = static_cast<Fen>(returnedTotal);
@@ -169,9 +212,10 @@ Result<PlanRun> RunPlan(const BettingPlan& plan, const std::vector<PlanInput>& i
     return run;
 }
 
-HonestFigures HonestFiguresOf(const std::vector<PlanInput>& inputs)
+HonestFigures HonestFiguresOf(const std::vector<PlanInput>& inputs, std::int64_t multiple)
 {
     HonestFigures figures;
+    figures.multiple = multiple;
     Wide returns = 0, costs = 0;
     for (const auto& input : inputs) {
         if (!input.tested)
@@ -187,10 +231,7 @@ HonestFigures HonestFiguresOf(const std::vector<PlanInput>& inputs)
         figures.hitRate = static_cast<double>(figures.hits) / figures.tested;
     if (costs > 0)
         figures.expectedReturnPerYuan = static_cast<double>(returns) / static_cast<double>(costs);
-    BettingPlan one;
-    one.kind = PlanKind::Fixed;
-    one.multiple = 1;
-    if (auto run = RunPlan(one, inputs))
+    if (auto run = RunPlan(FlatPlan(multiple), inputs))
         figures.atOne = std::move(run.value().summary);
     return figures;
 }

@@ -12,7 +12,9 @@ bool FitsFen(Wide value)
 StepMultiple MultipleOfStep(const BettingPlan& plan, int step, std::int64_t previous, Wide spent, Fen cost,
                             Fen prize)
 {
-    Wide multiple = plan.multiple;
+    // The plan counts in units of the base multiple; previous is a multiple as bet.
+    const Wide base = plan.baseMultiple;
+    Wide multiple = Wide(plan.multiple) * base;
     switch (plan.kind) {
     case PlanKind::Fixed:
         break;
@@ -21,18 +23,18 @@ StepMultiple MultipleOfStep(const BettingPlan& plan, int step, std::int64_t prev
             multiple = Wide(previous) * plan.factor;
         break;
     case PlanKind::ProfitRate: {
-        // A hit at multiple m pays m·prize against spent + m·cost; it makes P % when
-        // m·(100·prize − (100+P)·cost) ≥ (100+P)·spent.
+        // A hit at u units pays u·B·prize against spent + u·B·cost; it makes P % when
+        // u·B·(100·prize − (100+P)·cost) ≥ (100+P)·spent.
         const Wide rate = 100 + plan.profitPercent;
-        const Wide margin = 100 * Wide(prize) - rate * cost;
+        const Wide margin = (100 * Wide(prize) - rate * cost) * base;
         if (margin <= 0)
             return {0, StepProblem::Unreachable};
         const Wide needed = (rate * spent + margin - 1) / margin;
-        multiple = needed > multiple ? needed : multiple;
+        multiple = (needed > plan.multiple ? needed : Wide(plan.multiple)) * base;
         break;
     }
     case PlanKind::Custom:
-        multiple = plan.multiples.at(static_cast<std::size_t>(step - 1));
+        multiple = Wide(plan.multiples.at(static_cast<std::size_t>(step - 1))) * base;
         break;
     }
     if (multiple > kMostPlanMultiple)

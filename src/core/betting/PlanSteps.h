@@ -27,9 +27,10 @@ struct StepMultiple
     StepProblem problem = StepProblem::None;
 };
 
-// step counts from 1; previous is the multiple of the step before (unused at step 1); spent is what
-// the cycle has spent before this step; cost and prize are this step's at multiple 1. A 自定义
-// plan is only asked for steps its list holds.
+// step counts from 1; previous is the multiple of the step before as bet (unused at step 1); spent
+// is what the cycle has spent before this step; cost and prize are this step's at multiple 1. The
+// multiple returned is the one bet, the plan's base multiple included. A 自定义 plan is only asked
+// for steps its list holds.
 StepMultiple MultipleOfStep(const BettingPlan& plan, int step, std::int64_t previous, Wide spent, Fen cost,
                             Fen prize);
 

@@ -56,11 +56,11 @@ std::string PlanSummaryText(const PlanSummary& summary, const std::vector<PlanIn
     text += "最终余额 " + YuanText(summary.finalBalance) + "元\n";
     text += "总投入 " + YuanText(summary.totalSpent) + "元，总返奖 " + YuanText(summary.totalReturned) +
             "元，每元回报 " + TwoDecimals(summary.returnPerYuan) + "\n";
-    text += "周期 " + std::to_string(summary.cycles) + "，中 " + std::to_string(summary.cyclesWon) +
-            "，止损 " + std::to_string(summary.cyclesStopLoss) + "，限倍 " +
-            std::to_string(summary.cyclesCapped);
+    text += "共 " + std::to_string(summary.cycles) + " 轮：中奖 " + std::to_string(summary.cyclesWon) +
+            " 轮，止损放弃 " + std::to_string(summary.cyclesStopLoss) + " 轮，限倍放弃 " +
+            std::to_string(summary.cyclesCapped) + " 轮";
     if (summary.cyclesListEnd > 0)
-        text += "，倍数表走完 " + std::to_string(summary.cyclesListEnd);
+        text += "，倍数表走完 " + std::to_string(summary.cyclesListEnd) + " 轮";
     text += "\n";
     text += "最长连挂 " + std::to_string(summary.longestMissRun) + " 期，倍数到 " +
             std::to_string(summary.longestMissRunMultiple) + "\n";
@@ -76,14 +76,26 @@ std::string PlanSummaryText(const PlanSummary& summary, const std::vector<PlanIn
 std::string HonestFiguresText(const HonestFigures& figures)
 {
     const PlanSummary& one = figures.atOne;
-    std::string text = "倍投前（1 倍）：盈亏 " + YuanText(one.finalBalance) + "元，总投入 " +
-                       YuanText(one.totalSpent) + "元，总返奖 " + YuanText(one.totalReturned) +
-                       "元，每元回报 " + TwoDecimals(one.returnPerYuan) + "\n";
+    std::string text = "倍投前（" + std::to_string(figures.multiple) + " 倍）：盈亏 " +
+                       YuanText(one.finalBalance) + "元，总投入 " + YuanText(one.totalSpent) + "元，总返奖 " +
+                       YuanText(one.totalReturned) + "元，每元回报 " + TwoDecimals(one.returnPerYuan) + "\n";
     text += "命中率 " + TwoDecimals(figures.hitRate * 100) + "%（" + std::to_string(figures.hits) + "/" +
             std::to_string(figures.tested) + "），单注每元期望回报 " +
             TwoDecimals(figures.expectedReturnPerYuan) + "\n";
     text += std::string(kPlanHonestNote) + "\n";
     return text;
+}
+
+std::string NextBetText(const NextBet& next)
+{
+    std::string text = "本期该投";
+    if (!next.period.empty())
+        text += "（第 " + next.period + " 期）";
+    text += "：";
+    if (!next.bets)
+        return text + "不投，" + next.why;
+    return text + "第 " + std::to_string(next.step) + " 步，" + std::to_string(next.multiple) + " 倍，投入 " +
+           YuanText(next.cost) + "元";
 }
 
 std::string PlanTableText(const PlanTable& table, bool csv)

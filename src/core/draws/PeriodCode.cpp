@@ -65,4 +65,15 @@ Result<PeriodAdvance> AdvancePeriod(std::string_view drawnPeriod, Date today)
     return PeriodAdvance{std::string(drawnPeriod.substr(0, 6)) + buffer, false};
 }
 
+std::optional<std::string> PeriodAfter(std::string_view drawnPeriod)
+{
+    const auto day = PeriodDate(drawnPeriod);
+    if (!day)
+        return std::nullopt;
+    const auto next = AdvancePeriod(drawnPeriod, AddDays(*day, 1));
+    if (!next.ok())
+        return std::nullopt;
+    return next->nextPeriod;
+}
+
 } // namespace qinglan

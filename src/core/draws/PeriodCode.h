@@ -37,4 +37,9 @@ struct PeriodAdvance
 };
 Result<PeriodAdvance> AdvancePeriod(std::string_view drawnPeriod, Date today);
 
+// The period after a stored draw: the next serial of its day, or after the day's last draw (drawn
+// at the midnight that ends the day) the first of the next day. Nothing for a text that is no
+// period code.
+std::optional<std::string> PeriodAfter(std::string_view drawnPeriod);
+
 } // namespace qinglan
