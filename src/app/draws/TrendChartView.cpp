@@ -27,7 +27,9 @@ const QColor kStatisticsColour(120, 60, 0);
 
 constexpr int kVisibleRowsHint = 24;
 constexpr int kChartPixelSize = 12;
-constexpr int kCellPadding = 6;
+// Room beside the widest figure: enough to part neighbours, little enough that three-character
+// figures ("9.0", "12+") keep the five positions within a 1280-pixel screen.
+constexpr int kCellPadding = 3;
 constexpr qsizetype kMostCachedTexts = 4096;
 
 } // namespace
