@@ -9,6 +9,7 @@
 #include "draws/TrendChartWindow.h"
 #include "plans/MainWindow.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QImage>
 #include <QImageReader>
@@ -208,7 +209,8 @@ private slots:
     }
 
     // Rows: the period count's newest draws (all stored, up to 5000, for "全部") and five statistics
-    // rows; columns: 期号, 开奖号 and each shown position's digits (10) or classes (2 + 2 + 3).
+    // rows; columns: 期号, 开奖号, each shown position's digits (10) or classes (2 + 2 + 3), and with
+    // one position the 和值, 跨度 and 组态 of its group of three.
     void choicesChangeRowsAndColumns_data()
     {
         QTest::addColumn<int>("periods");  // index in the list
@@ -218,10 +220,10 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("firstPosition");
         QTest::newRow("30, all digits") << 0 << 0 << 0 << 30 + 5 << 2 + 50 << 0;
-        QTest::newRow("50, 十位 digits") << 1 << 4 << 0 << 50 + 5 << 2 + 10 << 3;
-        QTest::newRow("全部 of 64, 万位 digits") << 6 << 1 << 0 << 64 + 5 << 2 + 10 << 0;
+        QTest::newRow("50, 十位 digits") << 1 << 4 << 0 << 50 + 5 << 2 + 10 + 3 << 3;
+        QTest::newRow("全部 of 64, 万位 digits") << 6 << 1 << 0 << 64 + 5 << 2 + 10 + 3 << 0;
         QTest::newRow("100 of 64, all shapes") << 2 << 0 << 1 << 64 + 5 << 2 + 35 << 0;
-        QTest::newRow("30, 个位 shapes") << 0 << 5 << 1 << 30 + 5 << 2 + 7 << 4;
+        QTest::newRow("30, 个位 shapes") << 0 << 5 << 1 << 30 + 5 << 2 + 7 + 3 << 4;
     }
     void choicesChangeRowsAndColumns()
     {
@@ -240,8 +242,12 @@ private slots:
         QCOMPARE(window->model().rowCount(), rows);
         QCOMPARE(window->model().columnCount(), columns);
         QCOMPARE(Cell(*window, 0, 2, Model::PositionRole).toInt(), firstPosition);
-        QCOMPARE(Cell(*window, 0, columns - 1, Model::PositionRole).toInt(),
-                 position == 0 ? 4 : firstPosition);
+        const int lastLane = position == 0 ? columns - 1 : columns - 4;
+        QCOMPARE(Cell(*window, 0, lastLane, Model::PositionRole).toInt(), position == 0 ? 4 : firstPosition);
+        QCOMPARE(Cell(*window, 0, columns - 1, Model::GroupFigureRole).toBool(), position != 0);
+        QCOMPARE(window->model().headerData(columns - 1, Qt::Horizontal).toString(),
+                 position == 0 ? window->model().headerData(columns - 1, Qt::Horizontal).toString()
+                               : QString("组态"));
         // The newest draw is the last draw row, the statistics rows follow it.
         QCOMPARE(Cell(*window, rows - 6, 0).toString(), QString("161201064"));
         QCOMPARE(Cell(*window, rows - 5, 0).toString(), QString("出现次数"));
@@ -369,12 +375,22 @@ private slots:
         QCOMPARE(chart->indexAt(lastStatistics.center()), window->model().index(504, 2));
     }
 
-    // "导出图片…" writes a PNG of what the chart shows: its size, heads, rows in view, statistics.
-    void exportWritesThePngShown()
+    // "导出图片…" writes a PNG of every row chosen, not only those in view, under a title line that
+    // names the kind, position, period count and range, and when it was made.
+    void exportWritesEveryRowUnderATitle()
     {
         AppFixture app;
         StoreMadeUp(app, 200);
+        app.settings->set(SettingKeys::TrendRows, 200);
+        app.settings->set(SettingKeys::TrendPosition, 2);
         auto window = OpenTrend(app);
+        auto* button = Find<QPushButton>(window.get(), "exportImageButton");
+        // It opens a dialog: "…" on screen and for a screen reader.
+        QCOMPARE(button->text(), QStringLiteral("导出图片…"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                 QStringLiteral("导出图片…"));
+        QCOMPARE(window->imageTitle(), QStringLiteral("走势图 · 号码 · 百位 · 200 期：第 161201001 期至第 "
+                                                      "161202080 期 · 2016-12-01 09:55 制"));
         const QString path = app.dir.filePath(QStringLiteral("chart"));
         FixedFileChooser chooser(path);
         window->setFileChooser(&chooser);
@@ -386,15 +402,61 @@ private slots:
         // A name without a suffix gets ".png".
         QImageReader reader(path + QStringLiteral(".png"));
         QCOMPARE(reader.format(), QByteArray("png"));
-        const QImage image = reader.read();
+        const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
         QVERIFY(!image.isNull());
         TrendChartView* chart = window->chart();
-        QCOMPARE(image.size(), chart->viewport()->size() * chart->devicePixelRatio());
-        QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
-                 chart->renderShown().convertToFormat(QImage::Format_RGB32));
-        QVERIFY(image.height() < chart->headerHeight() + 200 * chart->rowHeight());
+        const int title = chart->titleHeight();
+        QCOMPARE(image.size(),
+                 QSize(chart->chartWidth(),
+                       title + chart->headerHeight() + 200 * chart->rowHeight() + chart->footerHeight()));
+        QVERIFY(Inked(image, QRect(0, 0, image.width(), title), 1) > 0); // the title line
+        // The oldest rows under the heads, as the chart shows them scrolled to the top; the newest
+        // rows and the figures under them, as it shows them scrolled to the bottom.
+        const int width = std::min(image.width(), chart->viewport()->width());
+        const int body = chart->viewport()->height() - chart->footerHeight();
+        chart->verticalScrollBar()->setValue(0);
+        QImage shown = chart->renderShown().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image.copy(0, title, width, body), shown.copy(0, 0, width, body));
+        chart->scrollToNewest();
+        shown = chart->renderShown().convertToFormat(QImage::Format_RGB32);
+        // (From a row under the heads: a line that leaves the view at the top is cut there.)
+        const int tail = chart->viewport()->height() - chart->headerHeight() - chart->rowHeight();
+        QCOMPARE(image.copy(0, image.height() - tail, width, tail),
+                 shown.copy(0, shown.height() - tail, width, tail));
         QVERIFY(LabelText(window.get(), "statusLabel").startsWith(QStringLiteral("已导出图片：")));
         QVERIFY(app.messages.messages().isEmpty());
+    }
+
+    // A chart too large for a sensible image is refused before a file is asked for, with the period
+    // count that fits; nothing is written.
+    void exportRefusesAnImageTooLarge()
+    {
+        AppFixture app;
+        StoreMadeUp(app, kMostTrendRows);
+        app.settings->set(SettingKeys::TrendRows, kMostTrendRows);
+        app.settings->set(SettingKeys::TrendPosition, -1);
+        auto window = OpenTrend(app);
+        const QString path = app.dir.filePath(QStringLiteral("huge.png"));
+        FixedFileChooser chooser(path);
+        window->setFileChooser(&chooser);
+        QSignalSpy exported(window.get(), &TrendChartWindow::imageExported);
+        Click(window.get(), "exportImageButton");
+        QCOMPARE(app.messages.messages().size(), 1);
+        const QString text = app.messages.last().text;
+        QVERIFY2(text.contains(QStringLiteral("超过上限")) && text.contains(QStringLiteral("“期数”")),
+                 qPrintable(text));
+        QVERIFY(chooser.lastSuggestion.isEmpty());
+        QTest::qWait(50);
+        QVERIFY(exported.isEmpty());
+        QVERIFY(!QFile::exists(path));
+        // The count it names fits.
+        const QSize size = window->chart()->allImageSize();
+        const int fitting =
+            text.section(QStringLiteral("不超过 "), 1).section(QLatin1Char(' '), 0, 0).toInt();
+        QVERIFY(fitting > 100 && fitting < kMostTrendRows);
+        QVERIFY(qint64(size.width()) *
+                    (size.height() - (kMostTrendRows - fitting) * window->chart()->rowHeight()) <=
+                TrendChartWindow::kMostImagePixels);
     }
 
     // A file that cannot be written is said, and nothing is left behind.
@@ -414,6 +476,120 @@ private slots:
         QVERIFY(app.messages.last().text.contains(QStringLiteral("无法保存图片")));
         QVERIFY(!QFile::exists(path));
         QVERIFY(Find<QPushButton>(window.get(), "exportImageButton")->isEnabled());
+    }
+
+    // Every figure of the hand-worked chart ("29.0" under the rows, "39+" counted from the oldest
+    // draw) fits its cell in the chart's own face, whatever is shown: no figure is shrunk or cut.
+    void everyFigureFitsItsCell_data()
+    {
+        QTest::addColumn<int>("position"); // index in the list
+        QTest::addColumn<int>("tab");
+        QTest::newRow("all digits") << 0 << 0;
+        QTest::newRow("万位 digits") << 1 << 0;
+        QTest::newRow("all shapes") << 0 << 1;
+    }
+    void everyFigureFitsItsCell()
+    {
+        QFETCH(int, position);
+        QFETCH(int, tab);
+        AppFixture app;
+        StoreTrendFixture(app);
+        app.settings->set(SettingKeys::TrendRows, kMostTrendRows);
+        auto window = OpenTrend(app);
+        Choose(*window, "positionBox", position);
+        ChooseTab(*window, tab);
+        TrendChartView* chart = window->chart();
+        QCOMPARE(chart->font().pixelSize(), 12);
+        const QFontMetrics metrics(chart->font());
+        const TrendChartModel& model = window->model();
+        QCOMPARE(model.drawRows(), 40);
+        int checked = 0;
+        for (int column = Model::kFixedColumns; column < model.columnCount(); ++column) {
+            // Every row's cell of a column is as wide as its cell in the last statistics row.
+            const int width = ShownCell(chart, model.rowCount() - 1, column).width();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QString text = model.index(row, column).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) <= width - 2,
+                         qPrintable(QString("row %1 column %2: \"%3\" in %4 pixels")
+                                        .arg(row)
+                                        .arg(column)
+                                        .arg(text)
+                                        .arg(width)));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
+        if (tab == 0) {
+            const int mean = model.drawRows() + 1;
+            QCOMPARE(model.index(mean, DigitColumn(0, 9)).data().toString(), QString("39.0"));
+        }
+    }
+
+    // One position leaves no half-empty window: its cells widen to use the room.
+    void onePositionUsesTheWidth()
+    {
+        AppFixture app;
+        StoreMadeUp(app, 64);
+        auto window = OpenTrend(app);
+        TrendChartView* chart = window->chart();
+        Choose(*window, "positionBox", 0);
+        const int allCell = chart->cellRect(chart->model()->rowCount() - 1, DigitColumn(0, 0)).width();
+        Choose(*window, "positionBox", 3);
+        QCoreApplication::processEvents();
+        const int viewport = chart->viewport()->width();
+        QVERIFY2(chart->chartWidth() >= viewport * 9 / 10,
+                 qPrintable(QString("%1 of %2").arg(chart->chartWidth()).arg(viewport)));
+        QVERIFY(chart->chartWidth() <= viewport);
+        QVERIFY(chart->cellRect(chart->model()->rowCount() - 1, DigitColumn(0, 0)).width() > allCell);
+    }
+
+    // With one position, the 和值, 跨度 and 组态 of its group of three (前三 for 万 and 千, 后三 for
+    // 百, 十 and 个), worked by hand on 12345, 55511, 90909, ——, 00000 (oldest first).
+    void groupFiguresBesideOnePosition_data()
+    {
+        QTest::addColumn<int>("position"); // index in the list
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("rows"); // 和值/跨度/组态, oldest first
+        QTest::newRow("万位: 前三") << 1 << "前三"
+                                    << QStringList{"6/2/组六", "15/0/豹子", "18/9/组三", "//", "0/0/豹子"};
+        QTest::newRow("千位: 前三") << 2 << "前三"
+                                    << QStringList{"6/2/组六", "15/0/豹子", "18/9/组三", "//", "0/0/豹子"};
+        QTest::newRow("百位: 后三") << 3 << "后三"
+                                    << QStringList{"12/2/组六", "7/4/组三", "18/9/组三", "//", "0/0/豹子"};
+        QTest::newRow("个位: 后三") << 5 << "后三"
+                                    << QStringList{"12/2/组六", "7/4/组三", "18/9/组三", "//", "0/0/豹子"};
+    }
+    void groupFiguresBesideOnePosition()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, group);
+        QFETCH(QStringList, rows);
+        AppFixture app;
+        app.addDraws({"00000", "——", "90909", "55511", "12345"});
+        auto window = OpenTrend(app);
+        Choose(*window, "positionBox", position);
+        const TrendChartModel& model = window->model();
+        QCOMPARE(model.drawRows(), 5);
+        const int first = Model::kFixedColumns + 10;
+        QCOMPARE(model.columnCount(), first + 3);
+        QStringList heads;
+        for (int column = first; column < first + 3; ++column) {
+            heads << model.headerData(column, Qt::Horizontal).toString();
+            QCOMPARE(model.headerData(column, Qt::Horizontal, Model::GroupNameRole).toString(), group);
+        }
+        QCOMPARE(heads, (QStringList{"和值", "跨度", "组态"}));
+        QStringList shown;
+        for (int row = 0; row < model.drawRows(); ++row)
+            shown << QStringList{Cell(*window, row, first).toString(),
+                                 Cell(*window, row, first + 1).toString(),
+                                 Cell(*window, row, first + 2).toString()}
+                         .join('/');
+        QCOMPARE(shown, rows);
+        QCOMPARE(Cell(*window, 2, first, Qt::ToolTipRole).toString(),
+                 QString("期号 161201003 · %1 和值 18").arg(group));
+        // Painted, in the cells beside the lane.
+        TrendChartView* chart = window->chart();
+        QVERIFY(Inked(chart->renderShown(), ShownCell(chart, 0, first + 2), 2) > 0);
     }
 
     // No history, or none readable: the status line says so and nothing is exported.
@@ -448,7 +624,7 @@ private slots:
         QCOMPARE(window->choice(), (TrendChartChoice{50, 2, true}));
         QVERIFY(!window->chart()->showLines());
         QVERIFY(Find<QAbstractButton>(window.get(), "yilou")->isChecked());
-        QCOMPARE(window->model().columnCount(), 2 + 7);
+        QCOMPARE(window->model().columnCount(), 2 + 7 + 3);
     }
 
     // Reading a 100 000-draw history and showing 5000 rows keeps the window answering and within

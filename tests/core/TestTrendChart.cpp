@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(words(10), (QStringList{"190417020", "——"}));
         QCOMPARE(words(30),
                  (QStringList{"190417040", "03509", "0", "9", "7", "6", "5", "11", "4", "1", "31", "39+"}));
-        QCOMPARE(words(32), (QStringList{"平均遗漏", "3.29", "5.00", "6.50", "6.50", "6.50", "6.50", "6.50",
-                                         "5.00", "29.00", "29.00"}));
+        QCOMPARE(words(32), (QStringList{"平均遗漏", "3.3", "5.0", "6.5", "6.5", "6.5", "6.5", "6.5", "5.0",
+                                         "29.0", "29.0"}));
         // Aligned: every line with values ends in the same terminal column (CJK characters take two).
         auto displayWidth = [](const QString& line) {
             int width = 0;
@@ -330,15 +330,14 @@ private slots:
             QCOMPARE(omission, TrendTable::kNoOmission);
         for (const auto& figures : table.statistics)
             QCOMPARE(figures, TrendColumnStatistics{});
-        QCOMPARE(q(TrendText(table, 0, true)),
-                 QString("period,draw,0,1,2,3,4,5,6,7,8,9\n"
-                         "190501001,——,,,,,,,,,,\n"
-                         "190501002,——,,,,,,,,,,\n"
-                         "190501003,——,,,,,,,,,,\n"
-                         "出现次数,,0,0,0,0,0,0,0,0,0,0\n"
-                         "平均遗漏,,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00\n"
-                         "最大遗漏,,0,0,0,0,0,0,0,0,0,0\n"
-                         "最大连出,,0,0,0,0,0,0,0,0,0,0\n"));
+        QCOMPARE(q(TrendText(table, 0, true)), QString("period,draw,0,1,2,3,4,5,6,7,8,9\n"
+                                                       "190501001,——,,,,,,,,,,\n"
+                                                       "190501002,——,,,,,,,,,,\n"
+                                                       "190501003,——,,,,,,,,,,\n"
+                                                       "出现次数,,0,0,0,0,0,0,0,0,0,0\n"
+                                                       "平均遗漏,,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0\n"
+                                                       "最大遗漏,,0,0,0,0,0,0,0,0,0,0\n"
+                                                       "最大连出,,0,0,0,0,0,0,0,0,0,0\n"));
     }
 
     void emptyHistory()
@@ -350,23 +349,78 @@ private slots:
         QCOMPARE(int(table.statistics.size()), kTrendPositions * 3);
         QCOMPARE(q(TrendText(table, 4, true)), QString("period,draw,0路,1路,2路\n"
                                                        "出现次数,,0,0,0\n"
-                                                       "平均遗漏,,0.00,0.00,0.00\n"
+                                                       "平均遗漏,,0.0,0.0,0.0\n"
                                                        "最大遗漏,,0,0,0\n"
                                                        "最大连出,,0,0,0\n"));
     }
 
-    // 平均遗漏 is printed rounded half up from its fraction.
+    // 和值, 跨度 and 组态 of the three positions shown beside one position, worked by hand.
+    void groupFigures_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("sum");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("万: 前三 123 组六") << 0 << "12345"
+                                           << "前三" << 6 << 2 << "组六";
+        QTest::newRow("千: 前三 555 豹子") << 1 << "55511"
+                                           << "前三" << 15 << 0 << "豹子";
+        QTest::newRow("百: 后三 511 组三") << 2 << "55511"
+                                           << "后三" << 7 << 4 << "组三";
+        QTest::newRow("十: 后三 909 组三") << 3 << "90909"
+                                           << "后三" << 18 << 9 << "组三";
+        QTest::newRow("个: 后三 000 豹子") << 4 << "00000"
+                                           << "后三" << 0 << 0 << "豹子";
+        QTest::newRow("个: 后三 990 组三, the pair first") << 4 << "12990"
+                                                           << "后三" << 18 << 9 << "组三";
+        QTest::newRow("个: 后三 909, the pair apart") << 4 << "12909"
+                                                      << "后三" << 18 << 9 << "组三";
+        QTest::newRow("个: 后三 899 组三") << 4 << "12899"
+                                           << "后三" << 26 << 1 << "组三";
+        QTest::newRow("个: 后三 999 豹子") << 4 << "12999"
+                                           << "后三" << 27 << 0 << "豹子";
+        QTest::newRow("万: 前三 902 组六") << 0 << "90215"
+                                           << "前三" << 11 << 9 << "组六";
+        QTest::newRow("no draw") << 2 << "——"
+                                 << "后三" << 0 << 0 << "";
+        QTest::newRow("four digits") << 0 << "1234"
+                                     << "前三" << 0 << 0 << "";
+    }
+    void groupFigures()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, number);
+        QFETCH(QString, group);
+        QFETCH(int, sum);
+        QFETCH(int, span);
+        QFETCH(QString, form);
+        const TrendGroup of = TrendGroupOf(position);
+        QCOMPARE(q(of.name), group);
+        QVERIFY(of.first <= position && position < of.first + 3);
+        const auto figures = TrendGroupFiguresOf(s(number), of);
+        QCOMPARE(figures.sum, sum);
+        QCOMPARE(figures.span, span);
+        QCOMPARE(q(TrendFormName(figures.form)), form);
+    }
+
+    // 平均遗漏 is printed to one decimal, rounded half up from its fraction (a binary double of 0.25
+    // or 0.45 would round to even, or down).
     void meanText_data()
     {
         QTest::addColumn<int>("drawn");
         QTest::addColumn<int>("appearances");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one eighth") << 8 << 7 << "0.13";
-        QTest::newRow("three eighths") << 10 << 7 << "0.38";
-        QTest::newRow("two thirds") << 4 << 2 << "0.67";
-        QTest::newRow("a fortieth") << 40 << 39 << "0.03";
-        QTest::newRow("never came") << 4999 << 0 << "4999.00";
-        QTest::newRow("nothing drawn") << 0 << 0 << "0.00";
+        QTest::newRow("one quarter") << 4 << 3 << "0.3";
+        QTest::newRow("nine twentieths") << 28 << 19 << "0.5";
+        QTest::newRow("one twentieth") << 20 << 19 << "0.1";
+        QTest::newRow("one eighth") << 8 << 7 << "0.1";
+        QTest::newRow("two thirds") << 4 << 2 << "0.7";
+        QTest::newRow("a fortieth") << 40 << 39 << "0.0";
+        QTest::newRow("twenty-nine and a half") << 60 << 1 << "29.5";
+        QTest::newRow("never came") << 4999 << 0 << "4999.0";
+        QTest::newRow("nothing drawn") << 0 << 0 << "0.0";
     }
     void meanText()
     {

@@ -110,7 +110,7 @@ private slots:
             (QStringList{"190417001", "03509", "0", "1+", "1+", "1+", "1+", "1+", "1+", "1+", "1+", "1+"}));
         QCOMPARE(lines[40].split(' ', Qt::SkipEmptyParts),
                  (QStringList{"190417040", "03509", "0", "9", "7", "6", "5", "11", "4", "1", "31", "39+"}));
-        QCOMPARE(lines[42].split(' ', Qt::SkipEmptyParts).mid(0, 2), (QStringList{"平均遗漏", "4.00"}));
+        QCOMPARE(lines[42].split(' ', Qt::SkipEmptyParts).mid(0, 2), (QStringList{"平均遗漏", "4.0"}));
     }
 
     void badArguments_data()

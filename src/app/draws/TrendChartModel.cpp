@@ -2,6 +2,8 @@
 
 #include "shell/AppServices.h"
 
+#include <algorithm>
+
 namespace qinglan::app {
 
 std::vector<TrendKind> TrendKindsFor(bool shapes)
@@ -82,6 +84,69 @@ void TrendChartModel::layOutLanes()
         }
         ++group;
     }
+    // One position leaves room for the figures of its group of three, as the field's charts show them.
+    if (m_position >= 0 && !m_tables.empty()) {
+        m_group = TrendGroupOf(m_position);
+        m_groupColour = group;
+        for (int figure = 0; figure < static_cast<int>(kTrendGroupColumnNames.size()); ++figure) {
+            m_columns.push_back({-1, figure});
+            m_columnNames.push_back(Q(kTrendGroupColumnNames[static_cast<std::size_t>(figure)]));
+        }
+    }
+}
+
+bool TrendChartModel::isGroupFigureColumn(int column) const
+{
+    return column >= kFixedColumns && column < columnCount() &&
+           m_columns[static_cast<std::size_t>(column - kFixedColumns)].lane < 0;
+}
+
+QStringList TrendChartModel::widestTexts() const
+{
+    QStringList texts;
+    for (const Lane& lane : m_lanes) {
+        const TrendTable& table = m_tables[static_cast<std::size_t>(lane.table)];
+        std::int32_t largest = 0;
+        std::int32_t largestFromOldest = -1;
+        for (int row = 0; row < static_cast<int>(table.rows.size()); ++row) {
+            for (int column = 0; column < table.columns; ++column) {
+                const std::int32_t omission = table.omission(row, lane.position, column);
+                if (table.countsFromOldest(row, lane.position, column))
+                    largestFromOldest = std::max(largestFromOldest, omission);
+                else
+                    largest = std::max(largest, omission);
+            }
+        }
+        texts << QString::number(largest);
+        if (largestFromOldest > 0)
+            texts << QString::number(largestFromOldest) + QLatin1Char('+');
+        for (int column = 0; column < table.columns; ++column)
+            for (int statistic = 0; statistic < kStatisticsRows; ++statistic)
+                texts << Q(TrendStatisticText(table.columnStatistics(lane.position, column), statistic));
+    }
+    if (m_position >= 0 && !m_tables.empty()) {
+        texts << QStringLiteral("27");
+        for (const TrendForm form : {TrendForm::Leopard, TrendForm::Pair, TrendForm::Distinct})
+            texts << Q(TrendFormName(form));
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
+QString TrendChartModel::groupText(int row, int figure) const
+{
+    const TrendGroupFigures figures =
+        TrendGroupFiguresOf(m_tables.front().rows[static_cast<std::size_t>(row)].number, m_group);
+    if (figures.form == TrendForm::None)
+        return QString();
+    switch (figure) {
+    case 0:
+        return QString::number(figures.sum);
+    case 1:
+        return QString::number(figures.span);
+    default:
+        return Q(TrendFormName(figures.form));
+    }
 }
 
 void TrendChartModel::clear()
@@ -129,6 +194,8 @@ int TrendChartModel::columnCount(const QModelIndex& parent) const
 
 QString TrendChartModel::cellText(int row, const Column& column) const
 {
+    if (column.lane < 0)
+        return groupText(row, column.column);
     const Lane& lane = m_lanes[static_cast<std::size_t>(column.lane)];
     const TrendTable& table = m_tables[static_cast<std::size_t>(lane.table)];
     const int omission = table.omission(row, lane.position, column.column);
@@ -146,6 +213,8 @@ QString TrendChartModel::cellText(int row, const Column& column) const
 
 QString TrendChartModel::statisticsText(int statistic, const Column& column) const
 {
+    if (column.lane < 0)
+        return QString(); // the group's figures have no statistics
     const Lane& lane = m_lanes[static_cast<std::size_t>(column.lane)];
     // The figure as the tool prints it, so that the chart and the tool read alike.
     return Q(TrendStatisticText(
@@ -161,6 +230,8 @@ QString TrendChartModel::hoverText(int row, int modelColumn) const
         if (modelColumn < kFixedColumns)
             return TrendStatisticsName(statistic);
         const Column& column = m_columns[static_cast<std::size_t>(modelColumn - kFixedColumns)];
+        if (column.lane < 0)
+            return QString();
         const Lane& lane = m_lanes[static_cast<std::size_t>(column.lane)];
         return TrendStatisticsName(statistic) + dot + TrendPositionName(lane.position) + QLatin1Char(' ') +
                m_columnNames[static_cast<std::size_t>(modelColumn - kFixedColumns)] + dot +
@@ -173,6 +244,10 @@ QString TrendChartModel::hoverText(int row, int modelColumn) const
     if (!drawRow.drawn)
         return period + dot + QStringLiteral("未开奖");
     const Column& column = m_columns[static_cast<std::size_t>(modelColumn - kFixedColumns)];
+    if (column.lane < 0)
+        return period + dot + Q(m_group.name) + QLatin1Char(' ') +
+               m_columnNames[static_cast<std::size_t>(modelColumn - kFixedColumns)] + QLatin1Char(' ') +
+               groupText(row, column.column);
     const Lane& lane = m_lanes[static_cast<std::size_t>(column.lane)];
     const TrendTable& table = m_tables[static_cast<std::size_t>(lane.table)];
     const int omission = table.omission(row, lane.position, column.column);
@@ -196,6 +271,31 @@ QVariant TrendChartModel::data(const QModelIndex& index, int role) const
     const Column* column = modelColumn >= kFixedColumns
                                ? &m_columns[static_cast<std::size_t>(modelColumn - kFixedColumns)]
                                : nullptr;
+    if (column && column->lane < 0) {
+        // A figure of the group of three: text, no omission, no mark.
+        switch (role) {
+        case Qt::DisplayRole:
+            return statisticsRow ? QString() : groupText(row, column->column);
+        case Qt::ToolTipRole:
+            return hoverText(row, modelColumn);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        case OmissionRole:
+        case PositionRole:
+        case LaneRole:
+            return -1;
+        case MarkRole:
+        case CountsFromOldestRole:
+            return false;
+        case StatisticsRole:
+            return statisticsRow;
+        case GroupRole:
+            return m_groupColour;
+        case GroupFigureRole:
+            return true;
+        }
+        return {};
+    }
     const Lane* lane = column ? &m_lanes[static_cast<std::size_t>(column->lane)] : nullptr;
 
     switch (role) {
@@ -254,6 +354,8 @@ QVariant TrendChartModel::data(const QModelIndex& index, int role) const
         return column ? column->lane : -1;
     case GroupRole:
         return lane ? lane->group : -1;
+    case GroupFigureRole:
+        return false;
     }
     return {};
 }
@@ -268,6 +370,22 @@ QVariant TrendChartModel::headerData(int section, Qt::Orientation orientation, i
     }
     if (section < 0 || section >= columnCount())
         return {};
+    if (isGroupFigureColumn(section)) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_columnNames[static_cast<std::size_t>(section - kFixedColumns)];
+        case GroupNameRole:
+            return Q(m_group.name);
+        case GroupRole:
+            return m_groupColour;
+        case PositionRole:
+        case LaneRole:
+            return -1;
+        case GroupFigureRole:
+            return true;
+        }
+        return {};
+    }
     const Lane* lane = section >= kFixedColumns
                            ? &m_lanes[static_cast<std::size_t>(
                                  m_columns[static_cast<std::size_t>(section - kFixedColumns)].lane)]
@@ -285,6 +403,8 @@ QVariant TrendChartModel::headerData(int section, Qt::Orientation orientation, i
         return lane ? lane->position : -1;
     case LaneRole:
         return lane ? m_columns[static_cast<std::size_t>(section - kFixedColumns)].lane : -1;
+    case GroupFigureRole:
+        return false;
     }
     return {};
 }

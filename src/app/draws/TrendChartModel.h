@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace qinglan::app {
@@ -26,8 +27,9 @@ std::vector<TrendTable> BuildTrendTables(const std::vector<HistoryDraw>& newestF
 
 // The trend chart as a table: the draws oldest first, then the statistics rows (出现次数, 平均遗漏,
 // 最大遗漏, 最大连出, 当前遗漏); columns 期号, 开奖号, then for each shown position the columns of
-// each table (a lane: one position of one table). It keeps the tables only; every text is made
-// when asked for, so that thousands of rows cost no more than their numbers.
+// each table (a lane: one position of one table), and with one position shown, the 和值, 跨度 and
+// 组态 of its group of three (前三 or 后三). It keeps the tables only; every text is made when asked
+// for, so that thousands of rows cost no more than their numbers.
 class TrendChartModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -46,13 +48,15 @@ public:
         StatisticsRole,
         // int: the position (0 = 万 … 4 = 个) of a cell's column, -1 for 期号 and 开奖号.
         PositionRole,
-        // int: the lane of a cell's column, -1 for 期号 and 开奖号.
+        // int: the lane of a cell's column, -1 for 期号, 开奖号 and the group's columns.
         LaneRole,
         // int: the shown position group of a column (0, 1, … from the left), -1 for 期号 and 开奖号;
         // groups alternate their colours.
         GroupRole,
-        // QString, on the horizontal header: the group's name ("万位"), empty for 期号 and 开奖号.
+        // QString, on the horizontal header: the group's name ("万位", "后三"), empty for 期号 and 开奖号.
         GroupNameRole,
+        // bool: the column holds a figure of the group of three (和值, 跨度, 组态), not a lane.
+        GroupFigureRole,
     };
     static constexpr int kFixedColumns = 2; // 期号, 开奖号
     static constexpr int kStatisticsRows = 5;
@@ -78,6 +82,12 @@ public:
     int markedColumn(int row, int lane) const;
     // The group of a lane, for its colour.
     int laneGroup(int lane) const { return m_lanes[static_cast<std::size_t>(lane)].group; }
+    // Whether a model column holds a figure of the group of three (和值, 跨度, 组态).
+    bool isGroupFigureColumn(int column) const;
+    // The widest texts the lane and group cells can show, one per kind of figure: the largest
+    // omission, the largest one counted from the oldest draw ("39+"), every figure under the rows,
+    // the group's figures. A view makes its cells wide enough for each.
+    QStringList widestTexts() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -87,8 +97,8 @@ public:
 private:
     struct Column
     {
-        int lane;
-        int column; // within the lane's table
+        int lane;   // -1 for a figure of the group of three
+        int column; // within the lane's table, or 0 和值, 1 跨度, 2 组态
     };
     struct Lane
     {
@@ -100,6 +110,7 @@ private:
     QString cellText(int row, const Column& column) const;
     QString statisticsText(int statistic, const Column& column) const;
     QString hoverText(int row, int modelColumn) const;
+    QString groupText(int row, int figure) const;
     void layOutLanes();
 
     std::vector<TrendTable> m_tables;
@@ -107,6 +118,8 @@ private:
     std::vector<Column> m_columns; // from kFixedColumns on
     std::vector<QString> m_columnNames;
     int m_position = -1;
+    TrendGroup m_group;    // with one position shown
+    int m_groupColour = 0; // the colour group of the group's columns
     bool m_showOmissions = true;
 };
 

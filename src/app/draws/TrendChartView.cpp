@@ -27,7 +27,9 @@ const QColor kStatisticsColour(120, 60, 0);
 
 constexpr int kVisibleRowsHint = 24;
 constexpr int kChartPixelSize = 12;
-constexpr int kSmallestPixelSize = 7;
+// Room beside the widest figure: enough to part neighbours, little enough that three-character
+// figures ("9.0", "12+") keep the five positions within a 1280-pixel screen.
+constexpr int kCellPadding = 3;
 constexpr qsizetype kMostCachedTexts = 4096;
 
 } // namespace
@@ -83,24 +85,41 @@ void TrendChartView::relayout()
     int x = 0;
     m_columnX.push_back(x);
     const int columns = m_model ? m_model->columnCount() : 0;
-    // One width for every lane cell: a disc, two digits with room; a three-digit omission just fits.
+    // One width for every lane cell: a disc, two digits with room, and every figure the chart can
+    // show in it at the chart's face ("29.0", "39+", "组六"), the heads' names too.
     const int digitWidth = std::max({22, m_rowHeight, metrics.horizontalAdvance(QStringLiteral("88")) + 6});
     int cellWidth = digitWidth;
-    for (int column = TrendChartModel::kFixedColumns; column < columns; ++column)
-        cellWidth = std::max(
-            cellWidth, metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + 6);
+    if (m_model) {
+        for (int column = TrendChartModel::kFixedColumns; column < columns; ++column)
+            cellWidth = std::max(
+                cellWidth, metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) +
+                               kCellPadding);
+        for (const QString& text : m_model->widestTexts())
+            cellWidth = std::max(cellWidth, metrics.horizontalAdvance(text) + kCellPadding);
+    }
     const int periodWidth = std::max(metrics.horizontalAdvance(QStringLiteral("888888888")),
                                      metrics.horizontalAdvance(QStringLiteral("平均遗漏"))) +
                             8;
     const int numberWidth = std::max(metrics.horizontalAdvance(QStringLiteral("88888")),
                                      metrics.horizontalAdvance(QStringLiteral("开奖号"))) +
                             8;
+    // The widest chart it shows: the five positions' ten digits, each cell as wide as a 平均遗漏 of
+    // four figures ("15.8"), as a hundred rows of real draws have.
+    const int typicalWidth =
+        std::max(digitWidth, metrics.horizontalAdvance(QStringLiteral("88.8")) + kCellPadding);
+    m_fullWidth = std::max(periodWidth + numberWidth + (columns - TrendChartModel::kFixedColumns) * cellWidth,
+                           periodWidth + numberWidth + kTrendPositions * 10 * typicalWidth);
+    // A chart narrower than the view (one position, the shapes) widens its cells into the room.
+    m_laidOutWidth = viewport()->width();
+    const int cells = columns - TrendChartModel::kFixedColumns;
+    if (cells > 0) {
+        const int room = (m_laidOutWidth - periodWidth - numberWidth) / cells;
+        cellWidth = std::max(cellWidth, std::min(room, std::max(kWidestCell, cellWidth)));
+    }
     for (int column = 0; column < columns; ++column) {
         x += column == 0 ? periodWidth : column == 1 ? numberWidth : cellWidth;
         m_columnX.push_back(x);
     }
-    // The widest chart it shows: the five positions' ten digits.
-    m_fullWidth = std::max(chartWidth(), periodWidth + numberWidth + kTrendPositions * 10 * digitWidth);
     updateScrollBars();
     updateGeometry();
     viewport()->update();
@@ -144,14 +163,29 @@ QSize TrendChartView::minimumSizeHint() const
             headerHeight() + footerHeight() + 4 * m_rowHeight + frame};
 }
 
+TrendChartView::Frame TrendChartView::shownFrame() const
+{
+    return {viewport()->size(), horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+int TrendChartView::columnLeft(int column, int left) const
+{
+    return m_columnX[static_cast<std::size_t>(column)] - left;
+}
+
 int TrendChartView::columnLeft(int column) const
 {
-    return m_columnX[static_cast<std::size_t>(column)] - horizontalScrollBar()->value();
+    return columnLeft(column, horizontalScrollBar()->value());
 }
 
 int TrendChartView::columnAt(int x) const
 {
-    const int chartX = x + horizontalScrollBar()->value();
+    return columnAt(x, horizontalScrollBar()->value());
+}
+
+int TrendChartView::columnAt(int x, int left) const
+{
+    const int chartX = x + left;
     if (m_columnX.size() < 2 || chartX < 0 || chartX >= m_columnX.back())
         return -1;
     const auto next = std::upper_bound(m_columnX.begin(), m_columnX.end(), chartX);
@@ -201,10 +235,15 @@ QModelIndex TrendChartView::indexAt(const QPoint& point) const
 
 std::pair<int, int> TrendChartView::shownDrawRows() const
 {
+    return drawRowsIn(shownFrame());
+}
+
+std::pair<int, int> TrendChartView::drawRowsIn(const Frame& frame) const
+{
     if (!m_model || m_model->drawRows() == 0)
         return {0, -1};
-    const int offset = verticalScrollBar()->value();
-    const int body = bodyHeight(viewport()->size());
+    const int offset = frame.top;
+    const int body = bodyHeight(frame.area);
     const int first = offset / m_rowHeight;
     const int last = std::min(m_model->drawRows() - 1, (offset + std::max(0, body - 1)) / m_rowHeight);
     return {first, last};
@@ -217,36 +256,63 @@ QImage TrendChartView::renderShown() const
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintChart(painter, viewport()->size());
+    paintChart(painter, shownFrame());
+    return image;
+}
+
+QSize TrendChartView::allImageSize() const
+{
+    const int rows = m_model ? m_model->drawRows() : 0;
+    return {chartWidth(), titleHeight() + headerHeight() + rows * m_rowHeight + footerHeight()};
+}
+
+QImage TrendChartView::renderAll(const QString& title) const
+{
+    const QSize size = allImageSize();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(kTextColour);
+    painter.drawText(QRect(6, 0, size.width() - 12, titleHeight()), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.translate(0, titleHeight());
+    // One frame as tall as every row, scrolled nowhere.
+    paintChart(painter, {QSize(size.width(), size.height() - titleHeight()), 0, 0});
     return image;
 }
 
 void TrendChartView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    paintChart(painter, viewport()->size());
+    paintChart(painter, shownFrame());
 }
 
-void TrendChartView::paintChart(QPainter& painter, const QSize& area) const
+void TrendChartView::paintChart(QPainter& painter, const Frame& frame) const
 {
-    painter.fillRect(QRect(QPoint(), area), Qt::white);
+    painter.fillRect(QRect(QPoint(), frame.area), Qt::white);
     painter.setFont(font());
     if (!m_model || m_model->rowCount() == 0)
         return;
-    paintRows(painter, area);
-    paintHeader(painter, area);
-    paintFooter(painter, area);
+    paintRows(painter, frame);
+    paintHeader(painter, frame);
+    paintFooter(painter, frame);
 }
 
-void TrendChartView::paintHeader(QPainter& painter, const QSize& area) const
+void TrendChartView::paintHeader(QPainter& painter, const Frame& frame) const
 {
+    const QSize area = frame.area;
+    const auto leftOf = [&](int column) { return columnLeft(column, frame.left); };
     const int columns = m_model->columnCount();
     painter.save();
     painter.setClipRect(QRect(0, 0, area.width(), headerHeight()));
     painter.fillRect(QRect(0, 0, area.width(), headerHeight()), kHeadBack);
     painter.setPen(kTextColour);
     for (int column = 0; column < columns; ++column) {
-        const int x = columnLeft(column);
+        const int x = leftOf(column);
         const int width =
             m_columnX[static_cast<std::size_t>(column) + 1] - m_columnX[static_cast<std::size_t>(column)];
         if (x + width < 0 || x > area.width())
@@ -270,7 +336,7 @@ void TrendChartView::paintHeader(QPainter& painter, const QSize& area) const
         while (end < columns &&
                m_model->headerData(end, Qt::Horizontal, TrendChartModel::GroupRole).toInt() == group)
             ++end;
-        const QRect span(columnLeft(column), 0,
+        const QRect span(leftOf(column), 0,
                          m_columnX[static_cast<std::size_t>(end)] -
                              m_columnX[static_cast<std::size_t>(column)],
                          m_rowHeight);
@@ -292,9 +358,12 @@ void TrendChartView::paintHeader(QPainter& painter, const QSize& area) const
     painter.restore();
 }
 
-void TrendChartView::paintRows(QPainter& painter, const QSize& area) const
+void TrendChartView::paintRows(QPainter& painter, const Frame& frame) const
 {
-    const auto [first, last] = shownDrawRows();
+    const QSize area = frame.area;
+    const auto leftOf = [&](int column) { return columnLeft(column, frame.left); };
+    const auto columnUnder = [&](int x) { return columnAt(x, frame.left); };
+    const auto [first, last] = drawRowsIn(frame);
     if (last < first)
         return;
     const int columns = m_model->columnCount();
@@ -302,16 +371,16 @@ void TrendChartView::paintRows(QPainter& painter, const QSize& area) const
     painter.save();
     painter.setClipRect(body);
     painter.fillRect(body, Qt::white);
-    const int firstColumn = std::max(0, columnAt(0));
-    int lastColumn = columnAt(area.width() - 1);
+    const int firstColumn = std::max(0, columnUnder(0));
+    int lastColumn = columnUnder(area.width() - 1);
     if (lastColumn < 0)
         lastColumn = columns - 1;
-    const int offset = verticalScrollBar()->value();
+    const int offset = frame.top;
     const auto rowTop = [&](int row) { return headerHeight() + row * m_rowHeight - offset; };
 
     // Backgrounds of the groups and the fixed columns, the grid, the texts.
     for (int column = firstColumn; column <= lastColumn; ++column) {
-        const int x = columnLeft(column);
+        const int x = leftOf(column);
         const int width =
             m_columnX[static_cast<std::size_t>(column) + 1] - m_columnX[static_cast<std::size_t>(column)];
         const int group = m_model->headerData(column, Qt::Horizontal, TrendChartModel::GroupRole).toInt();
@@ -331,17 +400,20 @@ void TrendChartView::paintRows(QPainter& painter, const QSize& area) const
             const QString text = index.data().toString();
             if (text.isEmpty())
                 continue;
-            const int x = columnLeft(column);
+            const int x = leftOf(column);
             const int width =
                 m_columnX[static_cast<std::size_t>(column) + 1] - m_columnX[static_cast<std::size_t>(column)];
-            painter.setPen(column < TrendChartModel::kFixedColumns ? kTextColour : kOmissionColour);
+            // Period, number and the group's figures in black; omissions in grey.
+            painter.setPen(column < TrendChartModel::kFixedColumns || m_model->isGroupFigureColumn(column)
+                               ? kTextColour
+                               : kOmissionColour);
             drawCentred(painter, QRect(x, y, width, m_rowHeight), text);
         }
     }
 
     painter.setRenderHint(QPainter::Antialiasing);
     const auto centre = [&](int row, int column) {
-        const int x = columnLeft(column);
+        const int x = leftOf(column);
         const int width =
             m_columnX[static_cast<std::size_t>(column) + 1] - m_columnX[static_cast<std::size_t>(column)];
         return QPointF(x + width / 2.0, rowTop(row) + m_rowHeight / 2.0);
@@ -409,12 +481,9 @@ void TrendChartView::drawCentred(QPainter& painter, const QRect& cell, const QSt
     }
     const QSizeF size = found->size();
     if (size.width() > cell.width() - 2) {
-        // Too wide for the cell ("29.00", "1234+"): a smaller face, down to a floor, and cut to the cell.
-        QFont smaller = font();
-        smaller.setPixelSize(
-            std::max(kSmallestPixelSize, int(kChartPixelSize * (cell.width() - 2) / size.width())));
+        // The cells are laid out as wide as every figure; should one still not fit, it keeps the
+        // chart's face and is cut to its cell rather than spill into the next.
         painter.save();
-        painter.setFont(smaller);
         painter.setClipRect(cell, Qt::IntersectClip);
         painter.drawText(cell, Qt::AlignCenter, text);
         painter.restore();
@@ -425,8 +494,11 @@ void TrendChartView::drawCentred(QPainter& painter, const QRect& cell, const QSt
         *found);
 }
 
-void TrendChartView::paintFooter(QPainter& painter, const QSize& area) const
+void TrendChartView::paintFooter(QPainter& painter, const Frame& frame) const
 {
+    const QSize area = frame.area;
+    const auto leftOf = [&](int column) { return columnLeft(column, frame.left); };
+    const auto columnUnder = [&](int x) { return columnAt(x, frame.left); };
     const int top = area.height() - footerHeight();
     const int columns = m_model->columnCount();
     const int drawRows = m_model->drawRows();
@@ -435,8 +507,8 @@ void TrendChartView::paintFooter(QPainter& painter, const QSize& area) const
     painter.fillRect(QRect(0, top, area.width(), footerHeight()), kFootBack);
     painter.setPen(kGridColour);
     painter.drawLine(0, top, area.width(), top);
-    const int firstColumn = std::max(0, columnAt(0));
-    int lastColumn = columnAt(area.width() - 1);
+    const int firstColumn = std::max(0, columnUnder(0));
+    int lastColumn = columnUnder(area.width() - 1);
     if (lastColumn < 0)
         lastColumn = columns - 1;
     for (int statistic = 0; statistic < TrendChartModel::kStatisticsRows; ++statistic) {
@@ -444,11 +516,11 @@ void TrendChartView::paintFooter(QPainter& painter, const QSize& area) const
         const int row = drawRows + statistic;
         painter.setPen(kStatisticsColour);
         // The name spans 期号 and 开奖号.
-        painter.drawText(QRect(columnLeft(0), y, m_columnX[2], m_rowHeight), Qt::AlignCenter,
+        painter.drawText(QRect(leftOf(0), y, m_columnX[2], m_rowHeight), Qt::AlignCenter,
                          m_model->index(row, 0).data().toString());
         for (int column = std::max(firstColumn, int(TrendChartModel::kFixedColumns)); column <= lastColumn;
              ++column) {
-            const int x = columnLeft(column);
+            const int x = leftOf(column);
             const int width =
                 m_columnX[static_cast<std::size_t>(column) + 1] - m_columnX[static_cast<std::size_t>(column)];
             drawCentred(painter, QRect(x, y, width, m_rowHeight),
@@ -458,7 +530,7 @@ void TrendChartView::paintFooter(QPainter& painter, const QSize& area) const
         painter.drawLine(0, y + m_rowHeight - 1, area.width(), y + m_rowHeight - 1);
     }
     for (int column = std::max(firstColumn, 1); column <= lastColumn; ++column) {
-        const int x = columnLeft(column) + m_columnX[static_cast<std::size_t>(column) + 1] -
+        const int x = leftOf(column) + m_columnX[static_cast<std::size_t>(column) + 1] -
                       m_columnX[static_cast<std::size_t>(column)] - 1;
         painter.drawLine(x, top, x, top + footerHeight());
     }
@@ -470,7 +542,10 @@ void TrendChartView::resizeEvent(QResizeEvent* event)
     // The newest row stays in view when the window grows or shrinks at the bottom.
     const bool atBottom = verticalScrollBar()->value() == verticalScrollBar()->maximum();
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    if (viewport()->width() != m_laidOutWidth)
+        relayout(); // the cells widen or narrow with the view
+    else
+        updateScrollBars();
     if (atBottom)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

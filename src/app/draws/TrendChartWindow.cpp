@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,7 +76,7 @@ TrendChartWindow::TrendChartWindow(AppServices& services, QWidget* parent)
     m_tabs->addTab(QStringLiteral("形态"));
     m_tabs->setExpanding(false);
     m_exportButton->setObjectName(QStringLiteral("exportImageButton"));
-    m_exportButton->setAccessibleName(QStringLiteral("导出图片"));
+    // A screen reader hears the button's text, "…" and all, as for the other buttons that open a dialog.
     auto* refresh = new QPushButton(QStringLiteral("刷新"));
     refresh->setObjectName(QStringLiteral("refreshButton"));
     m_status->setObjectName(QStringLiteral("statusLabel"));
@@ -118,8 +119,10 @@ TrendChartWindow::TrendChartWindow(AppServices& services, QWidget* parent)
     layout->addLayout(controls);
     layout->addWidget(m_chart, 1);
     layout->addWidget(m_status);
-    // As wide as the five positions' digits need, within a 1280-pixel screen.
-    resize(std::min(m_chart->sizeHint().width() + 20, 1270), 690);
+    // As wide as the five positions' digits need, within the screen (1280 pixels at least; a chart
+    // wider than the window scrolls sideways).
+    const int screenWidth = screen() ? screen()->availableGeometry().width() - 10 : 0;
+    resize(std::min(m_chart->sizeHint().width() + 20, std::max(1270, screenWidth)), 690);
 
     connect(m_periods, &QComboBox::currentIndexChanged, this, &TrendChartWindow::choiceChanged);
     connect(m_tabs, &QTabBar::currentChanged, this, &TrendChartWindow::choiceChanged);
@@ -260,6 +263,23 @@ void TrendChartWindow::showSummary()
     m_status->setText(m_summary);
 }
 
+QString TrendChartWindow::imageTitle() const
+{
+    const int rows = m_model->drawRows();
+    if (rows == 0)
+        return QString();
+    const auto& shown = m_model->tables().front().rows;
+    const int position = m_model->position();
+    const QString dot = QStringLiteral(" · ");
+    return QStringLiteral("走势图") + dot +
+           (choice().shapes ? QStringLiteral("形态（大小 单双 012路）") : QStringLiteral("号码")) + dot +
+           (position >= 0 ? TrendPositionName(position) : QStringLiteral("全部位置")) + dot +
+           QStringLiteral("%1 期：第 %2 期至第 %3 期")
+               .arg(rows)
+               .arg(Q(shown.front().period), Q(shown.back().period)) +
+           dot + m_services.clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" 制");
+}
+
 void TrendChartWindow::exportImage()
 {
     if (m_model->rowCount() == 0) {
@@ -269,6 +289,26 @@ void TrendChartWindow::exportImage()
     }
     if (m_saveJob.isRunning())
         return;
+    // Every row goes into the image: a chart too tall for a sensible image is refused before a
+    // file is asked for, with the period count that would fit.
+    const QSize size = m_chart->allImageSize();
+    if (static_cast<qint64>(size.width()) * size.height() > kMostImagePixels) {
+        const int rows = m_model->drawRows();
+        const qint64 rowPixels = static_cast<qint64>(size.width()) * m_chart->rowHeight();
+        const qint64 fixedPixels = static_cast<qint64>(size.width()) * size.height() - rows * rowPixels;
+        const qint64 fitting =
+            std::max<qint64>(0, (kMostImagePixels - fixedPixels) / std::max<qint64>(1, rowPixels));
+        m_services.messages.show(
+            this, QStringLiteral("提示"),
+            QStringLiteral(
+                "走势图共 %1 期，导出的图片将有 %2 × %3 像素，超过上限。请在“期数”中选不超过 %4 期后再导出。")
+                .arg(rows)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(fitting),
+            MessageIcon::Information);
+        return;
+    }
     const QString suggested = QDir(ExportFolder(m_services.dataDir)).filePath(QStringLiteral("走势图.png"));
     QString path = m_chooser->saveFileName(this, QStringLiteral("导出图片"), suggested,
                                            QStringLiteral("PNG 图片 (*.png)"));
@@ -278,8 +318,14 @@ void TrendChartWindow::exportImage()
         path += QStringLiteral(".png");
     if (RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
-    // Painted here, on the window's thread, as it is shown; compressed and written off it.
-    const QImage image = m_chart->renderShown();
+    // Painted here, on the window's thread, every row under its title; compressed and written off it.
+    const QImage image = m_chart->renderAll(imageTitle());
+    if (image.isNull()) {
+        m_services.messages.show(this, QStringLiteral("错误"), QStringLiteral("内存不足，无法生成图片。"),
+                                 MessageIcon::Error);
+        emit imageExported(false);
+        return;
+    }
     m_exportButton->setEnabled(false);
     m_saveJob.start([image, path] { return WritePng(image, path); },
                     [this, path](std::optional<QString> failure) {

@@ -59,6 +59,11 @@ public:
     // Reads the history anew ("刷新").
     void reload();
 
+    // The title line of an exported image: what it shows, the periods and when it was made.
+    QString imageTitle() const;
+    // The most pixels an exported image may have; a larger chart is refused with a message.
+    static constexpr qint64 kMostImagePixels = 32'000'000;
+
 signals:
     // New tables are in the chart, or the reading failed (the status line says which).
     void chartUpdated();

@@ -11,7 +11,7 @@ namespace {
 
 // A stored number the chart marks: exactly five ASCII digits. Anything else ("——", a damaged
 // row) is a row without marks.
-bool IsDrawn(const std::string& number)
+bool IsDrawn(std::string_view number)
 {
     return number.size() == kTrendPositions &&
            std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -170,13 +170,12 @@ std::string TrendStatisticText(const TrendColumnStatistics& figures, int statist
         return std::to_string(figures.appearances);
     case 1: {
         // The mean is a fraction over appearances + 1: rounded half up from that fraction, so that
-        // 0.125 reads 0.13 as by hand, and no locale puts a comma in it.
+        // 0.25 reads 0.3 as by hand, and no locale puts a comma in it.
         const long long denominator = figures.appearances + 1;
         const long long numerator = std::llround(figures.meanOmission * static_cast<double>(denominator));
-        const long long hundredths = (numerator * 200 + denominator) / (2 * denominator);
-        std::string text = std::to_string(hundredths / 100) + '.';
-        text += static_cast<char>('0' + hundredths % 100 / 10);
-        text += static_cast<char>('0' + hundredths % 10);
+        const long long tenths = (numerator * 20 + denominator) / (2 * denominator);
+        std::string text = std::to_string(tenths / 10) + '.';
+        text += static_cast<char>('0' + tenths % 10);
         return text;
     }
     case 2:
@@ -276,6 +275,43 @@ std::string TrendText(const TrendTable& table, int position, bool csv)
         endLine();
     }
     return out;
+}
+
+TrendGroup TrendGroupOf(int position)
+{
+    if (position <= 1)
+        return {"前三", 0};
+    return {"后三", 2};
+}
+
+std::string_view TrendFormName(TrendForm form)
+{
+    switch (form) {
+    case TrendForm::Leopard:
+        return "豹子";
+    case TrendForm::Pair:
+        return "组三";
+    case TrendForm::Distinct:
+        return "组六";
+    case TrendForm::None:
+        break;
+    }
+    return {};
+}
+
+TrendGroupFigures TrendGroupFiguresOf(std::string_view number, const TrendGroup& group)
+{
+    TrendGroupFigures figures;
+    if (!IsDrawn(number) || group.first < 0 || group.first + 3 > kTrendPositions)
+        return figures;
+    const int a = number[static_cast<std::size_t>(group.first)] - '0';
+    const int b = number[static_cast<std::size_t>(group.first) + 1] - '0';
+    const int c = number[static_cast<std::size_t>(group.first) + 2] - '0';
+    figures.sum = a + b + c;
+    figures.span = std::max({a, b, c}) - std::min({a, b, c});
+    const int alike = (a == b) + (b == c) + (a == c);
+    figures.form = alike == 3 ? TrendForm::Leopard : alike == 1 ? TrendForm::Pair : TrendForm::Distinct;
+    return figures;
 }
 
 } // namespace qinglan

@@ -19,7 +19,8 @@ namespace qinglan {
 inline constexpr int kTrendRowChoices[] = {30, 50, 100, 200, 500, 1000};
 inline constexpr int kMostTrendRows = 5000;
 inline constexpr int kTrendPositions = 5; // 万 千 百 十 个
-inline constexpr std::array<std::string_view, kTrendPositions> kTrendPositionNames = {"万", "千", "百", "十", "个"};
+inline constexpr std::array<std::string_view, kTrendPositions> kTrendPositionNames = {"万", "千", "百", "十",
+                                                                                      "个"};
 
 // What a position's columns stand for.
 enum class TrendKind
@@ -48,22 +49,23 @@ struct TrendRow
 // The figures under the rows, per position and column, over the rows shown.
 struct TrendColumnStatistics
 {
-    int appearances = 0;      // 出现次数: drawn rows where the column came
-    double meanOmission = 0;  // 平均遗漏: (drawn rows - appearances) / (appearances + 1)
-    int largestOmission = 0;  // 最大遗漏: the largest omission among the rows shown
-    int longestRun = 0;       // 最大连出: the most drawn rows in a row where the column came
-    int currentOmission = 0;  // 当前遗漏: the omission at the newest drawn row shown
+    int appearances = 0;     // 出现次数: drawn rows where the column came
+    double meanOmission = 0; // 平均遗漏: (drawn rows - appearances) / (appearances + 1)
+    int largestOmission = 0; // 最大遗漏: the largest omission among the rows shown
+    int longestRun = 0;      // 最大连出: the most drawn rows in a row where the column came
+    int currentOmission = 0; // 当前遗漏: the omission at the newest drawn row shown
     bool operator==(const TrendColumnStatistics&) const = default;
 };
 
-inline constexpr std::array<std::string_view, 4> kTrendStatisticsNames = {"出现次数", "平均遗漏", "最大遗漏", "最大连出"};
+inline constexpr std::array<std::string_view, 4> kTrendStatisticsNames = {"出现次数", "平均遗漏", "最大遗漏",
+                                                                          "最大连出"};
 inline constexpr std::string_view kCurrentOmissionName = "当前遗漏";
 
 struct TrendTable
 {
     TrendKind kind = TrendKind::Digit;
-    int columns = 10;              // per position
-    std::vector<TrendRow> rows;    // oldest first
+    int columns = 10;           // per position
+    std::vector<TrendRow> rows; // oldest first
     // rows × kTrendPositions × columns, row-major: the omission of each cell, 0 where the column
     // came. A "——" row holds kNoOmission in every cell.
     std::vector<std::int32_t> omissions;
@@ -80,7 +82,8 @@ struct TrendTable
     }
     bool countsFromOldest(int row, int position, int column) const
     {
-        return sinceOldest[(static_cast<std::size_t>(row) * kTrendPositions + position) * columns + column] != 0;
+        return sinceOldest[(static_cast<std::size_t>(row) * kTrendPositions + position) * columns + column] !=
+               0;
     }
     // The marked column of a row at a position, -1 for a "——" row.
     int mark(int row, int position) const;
@@ -97,13 +100,44 @@ struct TrendTable
 TrendTable BuildTrendTable(const std::vector<HistoryDraw>& newestFirst, int rows, TrendKind kind);
 
 // One figure under the rows as the tool prints it: statistic 0 - 3 in the order of
-// kTrendStatisticsNames (平均遗漏 with two decimals, rounded half up), 4 for 当前遗漏.
+// kTrendStatisticsNames (平均遗漏 with one decimal, rounded half up), 4 for 当前遗漏.
 std::string TrendStatisticText(const TrendColumnStatistics& figures, int statistic);
 
 // The text qinglan-tool trend prints for one position (0 = 万 … 4 = 个): with csv, a header
 // "period,draw,0,…,9" (the column names of the kind), one line per row, oldest first, "period,draw,"
 // and the omissions (empty cells for a "——" row), then one line per statistics row, "出现次数,," and
-// the values (平均遗漏 with two decimals). Without csv, the same as aligned columns for reading.
+// the values (平均遗漏 with one decimal). Without csv, the same as aligned columns for reading.
 std::string TrendText(const TrendTable& table, int position, bool csv);
+
+// The three positions whose 和值, 跨度 and 组态 the chart shows beside one position, as the field's
+// charts group them: 万 and 千 with 前三 (万千百), 百, 十 and 个 with 后三 (百十个).
+struct TrendGroup
+{
+    std::string_view name; // "前三", "后三"
+    int first = 0;         // the first of its three positions
+};
+TrendGroup TrendGroupOf(int position);
+
+// A group's shape: 豹子 (three alike), 组三 (two alike), 组六 (all three differ).
+enum class TrendForm
+{
+    None, // a row without a draw
+    Leopard,
+    Pair,
+    Distinct
+};
+// "豹子", "组三", "组六"; empty for None.
+std::string_view TrendFormName(TrendForm form);
+
+// The figures of a group in one draw; form None (and the rest 0) when the number is not five digits.
+struct TrendGroupFigures
+{
+    int sum = 0;  // 和值, 0 - 27
+    int span = 0; // 跨度: largest digit - smallest, 0 - 9
+    TrendForm form = TrendForm::None;
+    bool operator==(const TrendGroupFigures&) const = default;
+};
+TrendGroupFigures TrendGroupFiguresOf(std::string_view number, const TrendGroup& group);
+inline constexpr std::array<std::string_view, 3> kTrendGroupColumnNames = {"和值", "跨度", "组态"};
 
 } // namespace qinglan
