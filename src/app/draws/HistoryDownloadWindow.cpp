@@ -23,15 +23,16 @@
 namespace qinglan::app {
 
 HistoryDownloadWindow::HistoryDownloadWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(Q(kHistoryWindowTitle), Options{false, true}, parent), m_services(services),
-      m_periods(new QComboBox),
-      m_byDate(new ToggleButton(QStringLiteral("按日期"), QStringLiteral("byDate"), QStringLiteral("按日期"))),
-      m_from(new QDateEdit), m_to(new QDateEdit), m_start(new QPushButton(Q(kHistoryStartButton))), m_progress(new QProgressBar),
-      m_day(new QLabel), m_count(new QLabel(Q(kHistoryInitialCount))),
+    : FramelessWindow(QString(), Options{false, true}, parent), m_services(services),
+      m_periods(new QComboBox), m_byDate(new ToggleButton(QStringLiteral("按日期"), QStringLiteral("byDate"),
+                                                          QStringLiteral("按日期"))),
+      m_from(new QDateEdit), m_to(new QDateEdit), m_start(new QPushButton(Q(kHistoryStartButton))),
+      m_progress(new QProgressBar), m_day(new QLabel), m_count(new QLabel(Q(kHistoryInitialCount))),
       m_importButton(new QPushButton(QStringLiteral("导入奖号…"))),
       m_exportButton(new QPushButton(QStringLiteral("导出奖号…"))), m_cancelButton(new QPushButton(QStringLiteral("取消"))),
       m_chooser(nullptr)
 {
+    setToolName(Q(kHistoryWindowTitle));
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
     setObjectName(QStringLiteral("HistoryDownloadWindow"));
