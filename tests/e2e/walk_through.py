@@ -401,6 +401,9 @@ class Walk:
             log(f"  combo box {name}: {before!r} → {after!r}")
             time.sleep(1.0)  # what the change asked for arrives
 
+        # The plays arrive with the play ranking.
+        ranking = wait_for("the button 玩法排名", lambda: find(main, "push button", "玩法排名"))
+        click(ranking, "the button 玩法排名")
         change("玩法", ["Down"])
         chart = wait_for("the check box K线", lambda: find(main, "check box", "K线"))
         click(chart, "the check box K线")
