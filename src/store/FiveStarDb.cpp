@@ -39,8 +39,8 @@ makers::FiveStarTable FiveStarDb::table()
     while (statement.step()) {
         const std::string number = statement.text(0);
         if (!IsDrawNumber(number))
-            throw StoreError("data.db holds a row that is no five-digit number: " + number);
-        std::array<long long, 8> flags{};  // as stored
+            throw StoreError("data.db 中有一行不是五位数：" + number);
+        std::array<long long, 8> flags{}; // as stored
         for (std::size_t i = 0; i < flags.size(); ++i)
             flags[i] = statement.integer(static_cast<int>(3 + i));
         table.add(std::stoi(number), flags, statement.text(11), statement.text(1), statement.text(2));

@@ -27,7 +27,7 @@ template <class Number> bool ParseNumber(const std::string& text, Number& out)
 int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty() || !backtest::MakerKindFromName(args[0]))
-        return BadUsage(err, "backtest needs the maker: 2x, 3x, 4x, 5x or zx");
+        return BadUsage(err, "backtest 要先写做号器：2x、3x、4x、5x 或 zx");
     const auto kind = *backtest::MakerKindFromName(args[0]);
     auto request = backtest::DefaultRequest(kind);
     std::string settingsPath, dataDirOption;
@@ -46,9 +46,9 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
         if (option != "--settings" && option != "--positions" && option != "--periods" &&
             option != "--cost" && option != "--multiple" && option != "--prize" && option != "--data-dir" &&
             !IsPlanOption(option, true))
-            return BadUsage(err, "backtest does not know '" + option + "'");
+            return UnknownOption(err, "backtest", option);
         if (i + 1 >= args.size())
-            return BadUsage(err, option + " needs a value");
+            return MissingValue(err, option);
         const std::string& value = args[++i];
         bool failed = false;
         if (ReadPlanOption(option, value, planOptions, true, err, failed)) {
@@ -63,19 +63,20 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
         } else if (option == "--positions") {
             const auto positions = PositionSet::parse(value);
             if (!positions || positions->size() != backtest::PositionCount(kind))
-                return BadUsage(err, "--positions takes " + std::to_string(backtest::PositionCount(kind)) +
-                                         " ascending positions 1-5, got '" + value + "'");
+                return BadValue(err, option,
+                                "从小到大的 " + std::to_string(backtest::PositionCount(kind)) + " 个位置 1-5",
+                                value);
             request.positions = positions.value();
         } else if (option == "--periods") {
             if (!ParseNumber(value, request.periods))
-                return BadUsage(err, "--periods takes a count from 1 to " +
-                                         std::to_string(backtest::kMostPeriods) + ", got '" + value + "'");
+                return BadValue(err, option, "1 到 " + std::to_string(backtest::kMostPeriods) + " 的期数",
+                                value);
         } else if (option == "--cost") {
             if (!ParseNumber(value, request.cost))
-                return BadUsage(err, "--cost takes a sum, got '" + value + "'");
+                return BadValue(err, option, "金额", value);
         } else if (option == "--multiple") {
             if (!ParseNumber(value, request.multiple))
-                return BadUsage(err, "--multiple takes a whole number, got '" + value + "'");
+                return BadValue(err, option, "整数", value);
         } else {
             // 组选 takes the 组三 and the 组六 prize: 320,160.
             const auto comma = value.find(',');
@@ -85,16 +86,14 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
                                         ParseNumber(value.substr(comma + 1), request.groupSixPrize)
                                   : ParseNumber(value, request.prize);
             if (!ok)
-                return BadUsage(err, std::string("--prize takes ") +
-                                         (group ? "the 组三 and 组六 prizes, 320,160" : "a sum") + ", got '" +
-                                         value + "'");
+                return BadValue(err, option, group ? "组三和组六的奖金，如 320,160" : "金额", value);
         }
     }
     // The window's caps: a number out of them (nan among them) is a bad argument like any other.
     if (const auto problem = backtest::CheckRequest(request))
         return BadUsage(err, "--" + problem->message);
     if (settingsPath.empty())
-        return BadUsage(err, "backtest needs --settings FILE");
+        return BadUsage(err, "backtest 缺少 --settings FILE（做号设置文件）");
     std::optional<betting::BettingPlan> plan;
     if (planOptions.plan || planOptions.capsGiven) {
         plan = CheckedPlan(planOptions, request.multiple, err);

@@ -8,7 +8,7 @@ namespace qinglan::tool {
 int RunBuildFiveStarDb(const Args& args, std::ostream& out, std::ostream& err)
 {
     if (args.size() != 1)
-        return BadUsage(err, "build-fivestar-db takes one argument: PATH");
+        return BadUsage(err, "build-fivestar-db 只要一个参数：PATH（数据库文件）");
     try {
         BuildFiveStarDb(args[0]);
     } catch (const std::exception& e) {

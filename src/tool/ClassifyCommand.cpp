@@ -9,10 +9,10 @@ namespace qinglan::tool {
 int RunClassify(const Args& args, std::ostream& out, std::ostream& err)
 {
     if (args.size() != 1)
-        return BadUsage(err, "classify takes one argument: DIGITS");
+        return BadUsage(err, "classify 只要一个参数：DIGITS（2 到 5 个数字）");
     const std::string& digits = args[0];
     if (digits.size() < 2 || digits.size() > 5 || !IsDigitText(digits))
-        return BadUsage(err, "classify needs 2 to 5 digits, got '" + digits + "'");
+        return BadUsage(err, "classify 要 2 到 5 个数字，而不是 '" + digits + "'");
 
     const std::string shape = digits.size() == 2   ? std::string()
                               : digits.size() == 3 ? GroupShape3(digits)

@@ -14,7 +14,7 @@ int RunConvert(const Args& args, std::ostream& out, std::ostream& err)
     std::string numberText;
     if (!args.empty() && args[0] == "--pane") {
         if (args.size() != 3)
-            return BadUsage(err, "convert --pane takes two arguments: FILE PLAY_NAME");
+            return BadUsage(err, "convert --pane 要两个参数：FILE PLAY_NAME（计划文本文件和玩法名）");
         const auto paneText = ReadFileBounded(args[1], kMaxListFileBytes);
         if (!paneText)
             return RefusedInput(err, paneText.error().message);
@@ -28,7 +28,8 @@ int RunConvert(const Args& args, std::ostream& out, std::ostream& err)
         numberText = std::move(waiting).value();
     } else {
         if (args.size() != 2)
-            return BadUsage(err, "convert takes PLAY_NAME NUMBER_TEXT, or --pane FILE PLAY_NAME");
+            return BadUsage(err,
+                            "convert 要 PLAY_NAME NUMBER_TEXT（玩法名和号码文本），或 --pane FILE PLAY_NAME");
         playName = args[0];
         numberText = args[1];
     }

@@ -56,7 +56,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
     const std::optional<Date>& to = options->to;
     const std::string& dataDirOption = options->dataDir;
     if (!from || !to)
-        return BadUsage(err, "download needs --from and --to");
+        return BadUsage(err, "download 缺少 --from 和 --to（起止日期）");
     auto planned = PlanHistoryRange(*from, *to, Today());
     if (!planned)
         return BadUsage(err, planned.error().message);

@@ -41,16 +41,16 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
             replace = true;
         } else if (arg == "--data-dir") {
             if (i + 1 >= args.size())
-                return BadUsage(err, "--data-dir needs a value");
+                return MissingValue(err, arg);
             dataDirOption = args[++i];
         } else if (arg.starts_with("--") || file) {
-            return BadUsage(err, "import-history does not know '" + arg + "'");
+            return UnknownOption(err, "import-history", arg);
         } else {
             file = arg;
         }
     }
     if (!file)
-        return BadUsage(err, "import-history needs a FILE");
+        return BadUsage(err, "import-history 缺少 FILE（奖号文件）");
 
     const auto bytes = ReadFileBounded(*file, kMaxHistoryFileBytes);
     if (!bytes) {
@@ -127,7 +127,7 @@ int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err)
     const std::string to = options->to ? FormatDate(*options->to) : std::string();
     const std::string& dataDirOption = options->dataDir;
     if (!from.empty() && !to.empty() && from > to)
-        return BadUsage(err, "--from " + from + " is after --to " + to);
+        return BadUsage(err, "--from " + from + " 晚于 --to " + to + "：起始日期不能在结束日期之后");
     const auto rows = ReadToolExport(ResolveToolDataDir(dataDirOption), from, to);
     if (!rows) {
         err << rows.error().message << '\n';

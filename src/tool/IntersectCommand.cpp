@@ -39,18 +39,18 @@ int RunIntersect(const Args& args, std::ostream& out, std::ostream& err)
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--tolerance") {
             if (i + 1 >= args.size())
-                return BadUsage(err, "--tolerance needs a value such as 0,1");
+                return MissingValue(err, args[i]);
             tolerances = ParseTolerances(args[++i]);
             if (!tolerances)
-                return BadUsage(err, "--tolerance takes values 0 to 14 separated by commas, got '" + args[i] + "'");
+                return BadValue(err, "--tolerance", "用逗号分开的 0 到 14，如 0,1", args[i]);
         } else {
             files.push_back(args[i]);
         }
     }
     if (!tolerances)
-        return BadUsage(err, "intersect needs --tolerance VALUES");
+        return BadUsage(err, "intersect 缺少 --tolerance（容错个数，如 0,1）");
     if (files.empty() || files.size() > kIntersectionSets)
-        return BadUsage(err, "intersect takes 1 to 15 files, one set each");
+        return BadUsage(err, "intersect 要 1 到 15 个文件，每个文件一组号码");
 
     IntersectionSettings settings;
     settings.tolerances = *tolerances;

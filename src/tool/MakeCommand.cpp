@@ -33,7 +33,8 @@ int Report(const Result<makers::MakerOutcome>& outcome, bool explain, std::ostre
     return kExitOk;
 }
 
-// The options every maker takes; --data-dir only where the maker reads data.db.
+// The options every maker takes. --data-dir is read by the five-star maker (data.db); the others
+// take it too, as the help lists it for all, and need nothing from the folder.
 struct MakeArgs
 {
     std::string settingsPath;
@@ -42,19 +43,23 @@ struct MakeArgs
     bool explain = false;
 };
 
-std::optional<int> ParseMakeArgs(const Args& args, bool takesDataDir, MakeArgs& parsed, std::ostream& err)
+std::optional<int> ParseMakeArgs(const Args& args, MakeArgs& parsed, std::ostream& err)
 {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--explain") {
             parsed.explain = true;
-        } else if (args[i] == "--settings" && i + 1 < args.size()) {
-            parsed.settingsPath = args[++i];
-        } else if (args[i] == "--data-dir" && i + 1 < args.size() && takesDataDir) {
-            parsed.dataDir = args[++i];
-        } else if (args[i] == "--complement" && i + 1 < args.size()) {
-            parsed.complement = args[++i];
+        } else if (args[i] == "--settings" || args[i] == "--data-dir" || args[i] == "--complement") {
+            if (i + 1 >= args.size())
+                return MissingValue(err, args[i]);
+            const std::string& value = args[++i];
+            if (args[i - 1] == "--settings")
+                parsed.settingsPath = value;
+            else if (args[i - 1] == "--data-dir")
+                parsed.dataDir = value;
+            else
+                parsed.complement = value;
         } else {
-            return BadUsage(err, "make: unexpected argument '" + args[i] + "'");
+            return BadUsage(err, "make 没有参数 '" + args[i] + "'");
         }
     }
     return std::nullopt;
@@ -78,13 +83,13 @@ int MakeFromJson(const std::string& settingsPath, const std::string& text, FromJ
 int RunMakeGroupSelect(const Args& args, std::ostream& out, std::ostream& err)
 {
     MakeArgs parsed;
-    if (const auto failed = ParseMakeArgs(args, false, parsed, err))
+    if (const auto failed = ParseMakeArgs(args, parsed, err))
         return *failed;
     const auto& [settingsPath, dataDir, complement, explain] = parsed;
     if (settingsPath.empty() && !complement)
-        return BadUsage(err, "make zx needs --settings FILE or --complement TEXT");
+        return BadUsage(err, "make zx 缺少 --settings FILE（做号设置文件）或 --complement TEXT（号码）");
     if (complement && explain)
-        return BadUsage(err, "make: --explain does not go with --complement");
+        return BadUsage(err, "make 的 --explain 不能与 --complement 同用");
     makers::GroupSelectSettings settings;
     if (!settingsPath.empty()) {
         const auto text = ReadSettingsFile(settingsPath);
@@ -143,20 +148,20 @@ int RunMake(const Args& args, std::ostream& out, std::ostream& err)
     if (!args.empty() && args[0] == "zx")
         return RunMakeGroupSelect(args, out, err);
     if (args.empty() || (args[0] != "2x" && args[0] != "3x" && args[0] != "4x" && args[0] != "5x"))
-        return BadUsage(err, "make needs the maker: 2x, 3x, 4x, 5x or zx");
+        return BadUsage(err, "make 要先写做号器：2x、3x、4x、5x 或 zx");
     const int width = args[0][0] - '0';
     MakeArgs parsed;
-    if (const auto failed = ParseMakeArgs(args, width == 5, parsed, err))
+    if (const auto failed = ParseMakeArgs(args, parsed, err))
         return *failed;
     const auto& [settingsPath, dataDir, complement, explain] = parsed;
     if (complement) {
         if (!settingsPath.empty() || explain)
-            return BadUsage(err, "make: --complement stands alone");
+            return BadUsage(err, "make 的 --complement 不能与 --settings 或 --explain 同用");
         out << makers::Complement(*complement, width) << '\n';
         return kExitOk;
     }
     if (settingsPath.empty())
-        return BadUsage(err, "make needs --settings FILE or --complement TEXT");
+        return BadUsage(err, "make 缺少 --settings FILE（做号设置文件）或 --complement TEXT（号码）");
 
     const auto text = ReadSettingsFile(settingsPath);
     if (!text.ok())

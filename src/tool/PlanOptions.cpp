@@ -34,19 +34,18 @@ bool ReadPlanOption(const std::string& option, const std::string& value, PlanOpt
         if (!WholeNumber(value, options.maxMultiple) || options.maxMultiple < 1 ||
             options.maxMultiple > betting::kMostPlanMultiple) {
             failed = true;
-            BadUsage(err, "--max-multiple takes a multiple from 1 to " +
-                              std::to_string(betting::kMostPlanMultiple) + ", got '" + value + "'");
+            BadValue(err, option, "1 到 " + std::to_string(betting::kMostPlanMultiple) + " 的倍数", value);
         }
     } else if (option == "--stop-after") {
         if (!WholeNumber(value, options.stopAfter) || options.stopAfter < 1) {
             failed = true;
-            BadUsage(err, "--stop-after takes a count of misses from 1, got '" + value + "'");
+            BadValue(err, option, "不小于 1 的未中期数", value);
         }
     } else {
         options.capital = betting::FenFromText(value);
         if (!options.capital) {
             failed = true;
-            BadUsage(err, "--capital takes a sum in 元 with at most two decimals, got '" + value + "'");
+            BadValue(err, option, "以元计、至多两位小数的金额", value);
         }
     }
     return true;
@@ -56,7 +55,7 @@ std::optional<betting::BettingPlan> CheckedPlan(const PlanOptions& options, std:
                                                 std::ostream& err)
 {
     if (!options.plan) {
-        BadUsage(err, "--max-multiple, --stop-after and --capital need --plan");
+        BadUsage(err, "--max-multiple、--stop-after 和 --capital 要与 --plan 同用");
         return std::nullopt;
     }
     betting::BettingPlan plan = *options.plan;

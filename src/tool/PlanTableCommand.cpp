@@ -22,9 +22,9 @@ int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err)
         }
         if (option != "--bets" && option != "--cost" && option != "--prize" && option != "--steps" &&
             option != "--multiple" && !IsPlanOption(option, false))
-            return BadUsage(err, "plan-table does not know '" + option + "'");
+            return UnknownOption(err, "plan-table", option);
         if (i + 1 >= args.size())
-            return BadUsage(err, option + " needs a value");
+            return MissingValue(err, option);
         const std::string& value = args[++i];
         bool failed = false;
         if (ReadPlanOption(option, value, planOptions, false, err, failed)) {
@@ -32,26 +32,25 @@ int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err)
                 return kExitBadUsage;
         } else if (option == "--bets") {
             if (!WholeNumber(value, request.bets))
-                return BadUsage(err, "--bets takes a whole number, got '" + value + "'");
+                return BadValue(err, option, "整数", value);
         } else if (option == "--multiple") {
             if (!WholeNumber(value, multiple))
-                return BadUsage(err, "--multiple takes a whole number, got '" + value + "'");
+                return BadValue(err, option, "整数", value);
         } else if (option == "--steps") {
             if (!WholeNumber(value, request.steps))
-                return BadUsage(err, "--steps takes a whole number, got '" + value + "'");
+                return BadValue(err, option, "整数", value);
         } else {
             const auto fen = betting::FenFromText(value);
             if (!fen)
-                return BadUsage(err,
-                                option + " takes a sum in 元 with at most two decimals, got '" + value + "'");
+                return BadValue(err, option, "以元计、至多两位小数的金额", value);
             (option == "--cost" ? request.costPerBet : request.prize) = *fen;
             prizeGiven = prizeGiven || option == "--prize";
         }
     }
     if (!planOptions.plan)
-        return BadUsage(err, "plan-table needs --plan, e.g. 利润率:20");
+        return BadUsage(err, "plan-table 缺少 --plan（倍投方式，如 利润率:20）");
     if (!prizeGiven)
-        return BadUsage(err, "plan-table needs --prize P");
+        return BadUsage(err, "plan-table 缺少 --prize P（奖金）");
     const auto plan = CheckedPlan(planOptions, multiple, err);
     if (!plan)
         return kExitBadUsage;

@@ -22,12 +22,12 @@ Date LocalToday()
 int RunSchedule(const Args& args, std::ostream& out, std::ostream& err)
 {
     if (args.size() > 1)
-        return BadUsage(err, "schedule takes at most one argument: yyyy-MM-dd");
+        return BadUsage(err, "schedule 至多要一个参数：日期 yyyy-MM-dd");
     Date day = LocalToday();
     if (args.size() == 1) {
         const auto parsed = ParseDate(args[0]);
         if (!parsed)
-            return BadUsage(err, "not a date in the form yyyy-MM-dd: '" + args[0] + "'");
+            return BadUsage(err, "不是 yyyy-MM-dd 格式的日期：'" + args[0] + "'");
         day = *parsed;
     }
     const DrawSchedule schedule = BuildDrawSchedule(day);
@@ -46,21 +46,21 @@ int RunNextPeriod(const Args& args, std::ostream& out, std::ostream& err)
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--today") {
             if (i + 1 >= args.size())
-                return BadUsage(err, "--today needs a date yyyy-MM-dd");
+                return MissingValue(err, args[i]);
             const auto parsed = ParseDate(args[++i]);
             if (!parsed)
-                return BadUsage(err, "not a date in the form yyyy-MM-dd: '" + args[i] + "'");
+                return BadUsage(err, "不是 yyyy-MM-dd 格式的日期：'" + args[i] + "'");
             today = *parsed;
         } else if (code.empty()) {
             code = args[i];
         } else {
-            return BadUsage(err, "next-period takes one period code");
+            return BadUsage(err, "next-period 只要一个期号");
         }
     }
     if (code.empty())
-        return BadUsage(err, "next-period needs a period code yyMMddNNN");
+        return BadUsage(err, "next-period 缺少期号 yyMMddNNN");
     if (!IsPeriodCode(code))
-        return BadUsage(err, "not a period code yyMMddNNN with serial 001-120: '" + code + "'");
+        return BadUsage(err, "不是期号 yyMMddNNN（期数 001-120）：'" + code + "'");
     out << AdvancePeriod(code, today).value().nextPeriod << '\n';
     return kExitOk;
 }

@@ -30,17 +30,17 @@ int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err)
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--tolerance") {
             if (i + 1 >= args.size())
-                return BadUsage(err, "--tolerance needs values 0-4 separated by commas, e.g. 0,1");
+                return MissingValue(err, args[i]);
             if (!ReadTolerances(args[++i], tolerances))
-                return BadUsage(err, "tolerance values are 0-4 separated by commas, e.g. 0,1: '" + args[i] + "'");
+                return BadValue(err, "--tolerance", "用逗号分开的 0 到 4，如 0,1", args[i]);
         } else if (path.empty()) {
             path = args[i];
         } else {
-            return BadUsage(err, "scheme-test takes one REPLY_FILE");
+            return BadUsage(err, "scheme-test 只要一个 REPLY_FILE（保存的服务器回复）");
         }
     }
     if (path.empty())
-        return BadUsage(err, "scheme-test takes [--tolerance 0,1] REPLY_FILE");
+        return BadUsage(err, "scheme-test 缺少 REPLY_FILE（保存的服务器回复）");
 
     // The window reads no more of a reply than this; neither does the tool.
     const auto reply = ReadFileBounded(path, kMaxSchemeReplyBytes);
@@ -54,6 +54,10 @@ int RunSchemeTest(const Args& args, std::ostream& out, std::ostream& err)
     }
     for (const auto& note : tally->notes)
         err << "qinglan-tool: " << note << '\n';
+    // An empty file (or a pipe nobody wrote to) is no reply: saying nothing would pass for "no
+    // number agreed".
+    if (tally->plansFound == 0)
+        return RefusedInput(err, "文件中没有找到方案的推荐号码（每个计划一行，含（玩法）和[号码]）：" + path);
     out << tally->result << '\n';
     return kExitOk;
 }

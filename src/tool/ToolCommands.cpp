@@ -62,17 +62,34 @@ int BadUsage(std::ostream& err, std::string_view message)
     return kExitBadUsage;
 }
 
-std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command, std::ostream& err)
+int UnknownOption(std::ostream& err, std::string_view command, std::string_view option)
+{
+    return BadUsage(err, std::string(command) + " 没有选项 '" + std::string(option) + "'；用法见 --help");
+}
+
+int MissingValue(std::ostream& err, std::string_view option)
+{
+    return BadUsage(err, std::string(option) + " 后面缺少值");
+}
+
+int BadValue(std::ostream& err, std::string_view option, std::string_view wanted, std::string_view value)
+{
+    return BadUsage(err, std::string(option) + " 应为" + std::string(wanted) + "，而不是 '" +
+                             std::string(value) + "'");
+}
+
+std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string_view command,
+                                                   std::ostream& err)
 {
     DayRangeOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option != "--from" && option != "--to" && option != "--data-dir") {
-            BadUsage(err, std::string(command) + " does not know '" + option + "'");
+            UnknownOption(err, command, option);
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {
-            BadUsage(err, option + " needs a value");
+            MissingValue(err, option);
             return std::nullopt;
         }
         const std::string& value = args[++i];
@@ -82,7 +99,7 @@ std::optional<DayRangeOptions> ReadDayRangeOptions(const Args& args, std::string
         }
         const auto day = ParseDate(value);
         if (!day) {
-            BadUsage(err, option + " takes a day yyyy-MM-dd, got '" + value + "'");
+            BadValue(err, option, "日期 yyyy-MM-dd", value);
             return std::nullopt;
         }
         (option == "--from" ? options.from : options.to) = *day;
@@ -110,7 +127,7 @@ void PrintHelp(std::ostream& out)
 int RunTool(const Args& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
-        return BadUsage(err, "missing command; try --help");
+        return BadUsage(err, "缺少命令；用法见 --help");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp(out);
         return kExitOk;
@@ -119,7 +136,7 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         if (command.name == args[0])
             return command.run(Args(args.begin() + 1, args.end()), out, err);
     }
-    return BadUsage(err, "unknown command '" + args[0] + "'; try --help");
+    return BadUsage(err, "没有命令 '" + args[0] + "'；用法见 --help");
 }
 
 } // namespace qinglan::tool

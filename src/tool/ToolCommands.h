@@ -32,8 +32,14 @@ const std::vector<Command>& Commands();
 // Runs qinglan-tool with its arguments (without the program name).
 int RunTool(const Args& args, std::ostream& out, std::ostream& err);
 
-// Writes "qinglan-tool: " + message on one line and returns kExitBadUsage.
+// Writes "qinglan-tool: " + message on one line and returns kExitBadUsage. What a player reads
+// is Chinese; option names, placeholders (FILE, yyyy-MM-dd) and what was typed stay as they are.
 int BadUsage(std::ostream& err, std::string_view message);
+// The common bad arguments, in one wording for every command: an option the command does not
+// take, an option without its value, a value that does not read as `wanted`.
+int UnknownOption(std::ostream& err, std::string_view command, std::string_view option);
+int MissingValue(std::ostream& err, std::string_view option);
+int BadValue(std::ostream& err, std::string_view option, std::string_view wanted, std::string_view value);
 
 // The options of the commands that take a range of days: --from and --to (yyyy-MM-dd, each
 // optional here) and --data-dir.

@@ -66,7 +66,7 @@ auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(st
     const fs::path database = fs::path(dataDir) / "Config.db";
     std::error_code error;
     if (!fs::is_regular_file(database, error))
-        return Error{"qinglan-tool: no draw history: " + database.string() + " does not exist"};
+        return Error{"qinglan-tool: 没有开奖历史：" + database.string() + " 不存在"};
     try {
         ConfigDb db(database.string(), ConfigDb::ReadOnly{});
         return read(db);

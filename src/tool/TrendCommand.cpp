@@ -37,9 +37,9 @@ int RunTrend(const Args& args, std::ostream& out, std::ostream& err)
             continue;
         }
         if (option != "--periods" && option != "--position" && option != "--data-dir")
-            return BadUsage(err, "trend does not know '" + option + "'");
+            return UnknownOption(err, "trend", option);
         if (i + 1 >= args.size())
-            return BadUsage(err, option + " needs a value");
+            return MissingValue(err, option);
         const std::string& value = args[++i];
         if (option == "--data-dir") {
             dataDirOption = value;
@@ -47,13 +47,13 @@ int RunTrend(const Args& args, std::ostream& out, std::ostream& err)
             const auto count =
                 value == "all" ? std::optional<int>(kMostTrendRows) : ParseCount(value, 1, kMostTrendRows);
             if (!count)
-                return BadUsage(err, "--periods takes a count from 1 to " + std::to_string(kMostTrendRows) +
-                                         " or all, got '" + value + "'");
+                return BadValue(err, option, "1 到 " + std::to_string(kMostTrendRows) + " 的期数或 all",
+                                value);
             rows = *count;
         } else {
             const auto picked = ParseCount(value, 1, kTrendPositions);
             if (!picked)
-                return BadUsage(err, "--position takes 1 (万) to 5 (个), got '" + value + "'");
+                return BadValue(err, option, "位置 1（万）到 5（个）", value);
             position = *picked;
         }
     }

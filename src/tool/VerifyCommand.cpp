@@ -35,9 +35,9 @@ int RunVerify(const Args& args, std::ostream& out, std::ostream& err)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option != "--positions" && option != "--periods" && option != "--bets" && option != "--data-dir")
-            return BadUsage(err, "verify does not know '" + option + "'");
+            return UnknownOption(err, "verify", option);
         if (i + 1 >= args.size())
-            return BadUsage(err, option + " needs a value");
+            return MissingValue(err, option);
         const std::string& value = args[++i];
         if (option == "--positions") {
             positionsText = value;
@@ -46,7 +46,7 @@ int RunVerify(const Args& args, std::ostream& out, std::ostream& err)
             const auto [ptr, error] = std::from_chars(value.data(), value.data() + value.size(), count);
             if (value.empty() || error != std::errc() || ptr != value.data() + value.size() || count < 1 ||
                 count > kMostPeriods)
-                return BadUsage(err, "--periods takes a count from 1 to 100000, got '" + value + "'");
+                return BadValue(err, option, "1 到 100000 的期数", value);
             periods = count;
         } else if (option == "--bets") {
             betsFile = value;
@@ -55,14 +55,14 @@ int RunVerify(const Args& args, std::ostream& out, std::ostream& err)
         }
     }
     if (!positionsText || !periods || !betsFile)
-        return BadUsage(err, "verify needs --positions, --periods and --bets");
+        return BadUsage(err, "verify 缺少 --positions、--periods 和 --bets");
 
     // No position at all is the window's own message; a malformed set is a usage error.
     PositionSet positions;
     if (!positionsText->empty()) {
         auto parsed = PositionSet::parse(*positionsText);
         if (!parsed)
-            return BadUsage(err, "--positions takes ascending positions 1-5 such as 345, got '" + *positionsText + "'");
+            return BadValue(err, "--positions", "从小到大的位置 1-5，如 345", *positionsText);
         positions = parsed.value();
     }
     const auto bets = ReadFileBounded(*betsFile, kMaxListFileBytes);

@@ -189,7 +189,7 @@ private slots:
                 picker = top;
         }
         QVERIFY(picker);
-        QCOMPARE(picker->windowTitle(), QStringLiteral("选择奇偶"));
+        QCOMPARE(picker->windowTitle(), QStringLiteral("青岚选择奇偶"));
         picker->close();
     }
 

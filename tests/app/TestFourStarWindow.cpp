@@ -175,7 +175,7 @@ private slots:
         box.setPlainText("大大大大大 小小小小小");
         QPointer<PatternPickerWindow> picker = PatternPickerWindow::open(*app.services, "大小", &box);
         QVERIFY(picker);
-        QCOMPARE(picker->windowTitle(), QString("选择大小"));
+        QCOMPARE(picker->windowTitle(), QString("青岚选择大小"));
         QCOMPARE(Find<QListWidget>(picker, "patternList")->count(), 32);
         QCOMPARE(Ticked(picker), (QStringList{"大大大大大", "小小小小小"}));
 

@@ -149,7 +149,7 @@ private slots:
         auto* window = new HistoryDownloadWindow(*f.services);
         QPointer<HistoryDownloadWindow> guard(window);
         window->show();
-        QCOMPARE(window->windowTitle(), QString("下载历史开奖号"));
+        QCOMPARE(window->windowTitle(), QString("青岚下载历史开奖号"));
         auto* list = Find<QComboBox>(window, "periodList");
         QCOMPARE(list->count(), 12);
         QCOMPARE(list->currentText(), QString("100期"));

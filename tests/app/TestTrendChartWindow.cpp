@@ -4,9 +4,11 @@
 #include "HistoryFixture.h"
 #include "ToolRun.h"
 #include "TrendFixture.h"
+#include "draws/HistoryDownloadWindow.h"
 #include "draws/TrendChartModel.h"
 #include "draws/TrendChartView.h"
 #include "draws/TrendChartWindow.h"
+#include "makers/TwoStarMakerWindow.h"
 #include "plans/MainWindow.h"
 
 #include <QAccessible>
@@ -15,6 +17,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -163,7 +166,7 @@ private slots:
         button->click();
         auto* window = qobject_cast<TrendChartWindow*>(main->toolWindow(ToolWindow::TrendChart));
         QVERIFY(window);
-        QCOMPARE(window->windowTitle(), QString("走势图"));
+        QCOMPARE(window->windowTitle(), QString("青岚走势图"));
         QTRY_COMPARE_WITH_TIMEOUT(window->model().drawRows(), 2, 20000);
         main->close(); // and the chart with it
     }
@@ -606,6 +609,32 @@ private slots:
         app.services->configDb.reset();
         auto window = OpenTrend(app);
         QCOMPARE(LabelText(window.get(), "statusLabel"), QString("无法读取开奖历史：配置数据库未打开。"));
+    }
+
+    // Without draws the status line sends the player to what is on screen: every name it puts in
+    // “…” is a button of the makers or the title of the window that button opens.
+    void emptyHistoryNamesWhatIsOnScreen()
+    {
+        AppFixture app;
+        auto window = OpenTrend(app);
+        const QString status = LabelText(window.get(), "statusLabel");
+        TwoStarMakerWindow maker(*app.services);
+        maker.setAttribute(Qt::WA_DeleteOnClose, false);
+        HistoryDownloadWindow history(*app.services);
+        history.setAttribute(Qt::WA_DeleteOnClose, false);
+        QStringList shown{maker.windowTitle(), history.windowTitle()};
+        for (QWidget* shownWindow : std::initializer_list<QWidget*>{&maker, &history}) {
+            for (auto* button : shownWindow->findChildren<QPushButton*>())
+                shown << button->text().remove(QLatin1Char('&'));
+        }
+        const QRegularExpression quoted(QStringLiteral("“([^”]+)”"));
+        int names = 0;
+        for (auto match = quoted.globalMatch(status); match.hasNext(); ++names) {
+            const QString name = match.next().captured(1);
+            QVERIFY2(shown.contains(name) || shown.contains(ToolWindowTitle(name)),
+                     qPrintable(QStringLiteral("“%1” is nowhere on screen: %2").arg(name, status)));
+        }
+        QVERIFY2(names >= 2, qPrintable(status)); // the button and the window it opens
     }
 
     // The window opens again as it was left.

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "backtest/BacktestWindow.h"
+#include "backtest/PlanTableWindow.h"
 #include "draws/HistoryDownloadWindow.h"
 #include "draws/PairHistoryWindow.h"
 #include "draws/TrendChartModel.h"
@@ -16,12 +17,16 @@
 #include "plans/MainWindow.h"
 #include "plans/PasswordWindow.h"
 #include "plans/RegistrationWindow.h"
+#include "shell/StatusLine.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -82,6 +87,41 @@ void VerifyFits(QWidget* window)
     QVERIFY2(!window->findChild<QScrollArea*>(QStringLiteral("contentScroll")), qPrintable(what));
 }
 
+// The entries of a combo box's list a screen reader finds selected.
+QStringList SelectedEntries(QAccessibleInterface* box)
+{
+    QStringList selected;
+    for (int i = 0; i < box->childCount(); ++i) {
+        QAccessibleInterface* child = box->child(i);
+        if (!child || child->role() != QAccessible::List)
+            continue;
+        for (int row = 0; row < child->childCount(); ++row) {
+            QAccessibleInterface* entry = child->child(row);
+            if (entry && entry->state().selected)
+                selected << entry->text(QAccessible::Name);
+        }
+    }
+    return selected;
+}
+
+// A screen reader reads a combo box's current entry where AT-SPI readers look for it: the box's
+// text, its value and the selected entry of its list.
+void VerifyEntryHeard(QComboBox* box)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible);
+    const QString what = QStringLiteral("%1/%2, entry \"%3\"")
+                             .arg(box->window()->objectName(), box->objectName(), box->currentText());
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY2(text, qPrintable(what + QStringLiteral(": no text")));
+    QCOMPARE(text->text(0, text->characterCount()), box->currentText());
+    QCOMPARE(text->text(0, -1), box->currentText());
+    QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+    const QStringList expected = box->currentIndex() < 0 ? QStringList() : QStringList{box->currentText()};
+    QVERIFY2(SelectedEntries(accessible) == expected,
+             qPrintable(what + QStringLiteral(": selected ") + SelectedEntries(accessible).join(u'|')));
+}
+
 // Every combo box of the window tells a screen reader which list it is: its accessible name is
 // neither empty nor its current entry, which is what a screen reader says of a box without one.
 void VerifyComboBoxesNamed(QWidget* window)
@@ -94,7 +134,30 @@ void VerifyComboBoxesNamed(QWidget* window)
                                  .arg(window->objectName(), box->objectName(), name, box->currentText());
         QVERIFY2(!name.trimmed().isEmpty(), qPrintable(what));
         QVERIFY2(name != box->currentText(), qPrintable(what));
-        QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+        VerifyEntryHeard(box);
+    }
+}
+
+// A status line is heard with its text: under its name "状态" a screen reader reads the text as the
+// description, and a new text reaches it too.
+void VerifyStatusLinesRead(QWidget* window)
+{
+    for (auto* label : window->findChildren<QLabel*>(QStringLiteral("statusLabel"))) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(accessible);
+        const QString what =
+            QStringLiteral("%1: status line \"%2\" heard as \"%3\", \"%4\"")
+                .arg(window->objectName(), label->text(), accessible->text(QAccessible::Name),
+                     accessible->text(QAccessible::Description));
+        const auto heard = [&] {
+            return accessible->text(QAccessible::Name).contains(label->text()) ||
+                   accessible->text(QAccessible::Description) == label->text();
+        };
+        QVERIFY2(heard(), qPrintable(what));
+        auto* status = qobject_cast<StatusLine*>(label);
+        QVERIFY2(status, qPrintable(what + QStringLiteral(": no StatusLine")));
+        status->setText(QStringLiteral("共 12 期"));
+        QVERIFY2(heard(), qPrintable(what));
     }
 }
 
@@ -117,6 +180,29 @@ bool InView(QWidget* widget)
 }
 
 using WindowFactory = std::function<QWidget*(AppServices&)>;
+
+// The program's own windows carry its name and version; every other window is titled after its
+// name the one way: "青岚" + name on the taskbar, "青岚排名计划集合(name)" in its title strip.
+void VerifyTitled(QWidget* window)
+{
+    const QString title = window->windowTitle();
+    const QString what = QStringLiteral("%1: titled \"%2\"").arg(window->objectName(), title);
+    auto* strip = window->findChild<QLabel*>(QStringLiteral("caption"));
+    if (qobject_cast<MainWindow*>(window) || qobject_cast<LoginWindow*>(window)) {
+        QVERIFY2(title.startsWith(QStringLiteral("青岚时时彩排名计划(集合)")), qPrintable(what));
+        QVERIFY2(strip && strip->text() == title, qPrintable(what));
+        return;
+    }
+    QVERIFY2(title.startsWith(QStringLiteral("青岚")), qPrintable(what));
+    const QString name = title.mid(2);
+    QVERIFY2(!name.isEmpty() && name == name.trimmed() && !name.startsWith(QStringLiteral("排名计划集合")),
+             qPrintable(what));
+    QCOMPARE(title, ToolWindowTitle(name));
+    if (qobject_cast<FramelessWindow*>(window)) {
+        QVERIFY2(strip, qPrintable(what));
+        QCOMPARE(strip->text(), QStringLiteral("青岚排名计划集合(%1)").arg(name));
+    }
+}
 
 } // namespace
 
@@ -143,6 +229,87 @@ private slots:
             QVERIFY2(window, qPrintable(ToolWindowControl(tool)));
             VerifyFits(window);
             VerifyComboBoxesNamed(window);
+            VerifyStatusLinesRead(window);
+            if (QTest::currentTestFailed())
+                return;
+            window->close();
+            QTRY_VERIFY(!main.toolWindow(tool));
+        }
+    }
+
+    // A combo box's entry as a screen reader reads it follows every change, by the pointer, by
+    // the program or by typing into an editable box. (That a reader is told of the change needs a
+    // bridge; the walk-through reads it over AT-SPI.)
+    void comboBoxEntryFollowsAChange()
+    {
+        AppFixture app;
+        FramelessWindow window(QStringLiteral("青岚排名计划集合(试验)"), {});
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* label = new QLabel(QStringLiteral("统计期数："), window.content());
+        auto* box = new QComboBox(window.content());
+        box->setObjectName(QStringLiteral("periodsBox"));
+        box->addItems({QStringLiteral("20期"), QStringLiteral("50期"), QStringLiteral("100期")});
+        label->setBuddy(box);
+        auto* editable = new QComboBox(window.content());
+        editable->setObjectName(QStringLiteral("editableBox"));
+        editable->setAccessibleName(QStringLiteral("倍数"));
+        editable->setEditable(true);
+        editable->addItems({QStringLiteral("1"), QStringLiteral("2")});
+        auto* layout = new QHBoxLayout(window.content());
+        layout->addWidget(label);
+        layout->addWidget(box);
+        layout->addWidget(editable);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("统计期数："));
+        VerifyEntryHeard(box);
+        box->setCurrentIndex(2);
+        VerifyEntryHeard(box);
+        // Picked in the list as a user picks it.
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_Up);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), QStringLiteral("50期"));
+        VerifyEntryHeard(box);
+        box->setCurrentIndex(-1);
+        VerifyEntryHeard(box);
+        VerifyEntryHeard(editable);
+        editable->setEditText(QStringLiteral("8"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(editable)->textInterface()->text(0, -1),
+                 QStringLiteral("8"));
+    }
+
+    // Every window's titles: the main window and its tool windows (through its registry, so that
+    // a new one is checked too), and the windows opened beside them.
+    void everyWindowIsTitledTheOneWay_data()
+    {
+        makerDialogsFitTheScreen_data();
+        QTest::newRow("PlanTableWindow")
+            << WindowFactory([](AppServices& services) -> QWidget* { return new PlanTableWindow(services); });
+        QTest::newRow("MainWindow and its tool windows") << WindowFactory();
+    }
+    void everyWindowIsTitledTheOneWay()
+    {
+        QFETCH(WindowFactory, factory);
+        AppFixture app;
+        if (factory) {
+            std::unique_ptr<QWidget> window(factory(*app.services));
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            VerifyTitled(window.get());
+            return;
+        }
+        MainWindow main(*app.services);
+        main.show();
+        VerifyTitled(&main);
+        const QList<ToolWindow> tools = main.registeredToolWindows();
+        QVERIFY(tools.size() >= 9);
+        for (const ToolWindow tool : tools) {
+            QWidget* window = main.openToolWindow(tool);
+            QVERIFY2(window, qPrintable(ToolWindowControl(tool)));
+            VerifyTitled(window);
             if (QTest::currentTestFailed())
                 return;
             window->close();

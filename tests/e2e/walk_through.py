@@ -150,6 +150,27 @@ def entry_texts(combo):
     return texts
 
 
+def selected_entries(combo):
+    """The entries of a combo box's list that a screen reader finds selected."""
+    names = []
+    stack = children(combo)
+    while stack:
+        current = stack.pop()
+        if current is None:
+            continue
+        if current.get_role_name() in ENTRY_ROLES and states(current).contains(Atspi.StateType.SELECTED):
+            names.append(current.get_name() or "")
+        stack.extend(children(current))
+    return names
+
+
+def combo_text(combo):
+    """A combo box's current entry as its text, where AT-SPI readers read it; None without one."""
+    if "Text" not in combo.get_interfaces():
+        return None
+    return combo.get_text(0, -1)
+
+
 def application(pid):
     desktop = Atspi.get_desktop(0)
     for app in children(desktop):
@@ -351,6 +372,48 @@ class Walk:
         if valued:
             self.findings.append(f"{what}: combo box(es) named by their entry, not by their label: {valued}")
 
+    def entry_heard(self, window, name):
+        """The current entry of the combo box `name` as a screen reader hears it: its text, and
+        the one selected entry of its list, the same. A Failure where either cannot be read."""
+        combo = wait_for(f"the combo box {name}", lambda: find(window, "combo box", name))
+        text = wait_for(f"the combo box {name} to hold an entry", lambda: combo_text(combo), timeout=15)
+        selected = selected_entries(combo)
+        if selected != [text]:
+            raise Failure(f"the combo box {name} says {text!r} as its text but its list has {selected!r} "
+                          f"selected")
+        return combo, text
+
+    def check_combo_entries(self, main):
+        """A screen reader hears the current entry of the main window's combo boxes, and the entry
+        it hears follows a change made with the pointer and the keys as a user makes it."""
+        def change(name, keys):
+            combo, before = self.entry_heard(main, name)
+            click(combo, f"the combo box {name}")
+            time.sleep(0.5)  # the list opens
+            run(["xdotool", "key", "--delay", "150"] + keys + ["Return"])
+            try:
+                _, after = wait_for(f"the combo box {name} to say a new entry",
+                                    lambda: (heard := self.entry_heard(main, name)) and heard[1] != before
+                                    and heard, timeout=10)
+            except Failure:
+                raise Failure(f"the combo box {name} still says {before!r} after another entry was "
+                              f"picked: the entry a screen reader hears does not follow") from None
+            log(f"  combo box {name}: {before!r} → {after!r}")
+            time.sleep(1.0)  # what the change asked for arrives
+
+        # The plays arrive with the play ranking.
+        ranking = wait_for("the button 玩法排名", lambda: find(main, "push button", "玩法排名"))
+        click(ranking, "the button 玩法排名")
+        change("玩法", ["Down"])
+        chart = wait_for("the check box K线", lambda: find(main, "check box", "K线"))
+        click(chart, "the check box K线")
+        change("统计期数", ["Down"])
+        click(chart, "the check box K线")
+        change("计划来源", ["Down", "Down"])  # the gift plans, read through a line
+        change("线路", ["Down"])
+        change("计划来源", ["Up", "Up"])  # back to the plans the walk goes on with
+        self.screenshot("combo-entries", main)
+
     def type_checked(self, window, control, text, typed):
         for attempt in range(3):
             field = wait_for(f"the field {control[1]}", lambda: find(window, *control))
@@ -486,6 +549,7 @@ def main():
         walk.start_service()
         walk.start_program()
         main_window = walk.sign_in()
+        walk.check_combo_entries(main_window)
         walk.open_tools()
         walk.quit(main_window)
         if walk.findings:

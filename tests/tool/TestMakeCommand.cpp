@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace qinglan::tool;
@@ -42,6 +43,32 @@ private slots:
                                      "边中", "复式", "近期开出号", "断组", "上阶梯", "三连号"}));
         // Every candidate is either in the result or counted once against its first killer.
         QCOMPARE(killed + run.out.trimmed().split(' ').size(), 1000);
+    }
+
+    // The help lists --data-dir for every maker: each takes it, and only the five-star maker reads
+    // anything there, so the others make what they make without it.
+    void everyMakerTakesTheDataFolder_data()
+    {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("2x") << "2x" << Fixture("two-star-big.json");
+        QTest::newRow("3x") << "3x" << Fixture("three-star-filters.json");
+        QTest::newRow("4x") << "4x" << Fixture("four-star-filters.json");
+        QTest::newRow("zx") << "zx" << Fixture("group-select-filters.json");
+    }
+    void everyMakerTakesTheDataFolder()
+    {
+        QFETCH(QString, maker);
+        QFETCH(QString, settings);
+        QTemporaryDir dir;
+        const auto without = RunToolWith({"make", maker, "--settings", settings});
+        const auto with = RunToolWith({"make", maker, "--data-dir", dir.path(), "--settings", settings});
+        QCOMPARE(without.exitCode, kExitOk);
+        QCOMPARE(with.exitCode, kExitOk);
+        QVERIFY(!with.out.trimmed().isEmpty());
+        QCOMPARE(with.out, without.out);
+        QCOMPARE(with.err, without.err);
+        QVERIFY(QDir(dir.path()).isEmpty()); // nothing written there
     }
 
     void classifyTwoDigits()

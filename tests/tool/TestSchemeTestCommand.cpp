@@ -2,6 +2,10 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
 using namespace qinglan::tool;
 
 namespace {
@@ -40,6 +44,46 @@ private slots:
     void toleranceAfterTheFile()
     {
         QCOMPARE(RunToolWith({"scheme-test", kReply, "--tolerance", "2"}).out, QString("11 14 21 22 32 34\n"));
+    }
+
+    // A file that holds no plan's proposal (empty, only lines without （玩法） and [号码], or a pipe
+    // nobody writes to) says so and fails: an empty result would read as "no number agreed".
+    void fileWithoutProposalsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("skippedLines");
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("blank lines") << QByteArray("\n\n\n") << 0;
+        QTest::newRow("no plan line") << QByteArray("<html>服务器忙</html>\n") << 1;
+    }
+    void fileWithoutProposalsIsRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, skippedLines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("reply.html");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const auto run = RunToolWith({"scheme-test", path});
+        QCOMPARE(run.exitCode, kExitFailed);
+        QVERIFY(run.out.isEmpty());
+        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), skippedLines + 1);
+        QCOMPARE(lines.last(),
+                 "qinglan-tool: 文件中没有找到方案的推荐号码（每个计划一行，含（玩法）和[号码]）：" + path);
+    }
+
+    void fifoNobodyWritesIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("reply.fifo");
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        // Nobody opens it for writing: it reads as empty at once.
+        const auto run = RunToolWith({"scheme-test", path});
+        QCOMPARE(run.exitCode, kExitFailed);
+        QVERIFY2(run.err.contains("文件中没有找到方案的推荐号码"), qPrintable(run.err));
     }
 
     void badArguments_data()

@@ -117,17 +117,18 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown option") << QStringList{"--kind", "digit"} << "trend does not know '--kind'";
+        QTest::newRow("unknown option") << QStringList{"--kind", "digit"} << "trend 没有选项 '--kind'";
         QTest::newRow("no periods") << QStringList{"--periods", "0"}
-                                    << "--periods takes a count from 1 to 5000";
-        QTest::newRow("too many periods") << QStringList{"--periods", "5001"} << "--periods takes";
-        QTest::newRow("periods not a number") << QStringList{"--periods", "30x"} << "--periods takes";
-        QTest::newRow("periods missing") << QStringList{"--periods"} << "--periods needs a value";
-        QTest::newRow("position 0") << QStringList{"--position", "0"} << "--position takes 1 (万) to 5 (个)";
-        QTest::newRow("position 6") << QStringList{"--position", "6"} << "--position takes";
-        QTest::newRow("position by name") << QStringList{"--position", "万"} << "--position takes";
-        QTest::newRow("data folder missing") << QStringList{"--data-dir"} << "--data-dir needs a value";
-        QTest::newRow("a stray word") << QStringList{"30"} << "trend does not know '30'";
+                                    << "--periods 应为1 到 5000 的期数或 all，而不是 '0'";
+        QTest::newRow("too many periods") << QStringList{"--periods", "5001"} << "--periods 应为";
+        QTest::newRow("periods not a number") << QStringList{"--periods", "30x"} << "--periods 应为";
+        QTest::newRow("periods missing") << QStringList{"--periods"} << "--periods 后面缺少值";
+        QTest::newRow("position 0") << QStringList{"--position", "0"}
+                                    << "--position 应为位置 1（万）到 5（个）";
+        QTest::newRow("position 6") << QStringList{"--position", "6"} << "--position 应为";
+        QTest::newRow("position by name") << QStringList{"--position", "万"} << "--position 应为";
+        QTest::newRow("data folder missing") << QStringList{"--data-dir"} << "--data-dir 后面缺少值";
+        QTest::newRow("a stray word") << QStringList{"30"} << "trend 没有选项 '30'";
     }
     void badArguments()
     {

@@ -90,7 +90,7 @@ QDoubleSpinBox* MoneyBox(const QString& objectName, const QString& accessibleNam
 } // namespace
 
 BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, QWidget* parent)
-    : FramelessWindow(QStringLiteral(" %1做号回测").arg(KindLabel(kind)), Options{}, parent),
+    : FramelessWindow(QString(), Options{}, parent),
       m_services(services), m_kind(kind),
       m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))),
       m_periods(new QSpinBox), m_refill(new ToggleButton(QStringLiteral("按期提取"), QStringLiteral("refill"),
@@ -120,7 +120,7 @@ BacktestWindow::BacktestWindow(AppServices& services, backtest::MakerKind kind, 
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
     setObjectName(QStringLiteral("BacktestWindow"));
-    setWindowTitle(QStringLiteral("青岚%1做号回测").arg(KindLabel(kind)));
+    setToolName(QStringLiteral("%1做号回测").arg(KindLabel(kind)));
     ApplyToolLook(content());
 
     // The choices of the run.

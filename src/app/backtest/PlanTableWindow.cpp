@@ -97,7 +97,7 @@ QVariant PlanTableModel::data(const QModelIndex& index, int role) const
 }
 
 PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral(" 倍投计划表"), Options{}, parent), m_services(services),
+    : FramelessWindow(QString(), Options{}, parent), m_services(services),
       m_bets(new QSpinBox), m_cost(new QDoubleSpinBox), m_multiple(new QSpinBox), m_prize(new QDoubleSpinBox),
       m_kind(new QComboBox), m_valueLabel(new QLabel), m_value(new QLineEdit), m_steps(new QSpinBox),
       m_maxMultiple(new QSpinBox), m_view(new QTableView), m_model(new PlanTableModel(this)),
@@ -107,7 +107,7 @@ PlanTableWindow::PlanTableWindow(AppServices& services, QWidget* parent)
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
     setObjectName(QStringLiteral("PlanTableWindow"));
-    setWindowTitle(QStringLiteral("青岚倍投计划表"));
+    setToolName(QStringLiteral("倍投计划表"));
     ApplyToolLook(content());
 
     m_bets->setObjectName(QStringLiteral("betsBox"));

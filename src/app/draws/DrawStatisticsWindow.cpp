@@ -22,13 +22,13 @@
 namespace qinglan::app {
 
 DrawStatisticsWindow::DrawStatisticsWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚排名计划集合(开奖号统计)"), Options{.minimise = false}, parent),
-      m_services(services), m_periods(MakeList(QStringLiteral("periodsBox"), QStringLiteral("统计期数"))),
+    : FramelessWindow(QString(), Options{.minimise = false}, parent), m_services(services),
+      m_periods(MakeList(QStringLiteral("periodsBox"), QStringLiteral("统计期数"))),
       m_window(MakeOmissionWindowList()), m_source(MakeOmissionSourceList()),
       m_model(new StatisticsTableModel(this)), m_grid(new QTableView)
 {
     setObjectName(QStringLiteral("DrawStatisticsWindow"));
-    setWindowTitle(QStringLiteral("开奖号统计"));
+    setToolName(QStringLiteral("开奖号统计"));
     ApplyToolLook(content());
 
     auto* controls = new QHBoxLayout;

@@ -22,7 +22,7 @@
 namespace qinglan::app {
 
 HistoryDownloadWindow::HistoryDownloadWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(Q(kHistoryWindowTitle), Options{false, true}, parent), m_services(services),
+    : FramelessWindow(QString(), Options{false, true}, parent), m_services(services),
       m_periods(new QComboBox), m_byDate(new ToggleButton(QStringLiteral("按日期"), QStringLiteral("byDate"),
                                                           QStringLiteral("按日期"))),
       m_from(new QDateEdit), m_to(new QDateEdit), m_start(new QPushButton(Q(kHistoryStartButton))),
@@ -31,6 +31,7 @@ HistoryDownloadWindow::HistoryDownloadWindow(AppServices& services, QWidget* par
       m_exportButton(new QPushButton(QStringLiteral("导出奖号…"))),
       m_cancelButton(new QPushButton(QStringLiteral("取消"))), m_chooser(nullptr)
 {
+    setToolName(Q(kHistoryWindowTitle));
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
     setObjectName(QStringLiteral("HistoryDownloadWindow"));

@@ -24,11 +24,11 @@ constexpr int Px(int twips)
 } // namespace
 
 PairHistoryWindow::PairHistoryWindow(AppServices& services, int showType, QWidget* parent)
-    : FramelessWindow(QStringLiteral("历史分析"), Options{false, true}, parent), m_services(services),
-      m_showType(showType), m_grid(new QTableWidget(0, 4))
+    : FramelessWindow(QString(), Options{false, true}, parent), m_services(services), m_showType(showType),
+      m_grid(new QTableWidget(0, 4))
 {
     setObjectName(QStringLiteral("PairHistoryWindow"));
-    setWindowTitle(QStringLiteral("历史分析"));
+    setToolName(QStringLiteral("历史分析"));
     m_grid->setObjectName(QStringLiteral("historyGrid"));
     m_grid->setAccessibleName(QStringLiteral("历史分析"));
     m_grid->verticalHeader()->hide();

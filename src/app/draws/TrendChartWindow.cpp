@@ -49,19 +49,19 @@ QString WritePng(const QImage& image, const QString& path)
 } // namespace
 
 TrendChartWindow::TrendChartWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚排名计划集合(走势图)"), Options{}, parent), m_services(services),
+    : FramelessWindow(QString(), Options{}, parent), m_services(services),
       m_model(new TrendChartModel(this)), m_chart(new TrendChartView),
       m_periods(MakeList(QStringLiteral("periodsBox"), QStringLiteral("期数"))),
       m_position(MakeList(QStringLiteral("positionBox"), QStringLiteral("位置"))),
       m_omissions(new ToggleButton(QStringLiteral("遗漏"), QStringLiteral("yilou"), QStringLiteral("遗漏"))),
       m_lines(new ToggleButton(QStringLiteral("折线"), QStringLiteral("zhexian"), QStringLiteral("折线"))),
-      m_tabs(new QTabBar), m_exportButton(new QPushButton(QStringLiteral("导出图片…"))), m_status(new QLabel),
+      m_tabs(new QTabBar), m_exportButton(new QPushButton(QStringLiteral("导出图片…"))), m_status(new StatusLine),
       m_chooser(nullptr)
 {
     static DialogFileChooser platformChooser;
     m_chooser = &platformChooser;
     setObjectName(QStringLiteral("TrendChartWindow"));
-    setWindowTitle(QStringLiteral("走势图"));
+    setToolName(QStringLiteral("走势图"));
     ApplyToolLook(content());
 
     for (int rows : kTrendRowChoices)
@@ -79,8 +79,6 @@ TrendChartWindow::TrendChartWindow(AppServices& services, QWidget* parent)
     // A screen reader hears the button's text, "…" and all, as for the other buttons that open a dialog.
     auto* refresh = new QPushButton(QStringLiteral("刷新"));
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    m_status->setObjectName(QStringLiteral("statusLabel"));
-    m_status->setAccessibleName(QStringLiteral("状态"));
     m_status->setMinimumWidth(0);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -252,7 +250,8 @@ void TrendChartWindow::showSummary()
 {
     const int rows = m_model->drawRows();
     if (rows == 0) {
-        m_summary = QStringLiteral("没有开奖记录：请先在“历史奖号”中下载或导入。");
+        m_summary = QStringLiteral(
+            "没有开奖记录：请先在做号窗口中点“更新奖号”，在打开的“下载历史开奖号”窗口中下载或导入奖号。");
     } else {
         const TrendRow& newest = m_model->tables().front().rows.back();
         m_summary = QStringLiteral("共 %1 期（历史 %2 期），最新第 %3 期 %4。悬停格子查看期号、号码与遗漏。")

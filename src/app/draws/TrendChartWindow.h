@@ -4,6 +4,7 @@
 #include "draws/TrendChart.h"
 #include "draws/TrendChartModel.h"
 #include "shell/BackgroundJob.h"
+#include "shell/StatusLine.h"
 #include "shell/WindowChrome.h"
 
 #include <QString>
@@ -87,7 +88,7 @@ private:
     ToggleButton* m_lines;
     QTabBar* m_tabs;
     QPushButton* m_exportButton;
-    QLabel* m_status;
+    StatusLine* m_status;
     FileChooser* m_chooser;
     std::shared_ptr<const std::vector<HistoryDraw>> m_history;
     QString m_summary;

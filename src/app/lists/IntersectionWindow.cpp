@@ -38,15 +38,15 @@ QPlainTextEdit* MakeListEdit(const QString& objectName, const QString& accessibl
 } // namespace
 
 IntersectionWindow::IntersectionWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚排名计划集合(交集容错)"), Options{.minimise = false}, parent),
-      m_services(services), m_tabs(new QButtonGroup(this)), m_stack(new QStackedWidget),
+    : FramelessWindow(QString(), Options{.minimise = false}, parent), m_services(services),
+      m_tabs(new QButtonGroup(this)), m_stack(new QStackedWidget),
       m_setCount(new QLabel(QStringLiteral("注数：0 注"))),
       m_result(MakeListEdit(QStringLiteral("resultEdit"), QStringLiteral("结果"))),
       m_resultCount(new QLabel(QStringLiteral("结果：0 注")))
 {
     setObjectName(QStringLiteral("IntersectionWindow"));
     // The taskbar shows the short name; the title strip keeps the long one.
-    setWindowTitle(QStringLiteral("青岚交集容错"));
+    setToolName(QStringLiteral("交集容错"));
     ApplyToolLook(content());
     m_setCount->setObjectName(QStringLiteral("setCountLabel"));
     m_resultCount->setObjectName(QStringLiteral("resultCountLabel"));

@@ -30,12 +30,15 @@ constexpr int kProgressDelayMs = 150;
 } // namespace
 
 VerificationWindow::VerificationWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral(" 奖号验证"), Options{.minimise = false}, parent), m_services(services),
-      m_periods(new QComboBox), m_bets(new QPlainTextEdit), m_betsCount(new QLabel(QStringLiteral("待验证号码：0 注"))),
-      m_verify(new QPushButton(QStringLiteral("开始验证"))), m_cancel(new QPushButton(QStringLiteral("取消验证"))),
-      m_progress(new QProgressBar), m_result(new QPlainTextEdit)
+    : FramelessWindow(QString(), Options{.minimise = false}, parent), m_services(services),
+      m_periods(new QComboBox), m_bets(new QPlainTextEdit),
+      m_betsCount(new QLabel(QStringLiteral("待验证号码：0 注"))),
+      m_verify(new QPushButton(QStringLiteral("开始验证"))),
+      m_cancel(new QPushButton(QStringLiteral("取消验证"))), m_progress(new QProgressBar),
+      m_result(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("VerificationWindow"));
+    setToolName(QStringLiteral("奖号验证"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     ApplyToolLook(content());
 

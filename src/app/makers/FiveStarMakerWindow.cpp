@@ -85,9 +85,10 @@ std::shared_ptr<const makers::FiveStarTable> SharedFiveStarTable(const QString& 
 }
 
 FiveStarMakerWindow::FiveStarMakerWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚排名计划集合(五星做号)"), Options{}, parent), m_services(services),
-      m_base(new BaseNumberPanel({QStringLiteral("万位："), QStringLiteral("千位："), QStringLiteral("百位："),
-                                  QStringLiteral("十位："), QStringLiteral("个位：")})),
+    : FramelessWindow(QString(), Options{}, parent), m_services(services),
+      m_base(
+          new BaseNumberPanel({QStringLiteral("万位："), QStringLiteral("千位："), QStringLiteral("百位："),
+                               QStringLiteral("十位："), QStringLiteral("个位：")})),
       m_banker(new BankerPanels(5, this)),
       m_combos(new ComboPanel(QStringLiteral(" 杀三码组合 "), 3, services.messages)),
       m_sums(new ToggleGroup(QString(), ValueToggles(0, 45, QStringLiteral("和值")), 10, QStringLiteral("sums"))),
@@ -112,7 +113,7 @@ FiveStarMakerWindow::FiveStarMakerWindow(AppServices& services, QWidget* parent)
       m_pairDiffPeriods(PeriodBox(QStringLiteral("3"), 5, QStringLiteral("pairDiffPeriods"))), m_result(nullptr),
       m_refill(new RefillRecorder(this))
 {
-    SetUpMakerWindow(this, QStringLiteral("FiveStarMakerWindow"), QStringLiteral("青岚五星做号"));
+    SetUpMakerWindow(this, QStringLiteral("FiveStarMakerWindow"), QStringLiteral("五星做号"));
     auto hooks = SettingsHooks(this, makers::FiveStarSettingsToJson, makers::FiveStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
     hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::FiveStar);

@@ -31,9 +31,9 @@ QLineEdit* PeriodBox(const QString& text, int maxLength, const QString& objectNa
 } // namespace
 
 FourStarMakerWindow::FourStarMakerWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚排名计划集合(四星做号)"), Options{}, parent), m_services(services),
-      m_base(new BaseNumberPanel(
-          {QStringLiteral("千位："), QStringLiteral("百位："), QStringLiteral("十位："), QStringLiteral("个位：")})),
+    : FramelessWindow(QString(), Options{}, parent), m_services(services),
+      m_base(new BaseNumberPanel({QStringLiteral("千位："), QStringLiteral("百位："),
+                                  QStringLiteral("十位："), QStringLiteral("个位：")})),
       m_banker(new BankerPanels(4, this)),
       m_combos(new ComboPanel(QStringLiteral(" 杀三码组合 "), 3, services.messages)),
       m_sums(new ToggleGroup(QString(), ValueToggles(0, 36, QStringLiteral("和值")), 10, QStringLiteral("sums"))),
@@ -48,7 +48,7 @@ FourStarMakerWindow::FourStarMakerWindow(AppServices& services, QWidget* parent)
       m_periods(PeriodBox(QStringLiteral("500"), 4, QStringLiteral("periodText"), QStringLiteral("期数"))),
       m_result(nullptr), m_refill(new RefillRecorder(this))
 {
-    SetUpMakerWindow(this, QStringLiteral("FourStarMakerWindow"), QStringLiteral("青岚四星做号"));
+    SetUpMakerWindow(this, QStringLiteral("FourStarMakerWindow"), QStringLiteral("四星做号"));
     auto hooks = SettingsHooks(this, makers::FourStarSettingsToJson, makers::FourStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
     hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::FourStar);

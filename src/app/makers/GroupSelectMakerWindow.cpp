@@ -39,8 +39,9 @@ QColor ShapeColour(const std::string& shape)
 } // namespace
 
 GroupSelectMakerWindow::GroupSelectMakerWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚排名计划集合(组选做号)"), Options{}, parent), m_services(services),
-      m_positions(new ToggleGroup(QStringLiteral("位数："), PositionToggles(), 5, QStringLiteral("positions"))),
+    : FramelessWindow(QString(), Options{}, parent), m_services(services),
+      m_positions(
+          new ToggleGroup(QStringLiteral("位数："), PositionToggles(), 5, QStringLiteral("positions"))),
       m_kinds(new ToggleGroup(QString(),
                               TextToggles({std::string(makers::kGroupThree), std::string(makers::kGroupSix)},
                                           {"zhushan", "zhului"}, QString()),
@@ -55,7 +56,7 @@ GroupSelectMakerWindow::GroupSelectMakerWindow(AppServices& services, QWidget* p
       m_window(MakeOmissionWindowList()), m_source(MakeOmissionSourceList()),
       m_grid(new QTableWidget(0, kGridColumns)), m_result(nullptr)
 {
-    SetUpMakerWindow(this, QStringLiteral("GroupSelectMakerWindow"), QStringLiteral("青岚组选做号"));
+    SetUpMakerWindow(this, QStringLiteral("GroupSelectMakerWindow"), QStringLiteral("组选做号"));
     auto hooks = SettingsHooks(this, makers::GroupSelectSettingsToJson, makers::GroupSelectSettingsFromJson);
     hooks.generate = [this] { generate(); };
     hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::GroupSelect);

@@ -210,10 +210,10 @@ void BankerPanels::apply(const makers::BankerSettings& banker)
     m_groupCounts->setCheckedValues(FromNumbers(banker.groupCounts));
 }
 
-void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const QString& title)
+void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const QString& toolName)
 {
     window->setObjectName(objectName);
-    window->setWindowTitle(title);
+    window->setToolName(toolName);
     window->content()->setObjectName(QStringLiteral("makerContent"));
     ApplyToolLook(window->content());
 }

@@ -126,8 +126,9 @@ MakerHooks SettingsHooks(Window* window, std::string (*toJson)(const Settings&),
     return hooks;
 }
 
-// Names a maker window (and the taskbar entry) and gives its content the tool look.
-void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const QString& title);
+// Names a maker window, titles it as every tool window is titled (FramelessWindow::setToolName)
+// and gives its content the tool look.
+void SetUpMakerWindow(FramelessWindow* window, const QString& objectName, const QString& toolName);
 
 // The columns of a maker's content: its choices in columns from the left, then the column that
 // takes the room left, `above` over the result panel in the proportion aboveStretch to 2. On a

@@ -24,11 +24,12 @@ constexpr int kSlackPx = 2;
 
 } // namespace
 
-PatternPickerWindow::PatternPickerWindow(AppServices& services, makers::PatternKind kind, QPlainTextEdit* target, QWidget* parent)
-    : FramelessWindow(Q(makers::PickerCaption(kind)), Options{false, true}, parent), m_services(services),
-      m_kind(kind), m_target(target), m_list(new QListWidget), m_periods(new QLineEdit(QStringLiteral("5")))
+PatternPickerWindow::PatternPickerWindow(AppServices& services, makers::PatternKind kind,
+                                         QPlainTextEdit* target, QWidget* parent)
+    : FramelessWindow(QString(), Options{false, true}, parent), m_services(services), m_kind(kind),
+      m_target(target), m_list(new QListWidget), m_periods(new QLineEdit(QStringLiteral("5")))
 {
-    SetUpMakerWindow(this, QStringLiteral("PatternPickerWindow"), windowTitle());
+    SetUpMakerWindow(this, QStringLiteral("PatternPickerWindow"), Q(makers::PickerCaption(kind)));
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
     m_list->setObjectName(QStringLiteral("patternList"));

@@ -28,7 +28,7 @@ ToggleGroup* ShapeGroup()
 } // namespace
 
 ThreeStarMakerWindow::ThreeStarMakerWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚排名计划集合(三星做号)"), Options{}, parent), m_services(services),
+    : FramelessWindow(QString(), Options{}, parent), m_services(services),
       m_base(new BaseNumberPanel(
           {QStringLiteral("百位："), QStringLiteral("十位："), QStringLiteral("个位：")})),
       m_banker(new BankerPanels(3, this)),
@@ -47,7 +47,7 @@ ThreeStarMakerWindow::ThreeStarMakerWindow(AppServices& services, QWidget* paren
       m_positions(new ToggleGroup(QString(), PositionToggles(), 5, QStringLiteral("positions"))),
       m_result(nullptr), m_refill(new RefillRecorder(this))
 {
-    SetUpMakerWindow(this, QStringLiteral("ThreeStarMakerWindow"), QStringLiteral("青岚三星做号"));
+    SetUpMakerWindow(this, QStringLiteral("ThreeStarMakerWindow"), QStringLiteral("三星做号"));
     auto hooks = SettingsHooks(this, makers::ThreeStarSettingsToJson, makers::ThreeStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
     hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::ThreeStar);

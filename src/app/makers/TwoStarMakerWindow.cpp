@@ -25,7 +25,7 @@ const int kGridWidthsTwips[] = {1250, 1000, 800, 700, 700, 700, 700, 700, 700};
 } // namespace
 
 TwoStarMakerWindow::TwoStarMakerWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("青岚排名计划集合(二星做号)"), Options{}, parent), m_services(services),
+    : FramelessWindow(QString(), Options{}, parent), m_services(services),
       m_base(new BaseNumberPanel({QStringLiteral("十位："), QStringLiteral("个位：")})),
       m_banker(new BankerPanels(2, this)), m_kills(2, 10, 4),
       m_recent(MakeTextBox(QStringLiteral("recentBox"), QStringLiteral("近期开出号"))),
@@ -39,7 +39,7 @@ TwoStarMakerWindow::TwoStarMakerWindow(AppServices& services, QWidget* parent)
                                  QStringLiteral("junkOnes"))),
       m_result(nullptr), m_refill(new RefillRecorder(this))
 {
-    SetUpMakerWindow(this, QStringLiteral("TwoStarMakerWindow"), QStringLiteral("青岚二星做号"));
+    SetUpMakerWindow(this, QStringLiteral("TwoStarMakerWindow"), QStringLiteral("二星做号"));
     auto hooks = SettingsHooks(this, makers::TwoStarSettingsToJson, makers::TwoStarSettingsFromJson);
     hooks.generate = [this] { generate(); };
     hooks.backtest = BacktestOpener(services, this, backtest::MakerKind::TwoStar);

@@ -1,6 +1,7 @@
 #include "PasswordWindow.h"
 
 #include "plans/Accounts.h"
+#include "shell/WindowChrome.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ PasswordWindow::PasswordWindow(AppServices& services, QWidget* parent)
       m_submit(new QPushButton(QStringLiteral("修改密码")))
 {
     setObjectName(QStringLiteral("PasswordWindow"));
-    setWindowTitle(QStringLiteral(" 修改密码"));
+    setWindowTitle(ToolWindowTitle(QStringLiteral("修改密码")));
     setAttribute(Qt::WA_DeleteOnClose);
     const QList<QPair<QLineEdit*, QString>> edits = {
         {m_old, QStringLiteral("oldPasswordEdit")},

@@ -26,11 +26,12 @@ QWidget* Required(QLineEdit* edit)
 } // namespace
 
 RegistrationWindow::RegistrationWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(Q(kRegistrationTitle), Options{false, false}, parent), m_services(services),
+    : FramelessWindow(QString(), Options{false, false}, parent), m_services(services),
       m_account(new QLineEdit), m_password(new QLineEdit), m_repeated(new QLineEdit),
       m_submit(new QPushButton(QStringLiteral("注册(&R)")))
 {
     setObjectName(QStringLiteral("RegistrationWindow"));
+    setToolName(Q(kRegistrationTitle));
     m_account->setObjectName(QStringLiteral("accountEdit"));
     m_password->setObjectName(QStringLiteral("passwordEdit"));
     m_repeated->setObjectName(QStringLiteral("repeatEdit"));

@@ -90,8 +90,9 @@ QString ForDisplay(const std::string& text)
 } // namespace
 
 SchemesWindow::SchemesWindow(AppServices& services, QWidget* parent)
-    : FramelessWindow(QStringLiteral("配置计划"), Options{true, true}, parent), m_services(services)
+    : FramelessWindow(QString(), Options{true, true}, parent), m_services(services)
 {
+    setToolName(QStringLiteral("配置计划"));
     setObjectName(QStringLiteral("SchemesWindow"));
     setStyleSheet(QStringLiteral("#SchemesWindow { background: rgb(239, 222, 165); }"));
     setAttribute(Qt::WA_StyledBackground);
@@ -104,9 +105,8 @@ SchemesWindow::SchemesWindow(AppServices& services, QWidget* parent)
     areas->addWidget(buildSchemeArea(), 4);
     areas->addWidget(buildResultArea(), 3);
     layout->addLayout(areas, 1);
-    m_status = Label(QString(), QStringLiteral("statusLabel"), content());
+    m_status = new StatusLine(content());
     m_status->setStyleSheet(QStringLiteral("color: rgb(120, 110, 90);"));
-    m_status->setAccessibleName(QStringLiteral("状态"));
     layout->addWidget(m_status);
     resize(1200, 620);
 

@@ -5,6 +5,7 @@
 #include "schemes/SchemeTally.h"
 #include "shell/AppServices.h"
 #include "shell/BackgroundJob.h"
+#include "shell/StatusLine.h"
 #include "shell/WindowChrome.h"
 
 #include <array>
@@ -80,7 +81,7 @@ private:
     QTableWidget* m_saved = nullptr;
     QPlainTextEdit* m_result = nullptr;
     QLabel* m_count = nullptr;
-    QLabel* m_status = nullptr;
+    StatusLine* m_status = nullptr;
 
     // Only the newest request of each kind is shown; an older reply that arrives late is dropped.
     int m_listGeneration = 0;

@@ -121,6 +121,22 @@ void FramelessWindow::setCaption(const QString& caption)
     m_title->setCaption(caption);
 }
 
+void FramelessWindow::setToolName(const QString& name)
+{
+    setWindowTitle(ToolWindowTitle(name));
+    m_title->setCaption(ToolWindowCaption(name));
+}
+
+QString ToolWindowTitle(const QString& name)
+{
+    return QStringLiteral("青岚") + name;
+}
+
+QString ToolWindowCaption(const QString& name)
+{
+    return QStringLiteral("青岚排名计划集合(%1)").arg(name);
+}
+
 void FramelessWindow::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);

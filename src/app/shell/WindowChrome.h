@@ -68,7 +68,11 @@ public:
 
     QWidget* content() const { return m_content; }
     TitleStrip* titleStrip() const { return m_title; }
+    // The same text on the taskbar and in the title strip.
     void setCaption(const QString& caption);
+    // A tool window's titles, made from its name the one way every tool window is titled:
+    // ToolWindowTitle on the taskbar, ToolWindowCaption in the title strip.
+    void setToolName(const QString& name);
     // The part of the content that scrolls when the window is too large for its screen, the rest
     // staying in view (a maker's choices scroll, its result and buttons stay). Without one, or
     // where the rest alone is still too large, the whole content scrolls.
@@ -94,6 +98,11 @@ private:
     bool m_closeOnEscape;
     bool m_tabOrderSet = false;
 };
+
+// The titles of a tool window called `name` (二星做号, 走势图 …): "青岚" + name on the taskbar,
+// "青岚排名计划集合(" + name + ")" in its title strip.
+QString ToolWindowTitle(const QString& name);
+QString ToolWindowCaption(const QString& name);
 
 // The keyboard order of a window's controls as they read: a row left to right, a column top to
 // bottom, a grid row by row, each group's controls together. Tables give Tab back to the window
