@@ -1,5 +1,6 @@
 #include "TrendChart.h"
 
+#include "model/Classification.h"
 #include "text/Utf8.h"
 
 #include <algorithm>
@@ -304,13 +305,14 @@ TrendGroupFigures TrendGroupFiguresOf(std::string_view number, const TrendGroup&
     TrendGroupFigures figures;
     if (!IsDrawn(number) || group.first < 0 || group.first + 3 > kTrendPositions)
         return figures;
-    const int a = number[static_cast<std::size_t>(group.first)] - '0';
-    const int b = number[static_cast<std::size_t>(group.first) + 1] - '0';
-    const int c = number[static_cast<std::size_t>(group.first) + 2] - '0';
-    figures.sum = a + b + c;
-    figures.span = std::max({a, b, c}) - std::min({a, b, c});
-    const int alike = (a == b) + (b == c) + (a == c);
-    figures.form = alike == 3 ? TrendForm::Leopard : alike == 1 ? TrendForm::Pair : TrendForm::Distinct;
+    // The group's figures as the game classifies any three digits.
+    const std::string_view three = number.substr(static_cast<std::size_t>(group.first), 3);
+    figures.sum = DigitSum(three);
+    figures.span = DigitSpan(three);
+    const std::string shape = GroupShape3(three);
+    figures.form = shape == TrendFormName(TrendForm::Leopard) ? TrendForm::Leopard
+                   : shape == TrendFormName(TrendForm::Pair)  ? TrendForm::Pair
+                                                              : TrendForm::Distinct;
     return figures;
 }
 
