@@ -91,7 +91,7 @@ int RunBacktestCommand(const Args& args, std::ostream& out, std::ostream& err)
     }
     // The window's caps: a number out of them (nan among them) is a bad argument like any other.
     if (const auto problem = backtest::CheckRequest(request))
-        return BadUsage(err, "--" + problem->message);
+        return BadUsage(err, "--" + problem->field + "：" + problem->message);
     if (settingsPath.empty())
         return BadUsage(err, "backtest 缺少 --settings FILE（做号设置文件）");
     std::optional<betting::BettingPlan> plan;

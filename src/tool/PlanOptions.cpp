@@ -23,7 +23,7 @@ bool ReadPlanOption(const std::string& option, const std::string& value, PlanOpt
         auto plan = betting::ParsePlanText(value);
         if (!plan) {
             failed = true;
-            BadUsage(err, "--plan: " + plan.error().message);
+            BadUsage(err, "--plan：" + plan.error().message);
             return true;
         }
         options.plan = std::move(plan.value());
@@ -64,12 +64,7 @@ std::optional<betting::BettingPlan> CheckedPlan(const PlanOptions& options, std:
     plan.capital = options.capital;
     plan.baseMultiple = baseMultiple;
     if (const auto problem = betting::CheckPlan(plan)) {
-        // The caps' and the starting multiple's messages start with the option's name; the rest concern
-        // the plan itself.
-        const std::string& message = problem->message;
-        const bool cap = message.starts_with("max-multiple") || message.starts_with("stop-after") ||
-                         message.starts_with("capital") || message.starts_with("multiple");
-        BadUsage(err, (cap ? "--" : "--plan: ") + message);
+        BadUsage(err, "--" + problem->field + "：" + problem->message);
         return std::nullopt;
     }
     return plan;

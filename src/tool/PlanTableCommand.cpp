@@ -55,14 +55,14 @@ int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err)
     if (!plan)
         return kExitBadUsage;
     request.plan = *plan;
+    if (const auto problem = betting::CheckPlanTable(request))
+        return BadUsage(err, "--" + problem->field + "：" + problem->message);
     const auto table = betting::BuildPlanTable(request);
     if (!table.ok()) {
-        // A rate the prize can never reach is the plan's own failure; anything else was a bad number.
-        if (table.error().message == betting::kMessageRateUnreachable) {
-            err << table.error().message << '\n';
-            return kExitFailed;
-        }
-        return BadUsage(err, "--" + table.error().message);
+        // The figures were checked above: what is left is the plan's own failure, a rate the prize
+        // can never reach.
+        err << table.error().message << '\n';
+        return kExitFailed;
     }
     out << betting::PlanTableText(*table, csv);
     return kExitOk;

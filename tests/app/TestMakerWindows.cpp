@@ -375,10 +375,10 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("says");
         const QByteArray mega(1 << 20, 'k');
-        QTest::newRow("unknown key") << "{\"" + mega + "\": 1}" << "unknown key";
-        QTest::newRow("key twice") << "{\"" + mega + "\": 1, \"" + mega + "\": 2}" << "appears twice";
-        QTest::newRow("value with no digit") << "{\"bankerDigits\": \"" + mega + "\"}" << "no digit";
-        QTest::newRow("refill box") << "{\"refill\": {\"" + mega + "\": {\"periods\": 1}}}" << "no box";
+        QTest::newRow("unknown key") << "{\"" + mega + "\": 1}" << "未知的键";
+        QTest::newRow("key twice") << "{\"" + mega + "\": 1, \"" + mega + "\": 2}" << "出现了两次";
+        QTest::newRow("value with no digit") << "{\"bankerDigits\": \"" + mega + "\"}" << "不是数字的字符";
+        QTest::newRow("refill box") << "{\"refill\": {\"" + mega + "\": {\"periods\": 1}}}" << "不是提取能填的框";
     }
     void loadPresetQuotesAHugeKeyShort()
     {

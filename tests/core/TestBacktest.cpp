@@ -576,10 +576,10 @@ private slots:
                                        << "组三或组六最少要选择一种。";
         QTest::newRow("not the maker's file") << "2x"
                                               << R"({"roadText": "0"})"
-                                              << "unknown key \"roadText\"";
+                                              << "未知的键 \"roadText\"";
         QTest::newRow("refill of a box no button fills") << "3x"
                                                          << R"({"refill": {"sums": {"periods": 3}}})"
-                                                         << "key \"refill\": \"sums\" is no box";
+                                                         << "键 \"refill\"：\"sums\" 不是提取能填的框";
     }
     void settingsThatStopGeneration()
     {
@@ -611,35 +611,35 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString fine = "2 1000 1 0";
         QTest::newRow("two positions for three-star") << "45" << 5 << "positions" << fine << "";
-        QTest::newRow("no period") << "345" << 0 << "periods" << fine << "periods: from 1 to 5000, got 0";
+        QTest::newRow("no period") << "345" << 0 << "periods" << fine << "回测期数应在 1 到 5000 之间，而不是 0";
         QTest::newRow("too many periods") << "345" << kMostPeriods + 1 << "periods" << fine << "";
         QTest::newRow("cost nan") << "345" << 5 << "cost"
                                   << "nan 1000 1 0"
-                                  << "cost: from 0 to 1000000, got nan";
+                                  << "每注金额应在 0 到 1000000 之间，而不是 nan";
         QTest::newRow("cost inf") << "345" << 5 << "cost"
                                   << "inf 1000 1 0"
-                                  << "cost: from 0 to 1000000, got inf";
+                                  << "每注金额应在 0 到 1000000 之间，而不是 inf";
         QTest::newRow("cost below 0") << "345" << 5 << "cost"
                                       << "-0.5 1000 1 0"
                                       << "";
         QTest::newRow("cost over the cap") << "345" << 5 << "cost"
                                            << "1000000.5 1000 1 0"
-                                           << "cost: from 0 to 1000000, got 1000000.5";
+                                           << "每注金额应在 0 到 1000000 之间，而不是 1000000.5";
         QTest::newRow("multiple 0") << "345" << 5 << "multiple"
                                     << "2 1000 0 0"
                                     << "";
         QTest::newRow("multiple over the cap") << "345" << 5 << "multiple"
                                                << "2 1000 100001 0"
-                                               << "multiple: from 1 to 100000, got 100001";
+                                               << "倍数应在 1 到 100000 之间，而不是 100001";
         QTest::newRow("prize over the cap") << "345" << 5 << "prize"
                                             << "2 1e12 1 0"
-                                            << "prize: from 0 to 1000000000, got 1000000000000";
+                                            << "奖金应在 0 到 1000000000 之间，而不是 1000000000000";
         QTest::newRow("prize nan") << "345" << 5 << "prize"
                                    << "2 nan 1 0"
                                    << "";
         QTest::newRow("group-six prize over the cap") << "345" << 5 << "prize"
                                                       << "2 1000 1 1e10"
-                                                      << "";
+                                                      << "组六奖金应在 0 到 1000000000 之间，而不是 10000000000";
     }
     void badRequests()
     {
@@ -655,11 +655,14 @@ private slots:
         request.prize = std::stod(s(figures[1]));
         request.multiple = figures[2].toInt();
         request.groupSixPrize = std::stod(s(figures[3]));
+        const auto problem = CheckRequest(request);
+        QVERIFY(problem);
+        QCOMPARE(q(problem->field), field);
+        if (!message.isEmpty())
+            QCOMPARE(q(problem->message), message);
         const auto report = RunBacktest(request, HandMadeHistory(), nullptr);
         QVERIFY(!report.ok());
-        QVERIFY(q(report.error().message).startsWith(field + ":"));
-        if (!message.isEmpty())
-            QCOMPARE(q(report.error().message), message);
+        QCOMPARE(report.error().message, problem->message);
         // Just inside the caps the same request runs.
         auto capped = Request("3x", "{}", true, kMostPeriods, kMostMultiple);
         capped.cost = kMostCost;

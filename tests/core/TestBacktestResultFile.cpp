@@ -234,12 +234,12 @@ private slots:
                                                 << "结果文件中的 request.periods 应在 0 到 5000 之间";
         QTest::newRow("request's cost below zero")
             << q(Changed([](json& d) { d["request"]["cost"] = -2; }))
-            << "结果文件中的回测条件有误：cost: from 0 to 1000000, got -2";
+            << "结果文件中的回测条件有误：每注金额应在 0 到 1000000 之间，而不是 -2";
         QTest::newRow("unknown kind") << q(Changed([](json& d) { d["request"]["kind"] = "9x"; }))
                                       << "结果文件中的 request.kind 不是已知的做号类型";
         QTest::newRow("positions of the wrong count")
             << q(Changed([](json& d) { d["request"]["positions"] = "12"; }))
-            << "结果文件中的回测条件有误：positions: 3x reads 3 positions, got \"12\"";
+            << "结果文件中的回测条件有误：位数应为 3 位，而不是 '12'";
         QTest::newRow("huge number") << q(Changed([](json& d) {
             d["report"]["periods"][0]["bets"] = 18446744073709551615ULL;
         })) << "结果文件中的 report.periods[0].bets 应在 0 到 100000 之间";

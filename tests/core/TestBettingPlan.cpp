@@ -206,13 +206,13 @@ private slots:
         QTest::addColumn<qint64>("maxMultiple");
         QTest::addColumn<int>("stopAfter");
         QTest::addColumn<qint64>("capital");
-        QTest::addColumn<bool>("ok");
-        QTest::newRow("plain") << "翻倍:2" << qint64(0) << 0 << qint64(-1) << true;
-        QTest::newRow("cap at the start") << "固定:3" << qint64(3) << 0 << qint64(-1) << true;
-        QTest::newRow("cap below the start") << "固定:3" << qint64(2) << 0 << qint64(-1) << false;
-        QTest::newRow("cap below the list's first") << "自定义:5,10" << qint64(4) << 0 << qint64(-1) << false;
-        QTest::newRow("negative cap") << "翻倍:2" << qint64(-1) << 0 << qint64(-1) << false;
-        QTest::newRow("negative stop") << "翻倍:2" << qint64(0) << -1 << qint64(-1) << false;
+        QTest::addColumn<QString>("field"); // empty when the plan is fine
+        QTest::newRow("plain") << "翻倍:2" << qint64(0) << 0 << qint64(-1) << "";
+        QTest::newRow("cap at the start") << "固定:3" << qint64(3) << 0 << qint64(-1) << "";
+        QTest::newRow("cap below the start") << "固定:3" << qint64(2) << 0 << qint64(-1) << "max-multiple";
+        QTest::newRow("cap below the list's first") << "自定义:5,10" << qint64(4) << 0 << qint64(-1) << "max-multiple";
+        QTest::newRow("negative cap") << "翻倍:2" << qint64(-1) << 0 << qint64(-1) << "max-multiple";
+        QTest::newRow("negative stop") << "翻倍:2" << qint64(0) << -1 << qint64(-1) << "stop-after";
     }
     void checkPlan()
     {
@@ -220,10 +220,11 @@ private slots:
         QFETCH(qint64, maxMultiple);
         QFETCH(int, stopAfter);
         QFETCH(qint64, capital);
-        QFETCH(bool, ok);
+        QFETCH(QString, field);
         const BettingPlan checked = Plan(plan, maxMultiple, stopAfter, capital);
-        QCOMPARE(!CheckPlan(checked).has_value(), ok);
-        QCOMPARE(RunPlan(checked, Inputs("MH", kCost, kPrize)).ok(), ok);
+        const auto problem = CheckPlan(checked);
+        QCOMPARE(problem ? q(problem->field) : QString(), field);
+        QCOMPARE(RunPlan(checked, Inputs("MH", kCost, kPrize)).ok(), field.isEmpty());
     }
 
     // Each row worked by hand: 2 元 × 10 bets (20.00) per period, 100.00 per hit at multiple 1.

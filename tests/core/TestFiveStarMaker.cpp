@@ -255,14 +255,14 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("error");
-        QTest::newRow("repeat range") << R"({"repeat": 5})" << R"(key "repeat": 5 is out of range 1-4)";
+        QTest::newRow("repeat range") << R"({"repeat": 5})" << R"(键 "repeat"：5 不在 1–4 之间)";
         QTest::newRow("shape name") << R"({"fiveShapes": ["上山", "六连"]})"
-                                    << R"(key "fiveShapes": "六连" is not one of the choices)";
+                                    << R"(键 "fiveShapes"："六连" 不是可选的值)";
         QTest::newRow("group kind") << R"({"groupKinds": ["组 60"]})"
-                                    << R"(key "groupKinds": "组 60" is not one of the choices)";
-        QTest::newRow("box is text") << R"({"size": ["大大大大大"]})" << R"(key "size": expected a string, got an array)";
-        QTest::newRow("sum range") << R"({"sums": [46]})" << R"(key "sums": 46 is out of range 0-45)";
-        QTest::newRow("unknown key") << R"({"roads": []})" << R"(unknown key "roads")";
+                                    << R"(键 "groupKinds"："组 60" 不是可选的值)";
+        QTest::newRow("box is text") << R"({"size": ["大大大大大"]})" << R"(键 "size"：应为文本，而不是数组)";
+        QTest::newRow("sum range") << R"({"sums": [46]})" << R"(键 "sums"：46 不在 0–45 之间)";
+        QTest::newRow("unknown key") << R"({"roads": []})" << R"(未知的键 "roads")";
     }
 
     void settingsFileErrors()

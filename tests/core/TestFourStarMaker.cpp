@@ -277,16 +277,16 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("error");
-        QTest::newRow("roads is the three-star key") << R"({"roads": ["0120"]})" << R"(unknown key "roads")";
-        QTest::newRow("compound") << R"({"compound": ""})" << R"(unknown key "compound")";
-        QTest::newRow("sum 37") << R"({"sums": [37]})" << R"(key "sums": 37 is out of range 0-36)";
-        QTest::newRow("banker count 5") << R"({"bankerCounts": [5]})" << R"(key "bankerCounts": 5 is out of range 0-4)";
+        QTest::newRow("roads is the three-star key") << R"({"roads": ["0120"]})" << R"(未知的键 "roads")";
+        QTest::newRow("compound") << R"({"compound": ""})" << R"(未知的键 "compound")";
+        QTest::newRow("sum 37") << R"({"sums": [37]})" << R"(键 "sums"：37 不在 0–36 之间)";
+        QTest::newRow("banker count 5") << R"({"bankerCounts": [5]})" << R"(键 "bankerCounts"：5 不在 0–4 之间)";
         QTest::newRow("three-character size") << R"({"size": ["大大大"]})"
-                                              << R"(key "size": "大大大" is not one of the choices)";
+                                              << R"(键 "size"："大大大" 不是可选的值)";
         QTest::newRow("roadText not a string") << R"({"roadText": 12})"
-                                               << R"(key "roadText": expected a string, got a number)";
+                                               << R"(键 "roadText"：应为文本，而不是数字)";
         QTest::newRow("three rows") << R"({"rows": ["1", "2", "3"]})"
-                                    << R"(key "rows": expected an array of 4 digit strings)";
+                                    << R"(键 "rows"：应为 4 个数字文本组成的数组)";
     }
 
     void settingsJsonErrors()

@@ -263,11 +263,11 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown kind") << R"({"kinds": ["豹子"]})" << R"(key "kinds": "豹子" is not one of the choices)";
-        QTest::newRow("rows as array") << R"({"rows": ["123"]})" << R"(key "rows": expected a string, got an array)";
-        QTest::newRow("sum 0") << R"({"sums": [0]})" << R"(key "sums": 0 is out of range 1-26)";
-        QTest::newRow("banker count 4") << R"({"bankerCounts": [4]})" << R"(key "bankerCounts": 4 is out of range 0-3)";
-        QTest::newRow("count mode") << R"({"countMode": "计重"})" << R"(unknown key "countMode")";
+        QTest::newRow("unknown kind") << R"({"kinds": ["豹子"]})" << R"(键 "kinds"："豹子" 不是可选的值)";
+        QTest::newRow("rows as array") << R"({"rows": ["123"]})" << R"(键 "rows"：应为文本，而不是数组)";
+        QTest::newRow("sum 0") << R"({"sums": [0]})" << R"(键 "sums"：0 不在 1–26 之间)";
+        QTest::newRow("banker count 4") << R"({"bankerCounts": [4]})" << R"(键 "bankerCounts"：4 不在 0–3 之间)";
+        QTest::newRow("count mode") << R"({"countMode": "计重"})" << R"(未知的键 "countMode")";
     }
     void settingsFileErrors()
     {

@@ -100,6 +100,18 @@ private slots:
         QTest::newRow("row numbers of five digits, the number after the period as on the other lines")
             << QByteArray("9999\t20190417-023\t11111\n10000\t20190417-024\t23064\n")
             << QStringList{"20190417-023,11111", "20190417-024,23064"} << 0 << QStringList() << 0;
+        QTest::newRow("a row number of five digits is not the draw of a line whose draw lost its zero")
+            << QByteArray("序号,日期,时间,期号,开奖号\n9998,2019-04-17,00:15,20190417-003,11111\n"
+                          "9999,2019-04-17,00:20,20190417-004,12345\n10003,2019-04-17,00:25,20190417-005,2306\n"
+                          "10004,2019-04-17,00:30,20190417-006,23064\n")
+            << QStringList{"20190417-003,11111", "20190417-004,12345", "20190417-006,23064"} << 0
+            << QStringList{"第 4 行：开奖号不是五位数字（可能是表格软件去掉了开头的 0），原文：10003,2019-04-17,"
+                           "00:25,20190417-005,2306"}
+            << 1;
+        QTest::newRow("a number after the period where the file has it before")
+            << QByteArray("23064 20190417-024\n12345 20190417-025\n20190417-026 54321\n")
+            << QStringList{"20190417-024,23064", "20190417-025,12345"} << 0
+            << QStringList{"第 3 行：缺少开奖号，原文：20190417-026 54321"} << 1;
         QTest::newRow("the number before the period")
             << QByteArray("23064 20190417-024\n") << one << 0 << QStringList() << 0;
         QTest::newRow("period with 期")

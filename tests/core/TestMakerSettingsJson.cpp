@@ -199,13 +199,13 @@ private slots:
         QTest::newRow("banker digits with a blank") << false << R"({"bankerDigits": "1 2"})"
                                                     << "\"bankerDigits\"";
         QTest::newRow("not an object") << false << R"(["rows"])"
-                                       << "object";
+                                       << "JSON 对象";
         QTest::newRow("broken JSON") << true << "{\"sums\": [1,}"
-                                     << "line 1";
+                                     << "第 1 行";
         QTest::newRow("key twice") << true << R"({"sums": [1], "sums": [2]})"
-                                   << "twice";
+                                   << "两次";
         QTest::newRow("empty file") << false << ""
-                                    << "end";
+                                    << "提前结束";
         QTest::newRow("refill of a box no button fills") << true << R"({"refill": {"sums": {"periods": 1}}})"
                                                          << "\"sums\"";
         QTest::newRow("refill without periods") << false << R"({"refill": {"recent": {"positions": "45"}}})"
@@ -254,9 +254,9 @@ private slots:
         QTest::addColumn<QString>("mentions");
         QTest::newRow("nested too deeply") << QByteArray("{\"recent\": ") + QByteArray(200, '[') +
                                                   QByteArray(200, ']') + "}"
-                                           << "nested too deeply";
+                                           << "嵌套太深";
         QTest::newRow("key twice in a nested object")
-            << QByteArray(R"({"refill": {"recent": {"periods": 1}, "recent": {"periods": 2}}})") << "twice";
+            << QByteArray(R"({"refill": {"recent": {"periods": 1}, "recent": {"periods": 2}}})") << "两次";
         QByteArray manyKeys = "{\"refill\": {";
         for (int n = 0; n < 5000; ++n)
             manyKeys += "\"k" + QByteArray::number(n) + "\": 0, ";
@@ -264,27 +264,27 @@ private slots:
         QByteArray manyTopKeys = "{";
         for (int n = 0; n < 5000; ++n)
             manyTopKeys += "\"k" + QByteArray::number(n) + "\": 0, ";
-        QTest::newRow("an object of thousands of keys") << manyTopKeys + "\"end\": 0}" << "more than 1000 keys";
+        QTest::newRow("an object of thousands of keys") << manyTopKeys + "\"end\": 0}" << "多于 1000 个键";
         QTest::newRow("number beyond a double") << QByteArray(R"({"sums": [1e999]})") << "1e999";
-        QTest::newRow("text after the object") << QByteArray(R"({"sums": []} {})") << "line 1";
-        QTest::newRow("a comment") << QByteArray("{\n// sums\n}") << "line 2";
-        QTest::newRow("bytes that are no UTF-8") << QByteArray("{\"recent\": \"\xff\xfe\"}") << "line 1";
-        QTest::newRow("a NUL byte") << QByteArray("{\"recent\": \"\0\"}", 15) << "line 1";
-        QTest::newRow("a string without its end") << QByteArray("{\"recent\": \"") + QByteArray(1 << 20, 'x') << "line 1";
-        QTest::newRow("cut off") << QByteArray("{\"recent\": \"12") << "line 1";
+        QTest::newRow("text after the object") << QByteArray(R"({"sums": []} {})") << "第 1 行";
+        QTest::newRow("a comment") << QByteArray("{\n// sums\n}") << "第 2 行";
+        QTest::newRow("bytes that are no UTF-8") << QByteArray("{\"recent\": \"\xff\xfe\"}") << "第 1 行";
+        QTest::newRow("a NUL byte") << QByteArray("{\"recent\": \"\0\"}", 15) << "第 1 行";
+        QTest::newRow("a string without its end") << QByteArray("{\"recent\": \"") + QByteArray(1 << 20, 'x') << "第 1 行";
+        QTest::newRow("cut off") << QByteArray("{\"recent\": \"12") << "第 1 行";
         // A key or a value of a megabyte is quoted by its start only.
         const QByteArray mega(1 << 20, 'k');
-        QTest::newRow("unknown key of a megabyte") << "{\"" + mega + "\": 1}" << "unknown key \"kkk";
-        QTest::newRow("key of a megabyte twice") << "{\"" + mega + "\": 1, \"" + mega + "\": 1}" << "twice";
-        QTest::newRow("digits of a megabyte") << "{\"bankerDigits\": \"" + mega + "\"}" << "no digit";
+        QTest::newRow("unknown key of a megabyte") << "{\"" + mega + "\": 1}" << "未知的键 \"kkk";
+        QTest::newRow("key of a megabyte twice") << "{\"" + mega + "\": 1, \"" + mega + "\": 1}" << "两次";
+        QTest::newRow("digits of a megabyte") << "{\"bankerDigits\": \"" + mega + "\"}" << "不是数字的字符";
         QTest::newRow("count mode of a megabyte") << "{\"countMode\": \"" + mega + "\"}" << "\"countMode\"";
-        QTest::newRow("choice of a megabyte") << "{\"size\": [\"" + mega + "\"]}" << "not one of the choices";
-        QTest::newRow("refill box of a megabyte") << "{\"refill\": {\"" + mega + "\": {}}}" << "no box";
+        QTest::newRow("choice of a megabyte") << "{\"size\": [\"" + mega + "\"]}" << "不是可选的值";
+        QTest::newRow("refill box of a megabyte") << "{\"refill\": {\"" + mega + "\": {}}}" << "不是提取能填的框";
         QTest::newRow("refill member of a megabyte")
-            << "{\"refill\": {\"recent\": {\"" + mega + "\": 1}}}" << "unknown member";
+            << "{\"refill\": {\"recent\": {\"" + mega + "\": 1}}}" << "未知的成员";
         QTest::newRow("refill positions of a megabyte")
-            << "{\"refill\": {\"recent\": {\"periods\": 1, \"positions\": \"" + mega + "\"}}}" << "choices";
-        QTest::newRow("a literal of a megabyte") << "{\"recent\": " + mega + "}" << "last read";
+            << "{\"refill\": {\"recent\": {\"periods\": 1, \"positions\": \"" + mega + "\"}}}" << "可选的值";
+        QTest::newRow("a literal of a megabyte") << "{\"recent\": " + mega + "}" << "读到 'kkk";
     }
     void hostileFilesAreRefused()
     {
@@ -425,7 +425,7 @@ private slots:
                                                         .append('}')
                                                         .toStdString());
         QVERIFY(!result.ok());
-        QVERIFY2(q(result.error().message).contains("\"recent\": expected a string"), result.error().message.c_str());
+        QVERIFY2(q(result.error().message).contains("\"recent\"：应为文本"), result.error().message.c_str());
     }
 };
 

@@ -99,17 +99,17 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--explain"} << 10 << kExitBadUsage << "";
         // Numbers out of the window's caps are bad arguments, named with the option and its range.
         QTest::newRow("cost nan") << QStringList{"--cost", "nan"} << 10 << kExitBadUsage
-                                  << "qinglan-tool: --cost: from 0 to 1000000, got nan\n";
+                                  << "qinglan-tool: --cost：每注金额应在 0 到 1000000 之间，而不是 nan\n";
         QTest::newRow("cost inf") << QStringList{"--cost", "inf"} << 10 << kExitBadUsage << "";
         QTest::newRow("cost below 0") << QStringList{"--cost", "-1"} << 10 << kExitBadUsage << "";
         QTest::newRow("cost over the cap") << QStringList{"--cost", "1000001"} << 10 << kExitBadUsage << "";
         QTest::newRow("cost not a number") << QStringList{"--cost", "2元"} << 10 << kExitBadUsage << "";
         QTest::newRow("multiple over the cap") << QStringList{"--multiple", "100001"} << 10 << kExitBadUsage
-                                               << "qinglan-tool: --multiple: from 1 to 100000, got 100001\n";
+                                               << "qinglan-tool: --multiple：倍数应在 1 到 100000 之间，而不是 100001\n";
         QTest::newRow("multiple 0") << QStringList{"--multiple", "0"} << 10 << kExitBadUsage << "";
         QTest::newRow("prize over the cap")
             << QStringList{"--prize", "1e12"} << 10 << kExitBadUsage
-            << "qinglan-tool: --prize: from 0 to 1000000000, got 1000000000000\n";
+            << "qinglan-tool: --prize：奖金应在 0 到 1000000000 之间，而不是 1000000000000\n";
         QTest::newRow("prize nan") << QStringList{"--prize", "nan"} << 10 << kExitBadUsage << "";
         QTest::newRow("periods nan") << QStringList{"--periods", "nan"} << 10 << kExitBadUsage << "";
         QTest::newRow("unknown plan") << QStringList{"--plan", "倍投:2"} << 10 << kExitBadUsage << "";
@@ -124,7 +124,7 @@ private slots:
         // 固定:3 over --multiple 2 bets ×6 from the first step: a cap of 5 is below it.
         QTest::newRow("cap below the start at the multiple")
             << QStringList{"--plan", "固定:3", "--multiple", "2", "--max-multiple", "5"} << 10
-            << kExitBadUsage << "qinglan-tool: --max-multiple: at least the first step's multiple 6, got 5\n";
+            << kExitBadUsage << "qinglan-tool: --max-multiple：限倍应不低于第一期的倍数 6，而不是 5\n";
         QTest::newRow("stop after 0")
             << QStringList{"--plan", "翻倍:2", "--stop-after", "0"} << 10 << kExitBadUsage << "";
         // 923 bets of 2 元 against a prize of 1000: no multiple makes 10 %.
@@ -171,7 +171,7 @@ private slots:
                                       "1000000", "--data-dir", dir.path()});
         QCOMPARE(run.exitCode, exitCode);
         if (exitCode == kExitBadUsage)
-            QVERIFY2(run.err.startsWith("qinglan-tool: --prize: from 0 to 1000000000, got "),
+            QVERIFY2(run.err.startsWith("qinglan-tool: --prize："),
                      qPrintable(run.err));
     }
 

@@ -64,7 +64,7 @@ private slots:
         QTest::newRow("groups without count") << QStringList{} << R"({"groups": "12"})"
                                               << "您选择了胆组,但没有选择中出组数。\n";
         QTest::newRow("empty complement") << QStringList{"--complement", " "} << "{}" << "请填写需要反集的号码。\n";
-        QTest::newRow("bad key") << QStringList{} << R"({"typed": "123"})" << "unknown key \"typed\"";
+        QTest::newRow("bad key") << QStringList{} << R"({"typed": "123"})" << "未知的键 \"typed\"";
     }
     void messages()
     {

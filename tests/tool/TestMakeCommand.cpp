@@ -101,10 +101,10 @@ private slots:
                                                     << "您选择了胆码,但没有选择中出胆数。\n";
         QTest::newRow("unknown key") << "2x"
                                      << R"({"colour": "red"})"
-                                     << "unknown key \"colour\"";
+                                     << "未知的键 \"colour\"";
         QTest::newRow("value out of range") << "3x"
                                             << R"({"spans": [10]})"
-                                            << "key \"spans\"";
+                                            << "键 \"spans\"";
     }
     void failures()
     {

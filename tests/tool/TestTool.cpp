@@ -3,6 +3,7 @@
 #include "ToolRun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -181,6 +182,59 @@ private slots:
         QTest::newRow("download from after to")
             << QStringList{"download", "--from", "2019-05-02", "--to", "2019-05-01", "--data-dir", noData}
             << usage << "晚于";
+        // The figures and plans the back-test and the plan table check, named by the option.
+        QTest::newRow("backtest cost over the cap")
+            << QStringList{"backtest", "3x", "--cost", "1e7"} << usage << "--cost：每注金额应在 0 到 1000000 之间";
+        QTest::newRow("backtest group-six prize over the cap")
+            << QStringList{"backtest", "zx", "--prize", "320,2e9"} << usage << "--prize：组六奖金应在";
+        QTest::newRow("backtest unknown plan")
+            << QStringList{"backtest", "3x", "--plan", "倍投:2"} << usage << "--plan：倍投方式应为";
+        QTest::newRow("backtest cap below the first step")
+            << QStringList{"backtest", "3x", "--settings", missing, "--plan", "固定:3", "--max-multiple", "2"}
+            << usage << "--max-multiple：限倍应不低于第一期的倍数 3";
+        QTest::newRow("plan-table no steps")
+            << QStringList{"plan-table", "--prize", "100", "--plan", "翻倍:2", "--steps", "0"} << usage
+            << "--steps：期数应在 1 到 1000 之间，而不是 0";
+        QTest::newRow("plan-table rate too high")
+            << QStringList{"plan-table", "--prize", "100", "--plan", "利润率:10001"} << usage << "--plan：利润率应在";
+        QTest::newRow("plan-table a zero in the list")
+            << QStringList{"plan-table", "--prize", "100", "--plan", "自定义:1,0"} << usage << "--plan：自定义的倍数";
+        QTest::newRow("plan-table free bets")
+            << QStringList{"plan-table", "--prize", "100", "--plan", "翻倍:2", "--cost", "0"} << usage
+            << "--cost：每注金额应在 0.01";
+        // What the settings-file reader refuses, as make and backtest say it.
+        const auto settings = [this](const char* name, const char* json) {
+            QFile file(m_files.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0)
+                qFatal("cannot write %s", name);
+            return file.fileName();
+        };
+        QTest::newRow("make unknown key")
+            << QStringList{"make", "2x", "--settings", settings("colour.json", R"({"colour": "red"})")}
+            << kExitFailed << "未知的键";
+        QTest::newRow("make broken JSON")
+            << QStringList{"make", "2x", "--settings", settings("broken.json", "{\"sums\": [1,}")} << kExitFailed
+            << "JSON 格式有误（第 1 行第";
+        QTest::newRow("make cut-off JSON")
+            << QStringList{"make", "2x", "--settings", settings("cut.json", "{\"sums\": [1")} << kExitFailed
+            << "提前结束";
+        QTest::newRow("make a list of the wrong type")
+            << QStringList{"make", "3x", "--settings", settings("type.json", R"({"sums": "1"})")} << kExitFailed
+            << "应为整数的数组，而不是文本";
+        QTest::newRow("make a sum out of range")
+            << QStringList{"make", "2x", "--settings", settings("sum.json", R"({"sums": [19]})")} << kExitFailed
+            << "19 不在 0–18 之间";
+        QTest::newRow("make not an object")
+            << QStringList{"make", "2x", "--settings", settings("array.json", "[1]")} << kExitFailed
+            << "设置文件应是一个 JSON 对象";
+        QTest::newRow("make refill of no box")
+            << QStringList{"make", "3x", "--settings",
+                           settings("refill.json", R"({"refill": {"sums": {"periods": 1}}})")}
+            << kExitFailed << "不是提取能填的框";
+        QTest::newRow("backtest settings of another maker")
+            << QStringList{"backtest", "2x", "--settings", settings("road.json", R"({"roadText": "0"})"),
+                           "--data-dir", noData}
+            << kExitFailed << "未知的键";
     }
     void refusals()
     {
@@ -199,6 +253,7 @@ private slots:
         for (const auto& command : Commands())
             rest.remove(QRegularExpression("\\b" + QRegularExpression::escape(q(command.name)) + "\\b"));
         rest.remove(QRegularExpression(QStringLiteral("'[^']*'")));   // what was typed
+        rest.remove(QRegularExpression(QStringLiteral("\"[^\"]*\""))); // what a file holds
         rest.remove(QRegularExpression(QStringLiteral("\\S*/\\S*"))); // paths
         rest.remove(QRegularExpression(QStringLiteral("--[a-z-]+"))); // option names
         rest.remove(QRegularExpression(QStringLiteral("\\b(yyyy-MM-dd|yyMMddNNN|zx|all|[2-5]x)\\b")));
@@ -258,6 +313,9 @@ private slots:
         hadXdg ? void(qputenv("XDG_DATA_HOME", savedXdg)) : void(qunsetenv("XDG_DATA_HOME"));
         QCOMPARE(QDir::cleanPath(resolved), QDir::cleanPath(dir.filePath(chosen)));
     }
+
+private:
+    QTemporaryDir m_files; // the settings files of the refusals
 };
 
 QTEST_APPLESS_MAIN(TestTool)

@@ -62,7 +62,7 @@ Result<BacktestReport> Run(const BacktestRequest& request, const std::vector<His
     for (const auto& kill : everyRun->kills)
         names.push_back(kill.name);
     if (names.size() > 32)
-        return Error{"too many filters for one back-test"};
+        return Error{"条件太多：一次回测至多统计 32 个条件的误杀"};
 
     std::vector<std::string> numbers;
     numbers.reserve(history.size());
@@ -123,7 +123,7 @@ Result<BacktestReport> RunBacktest(const BacktestRequest& request, const std::ve
     case MakerKind::GroupSelect:
         return Run<GroupSelectSettings>(request, newestFirst, table, control, method);
     }
-    return Error{"unknown maker"};
+    return Error{"没有这种做号器"};
 }
 
 BacktestSummary SummarizePeriods(std::vector<BacktestPeriod>& periods, int requested)

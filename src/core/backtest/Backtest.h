@@ -60,7 +60,7 @@ BacktestRequest DefaultRequest(MakerKind kind);
 
 // Why the request cannot run, nothing when it can. The message starts with the field ("cost: from 0
 // to 1000000, got nan"); qinglan-tool names its option with it.
-std::optional<Error> CheckRequest(const BacktestRequest& request);
+std::optional<FieldError> CheckRequest(const BacktestRequest& request);
 
 // A box of the settings that an extraction button filled: the test that reads it, the positions
 // and the period count the extraction read.

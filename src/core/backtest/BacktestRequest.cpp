@@ -102,25 +102,30 @@ bool Within(double value, double least, double most)
     return value >= least && value <= most; // false for nan
 }
 
+FieldError OutOfRange(std::string field, std::string_view name, const std::string& least, const std::string& most,
+                      const std::string& got)
+{
+    return FieldRefusal(std::move(field), std::string(name) + "应在 " + least + " 到 " + most + " 之间", got);
+}
+
 } // namespace
 
-std::optional<Error> CheckRequest(const BacktestRequest& request)
+std::optional<FieldError> CheckRequest(const BacktestRequest& request)
 {
+    const bool group = request.kind == MakerKind::GroupSelect;
     if (request.positions.size() != PositionCount(request.kind))
-        return Error{"positions: " + std::string(MakerKindName(request.kind)) + " reads " +
-                     std::to_string(PositionCount(request.kind)) + " positions, got \"" + request.positions.text() +
-                     "\""};
+        return FieldRefusal("positions", "位数应为 " + std::to_string(PositionCount(request.kind)) + " 位",
+                            "'" + request.positions.text() + "'");
     if (request.periods < 1 || request.periods > kMostPeriods)
-        return Error{"periods: from 1 to " + std::to_string(kMostPeriods) + ", got " + std::to_string(request.periods)};
+        return OutOfRange("periods", "回测期数", "1", std::to_string(kMostPeriods), std::to_string(request.periods));
     if (!Within(request.cost, 0, kMostCost))
-        return Error{"cost: from 0 to " + Quoted(kMostCost) + ", got " + Quoted(request.cost)};
+        return OutOfRange("cost", "每注金额", "0", Quoted(kMostCost), Quoted(request.cost));
     if (request.multiple < 1 || request.multiple > kMostMultiple)
-        return Error{"multiple: from 1 to " + std::to_string(kMostMultiple) + ", got " +
-                     std::to_string(request.multiple)};
-    for (const double prize : {request.prize, request.groupSixPrize}) {
-        if (!Within(prize, 0, kMostPrize))
-            return Error{"prize: from 0 to " + Quoted(kMostPrize) + ", got " + Quoted(prize)};
-    }
+        return OutOfRange("multiple", "倍数", "1", std::to_string(kMostMultiple), std::to_string(request.multiple));
+    if (!Within(request.prize, 0, kMostPrize))
+        return OutOfRange("prize", group ? "组三奖金" : "奖金", "0", Quoted(kMostPrize), Quoted(request.prize));
+    if (!Within(request.groupSixPrize, 0, kMostPrize))
+        return OutOfRange("prize", "组六奖金", "0", Quoted(kMostPrize), Quoted(request.groupSixPrize));
     return std::nullopt;
 }
 

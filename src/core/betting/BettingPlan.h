@@ -64,7 +64,7 @@ Result<BettingPlan> ParsePlanText(std::string_view text);
 // The same text back: "利润率:20".
 std::string PlanText(const BettingPlan& plan);
 // Why the plan cannot run, nothing when it can (factor below 1, an empty or non-positive list …).
-std::optional<Error> CheckPlan(const BettingPlan& plan);
+std::optional<FieldError> CheckPlan(const BettingPlan& plan);
 
 // The plan that bets the same multiple every period: the run before any plan (倍投前) at that 倍数.
 BettingPlan FlatPlan(std::int64_t multiple);
@@ -205,6 +205,8 @@ struct PlanTable
     std::string stopMessage; // set when 限倍 or the multiple cap ended the table before its steps
 };
 
+// What BuildPlanTable refuses: a figure out of the windows' caps, or a plan CheckPlan refuses.
+std::optional<FieldError> CheckPlanTable(const PlanTableRequest& request);
 Result<PlanTable> BuildPlanTable(const PlanTableRequest& request);
 
 // The texts: a few summary lines; the plan table as aligned text, or with csv a header

@@ -7,7 +7,7 @@ namespace qinglan::betting {
 
 namespace {
 
-constexpr std::string_view kPlanForms = "利润率:P, 翻倍:k, 固定:m or 自定义:1,2,4,8";
+constexpr std::string_view kPlanForms = "利润率:P、翻倍:k、固定:m 或 自定义:1,2,4,8";
 
 template <class Number> std::optional<Number> WholeNumber(std::string_view text)
 {
@@ -40,7 +40,7 @@ std::string AsciiSeparators(std::string_view text)
 
 Error Bad(std::string_view what, std::string_view text)
 {
-    return Error{std::string(what) + ", got '" + std::string(text) + "'"};
+    return Error{std::string(what) + "，而不是 '" + std::string(text) + "'"};
 }
 
 } // namespace
@@ -50,11 +50,11 @@ Result<BettingPlan> ParsePlanText(std::string_view text)
     // Far longer than any list of kMostCustomSteps multiples; the rest is not read.
     constexpr std::size_t kMostTextBytes = 64 * 1024;
     if (text.size() > kMostTextBytes)
-        return Error{"a plan is at most " + std::to_string(kMostTextBytes) + " bytes"};
+        return Error{"倍投方式至多 " + std::to_string(kMostTextBytes) + " 字节"};
     const std::string ascii = AsciiSeparators(text);
     const std::size_t colon = ascii.find(':');
     if (colon == std::string::npos)
-        return Bad("a plan is " + std::string(kPlanForms), text);
+        return Bad("倍投方式应为 " + std::string(kPlanForms), text);
     const std::string_view name = TrimBlanks(std::string_view(ascii).substr(0, colon));
     const std::string_view value = std::string_view(ascii).substr(colon + 1);
     BettingPlan plan;
@@ -62,19 +62,19 @@ Result<BettingPlan> ParsePlanText(std::string_view text)
         plan.kind = PlanKind::Fixed;
         const auto multiple = WholeNumber<std::int64_t>(value);
         if (!multiple || *multiple < 1 || *multiple > kMostPlanMultiple)
-            return Bad("固定 takes a multiple from 1 to " + std::to_string(kMostPlanMultiple), text);
+            return Bad("固定的倍数应在 1 到 " + std::to_string(kMostPlanMultiple) + " 之间", text);
         plan.multiple = *multiple;
     } else if (name == kPlanKindNames[static_cast<int>(PlanKind::Doubling)]) {
         plan.kind = PlanKind::Doubling;
         const auto factor = WholeNumber<int>(value);
         if (!factor || *factor < 1 || *factor > kMostPlanMultiple)
-            return Bad("翻倍 takes a factor from 1 to " + std::to_string(kMostPlanMultiple), text);
+            return Bad("翻倍的倍率应在 1 到 " + std::to_string(kMostPlanMultiple) + " 之间", text);
         plan.factor = *factor;
     } else if (name == kPlanKindNames[static_cast<int>(PlanKind::ProfitRate)]) {
         plan.kind = PlanKind::ProfitRate;
         const auto percent = WholeNumber<int>(value);
         if (!percent || *percent < 0 || *percent > kMostProfitPercent)
-            return Bad("利润率 takes a per cent from 0 to " + std::to_string(kMostProfitPercent), text);
+            return Bad("利润率应在 0 到 " + std::to_string(kMostProfitPercent) + "（%）之间", text);
         plan.profitPercent = *percent;
     } else if (name == kPlanKindNames[static_cast<int>(PlanKind::Custom)]) {
         plan.kind = PlanKind::Custom;
@@ -83,18 +83,16 @@ Result<BettingPlan> ParsePlanText(std::string_view text)
             const std::size_t comma = rest.find(',');
             const auto multiple = WholeNumber<std::int64_t>(rest.substr(0, comma));
             if (!multiple || *multiple < 1 || *multiple > kMostPlanMultiple)
-                return Bad("自定义 takes multiples from 1 to " + std::to_string(kMostPlanMultiple) +
-                               " separated by commas",
-                           text);
+                return Bad("自定义的倍数应为 1 到 " + std::to_string(kMostPlanMultiple) + " 的整数，用逗号隔开", text);
             if (plan.multiples.size() == static_cast<std::size_t>(kMostCustomSteps))
-                return Bad("自定义 takes at most " + std::to_string(kMostCustomSteps) + " multiples", text);
+                return Bad("自定义至多 " + std::to_string(kMostCustomSteps) + " 个倍数", text);
             plan.multiples.push_back(*multiple);
             if (comma == std::string_view::npos)
                 break;
             rest = rest.substr(comma + 1);
         }
     } else {
-        return Bad("a plan is " + std::string(kPlanForms), text);
+        return Bad("倍投方式应为 " + std::string(kPlanForms), text);
     }
     return plan;
 }
@@ -118,47 +116,47 @@ std::string PlanText(const BettingPlan& plan)
     return text;
 }
 
-std::optional<Error> CheckPlan(const BettingPlan& plan)
+std::optional<FieldError> CheckPlan(const BettingPlan& plan)
 {
     const std::string most = std::to_string(kMostPlanMultiple);
     if (plan.multiple < 1 || plan.multiple > kMostPlanMultiple)
-        return Error{"multiple: from 1 to " + most + ", got " + std::to_string(plan.multiple)};
+        return FieldRefusal("plan", "固定的倍数应在 1 到 " + most + " 之间", std::to_string(plan.multiple));
     switch (plan.kind) {
     case PlanKind::Fixed:
         break;
     case PlanKind::Doubling:
         if (plan.factor < 1 || plan.factor > kMostPlanMultiple)
-            return Error{"翻倍: a factor from 1 to " + most + ", got " + std::to_string(plan.factor)};
+            return FieldRefusal("plan", "翻倍的倍率应在 1 到 " + most + " 之间", std::to_string(plan.factor));
         break;
     case PlanKind::ProfitRate:
         if (plan.profitPercent < 0 || plan.profitPercent > kMostProfitPercent)
-            return Error{"利润率: a per cent from 0 to " + std::to_string(kMostProfitPercent) + ", got " +
-                         std::to_string(plan.profitPercent)};
+            return FieldRefusal("plan", "利润率应在 0 到 " + std::to_string(kMostProfitPercent) + "（%）之间",
+                       std::to_string(plan.profitPercent));
         break;
     case PlanKind::Custom:
         if (plan.multiples.empty() || plan.multiples.size() > static_cast<std::size_t>(kMostCustomSteps))
-            return Error{"自定义: from 1 to " + std::to_string(kMostCustomSteps) + " multiples, got " +
-                         std::to_string(plan.multiples.size())};
+            return FieldRefusal("plan", "自定义应有 1 到 " + std::to_string(kMostCustomSteps) + " 个倍数",
+                       std::to_string(plan.multiples.size()) + " 个");
         for (const auto multiple : plan.multiples) {
             if (multiple < 1 || multiple > kMostPlanMultiple)
-                return Error{"自定义: each multiple from 1 to " + most + ", got " + std::to_string(multiple)};
+                return FieldRefusal("plan", "自定义的每个倍数应在 1 到 " + most + " 之间", std::to_string(multiple));
         }
         break;
     }
     if (plan.baseMultiple < 1 || plan.baseMultiple > kMostPlanMultiple)
-        return Error{"multiple: from 1 to " + most + ", got " + std::to_string(plan.baseMultiple)};
+        return FieldRefusal("multiple", "倍数应在 1 到 " + most + " 之间", std::to_string(plan.baseMultiple));
     if (plan.maxMultiple < 0 || plan.maxMultiple > kMostPlanMultiple)
-        return Error{"max-multiple: from 0 (none) to " + most + ", got " + std::to_string(plan.maxMultiple)};
+        return FieldRefusal("max-multiple", "限倍应在 0（不限）到 " + most + " 之间", std::to_string(plan.maxMultiple));
     // The first step cannot be abandoned before it is bet: a cap below it would bet nothing.
     const std::int64_t first =
         (plan.kind == PlanKind::Custom ? plan.multiples.front() : plan.multiple) * plan.baseMultiple;
     if (plan.maxMultiple > 0 && first > plan.maxMultiple)
-        return Error{"max-multiple: at least the first step's multiple " + std::to_string(first) + ", got " +
-                     std::to_string(plan.maxMultiple)};
+        return FieldRefusal("max-multiple", "限倍应不低于第一期的倍数 " + std::to_string(first),
+                   std::to_string(plan.maxMultiple));
     if (plan.stopAfter < 0)
-        return Error{"stop-after: 0 (none) or more misses, got " + std::to_string(plan.stopAfter)};
+        return FieldRefusal("stop-after", "止损应为 0（不止损）或更多期", std::to_string(plan.stopAfter));
     if (plan.capital && *plan.capital < 0)
-        return Error{"capital: 0 or more, got " + YuanText(*plan.capital)};
+        return FieldRefusal("capital", "起始资金应不小于 0", YuanText(*plan.capital));
     return std::nullopt;
 }
 

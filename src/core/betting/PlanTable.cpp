@@ -12,28 +12,28 @@ namespace {
 // The most bets of one period any maker makes: every five-star number.
 constexpr std::int64_t kMostTableBets = 100000;
 
-std::optional<Error> CheckRequest(const PlanTableRequest& request)
+} // namespace
+
+std::optional<FieldError> CheckPlanTable(const PlanTableRequest& request)
 {
     if (request.bets < 1 || request.bets > kMostTableBets)
-        return Error{"bets: from 1 to " + std::to_string(kMostTableBets) + ", got " +
-                     std::to_string(request.bets)};
+        return FieldRefusal("bets", "每期注数应在 1 到 " + std::to_string(kMostTableBets) + " 之间",
+                   std::to_string(request.bets));
     const Fen mostCost = FenFromYuan(backtest::kMostCost);
     if (request.costPerBet < 1 || request.costPerBet > mostCost)
-        return Error{"cost: from 0.01 to " + YuanText(mostCost) + ", got " + YuanText(request.costPerBet)};
+        return FieldRefusal("cost", "每注金额应在 0.01 到 " + YuanText(mostCost) + " 之间", YuanText(request.costPerBet));
     const Fen mostPrize = FenFromYuan(backtest::kMostPrize);
     if (request.prize < 0 || request.prize > mostPrize)
-        return Error{"prize: from 0 to " + YuanText(mostPrize) + ", got " + YuanText(request.prize)};
+        return FieldRefusal("prize", "中奖奖金应在 0 到 " + YuanText(mostPrize) + " 之间", YuanText(request.prize));
     if (request.steps < 1 || request.steps > kMostPlanTableSteps)
-        return Error{"steps: from 1 to " + std::to_string(kMostPlanTableSteps) + ", got " +
-                     std::to_string(request.steps)};
+        return FieldRefusal("steps", "期数应在 1 到 " + std::to_string(kMostPlanTableSteps) + " 之间",
+                   std::to_string(request.steps));
     return CheckPlan(request.plan);
 }
 
-} // namespace
-
 Result<PlanTable> BuildPlanTable(const PlanTableRequest& request)
 {
-    if (const auto problem = CheckRequest(request))
+    if (const auto problem = CheckPlanTable(request))
         return *problem;
     const BettingPlan& plan = request.plan;
     const Fen cost = static_cast<Fen>(request.bets * request.costPerBet); // within 10^5 × 10^8

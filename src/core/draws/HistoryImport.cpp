@@ -291,11 +291,54 @@ std::optional<Found> NumberAt(const Columns& columns, std::size_t end, std::size
     return Found{i, i + 4, {0, number, {}}};
 }
 
+// Why a side of the period gives no draw number.
+enum class NumberMissing : std::uint8_t
+{
+    Absent,     // nothing but dates and times stand there
+    NotFive,    // something stands there, but not five digits
+    FourDigits, // four digits stand there, most likely a number that lost its leading zero
+};
+
+// The side after the period, from column `next` on, when no draw number stands there.
+NumberMissing MissingAfter(const Columns& columns, std::size_t count, std::size_t next)
+{
+    while (next < count && IsTimeOrDate(columns[next]))
+        ++next;
+    if (next >= count)
+        return NumberMissing::Absent;
+    // Four digits, or four columns of one digit each.
+    std::size_t singles = 0;
+    while (next + singles < count && columns[next + singles].size() == 1 && IsDigit(columns[next + singles][0]))
+        ++singles;
+    return singles == 4 || (columns[next].size() == 4 && AllDigits(columns[next])) ? NumberMissing::FourDigits
+                                                                                   : NumberMissing::NotFive;
+}
+
+// The side before the period, the columns before `first`, when no draw number stands there.
+NumberMissing MissingBefore(const Columns& columns, std::size_t first)
+{
+    std::size_t last = first;
+    while (last > 0 && IsTimeOrDate(columns[last - 1]))
+        --last;
+    if (last == 0)
+        return NumberMissing::Absent;
+    const std::string_view c = columns[last - 1];
+    return c.size() == 4 && AllDigits(c) ? NumberMissing::FourDigits : NumberMissing::NotFive;
+}
+
+const char* MissingReason(NumberMissing missing)
+{
+    return missing == NumberMissing::Absent ? "缺少开奖号" : "开奖号不是五位数字";
+}
+
 // What one line gives. A line reads when exactly one period and exactly one draw number can be
 // read on it, wherever they stand; columns of other kinds (a row number, a date, a time, a sum)
 // are passed over. Two numbers are never a guess, with one exception the file settles: one number
 // before the period and one after (a row number of five digits before the period, say) are taken
-// on the side where the file's other lines have their number.
+// on the side where the file's other lines have their number. The file settles a line with one
+// number too: standing on the side where the others have none, it is not the draw's number but
+// another column (10003,2019-04-17,00:25,20190417-005,2306 is row 10003 of a draw that lost its
+// leading zero), and the line is bad.
 struct LineScan
 {
     LineRead read;
@@ -305,6 +348,10 @@ struct LineScan
     std::uint32_t before = 0;
     std::uint32_t after = 0;
     bool fourDigits = false; // the number's column has four digits
+    // With one number on one side only: what the other side would give as the draw number, for a
+    // file whose other lines have their number there (a row number of five digits before the
+    // period of a draw that lost its leading zero, say).
+    NumberMissing otherSide = NumberMissing::Absent;
 };
 
 LineScan ScanLine(std::string_view line)
@@ -365,20 +412,9 @@ LineScan ScanLine(std::string_view line)
     }
     scan.read.code = period->read.code;
     if (beforeCount + afterCount == 0) {
-        std::size_t next = period->last + 1;
-        while (next < count && IsTimeOrDate(columns[next]))
-            ++next;
-        if (next >= count) {
-            scan.read.problem = "缺少开奖号";
-        } else {
-            scan.read.problem = "开奖号不是五位数字";
-            // Four digits, or four columns of one digit each.
-            std::size_t singles = 0;
-            while (next + singles < count && columns[next + singles].size() == 1 &&
-                   IsDigit(columns[next + singles][0]))
-                ++singles;
-            scan.fourDigits = singles == 4 || (columns[next].size() == 4 && AllDigits(columns[next]));
-        }
+        const NumberMissing missing = MissingAfter(columns, count, period->last + 1);
+        scan.read.problem = MissingReason(missing);
+        scan.fourDigits = missing == NumberMissing::FourDigits;
         return scan;
     }
     if (beforeCount == 1 && afterCount == 1) {
@@ -393,14 +429,26 @@ LineScan ScanLine(std::string_view line)
     }
     scan.numberAfter = afterCount == 1;
     scan.read.number = (after ? after : before)->read.number;
+    scan.otherSide = scan.numberAfter ? MissingBefore(columns, period->first)
+                                      : MissingAfter(columns, count, period->last + 1);
     return scan;
 }
+
+// Where a line's number stood: on a side of its period, or where the file's other lines settled.
+enum class NumberSide : std::uint8_t
+{
+    Settled,
+    Before,
+    After,
+};
 
 struct LineDraw
 {
     std::uint32_t code;
     std::uint32_t number;
     std::uint32_t line;
+    NumberSide side = NumberSide::Settled;
+    NumberMissing otherSide = NumberMissing::Absent; // what the other side gives
 };
 
 // A line cut to what a message shows of it.
@@ -464,8 +512,12 @@ public:
             m_twoSides.push_back({scan.read.code, scan.before, scan.after, line, record});
             return;
         }
-        ++(scan.numberAfter ? m_numberAfter : m_numberBefore);
-        m_read.push_back({scan.read.code, scan.read.number, line});
+        const NumberSide side = scan.numberAfter ? NumberSide::After : NumberSide::Before;
+        std::size_t& count = scan.numberAfter ? m_numberAfter : m_numberBefore;
+        std::vector<std::string>& shown = scan.numberAfter ? m_afterText : m_beforeText;
+        if (count++ < kBadLinesNamed)
+            shown.push_back(Shown(text));
+        m_read.push_back({scan.read.code, scan.read.number, line, side, scan.otherSide});
     }
 
     HistoryFile finish()
@@ -474,9 +526,27 @@ public:
         file.anyPeriod = m_anyPeriod;
         std::vector<NamedBad> late; // bad lines found once every line is read
 
+        // A line with its one number on the side where the file's other lines have none is bad,
+        // with the reason the other side gives. When the lines do not tell, each keeps its number.
+        const bool decided = m_numberAfter != m_numberBefore;
+        if (decided) {
+            const NumberSide wrong = m_numberAfter > m_numberBefore ? NumberSide::Before : NumberSide::After;
+            const std::vector<std::string>& shown = wrong == NumberSide::After ? m_afterText : m_beforeText;
+            std::size_t k = 0;
+            for (const LineDraw& draw : m_read) {
+                if (draw.side != wrong)
+                    continue;
+                ++m_badCount;
+                if (k < shown.size())
+                    late.push_back({{draw.line, MissingReason(draw.otherSide), shown[k], m_records},
+                                    draw.otherSide == NumberMissing::FourDigits});
+                ++k;
+            }
+            std::erase_if(m_read, [wrong](const LineDraw& draw) { return draw.side == wrong; });
+        }
+
         // A line with a number on each side of its period takes the side the file's other lines
         // use; when they do not tell, it is two numbers.
-        const bool decided = m_numberAfter != m_numberBefore;
         for (std::size_t k = 0; k < m_twoSides.size(); ++k) {
             const TwoSides& line = m_twoSides[k];
             if (decided) {
@@ -562,8 +632,10 @@ private:
     std::size_t m_badCount = 0;
     std::vector<TwoSides> m_twoSides;
     std::vector<std::string> m_twoSidesText; // the first kBadLinesNamed of them, as shown
-    std::size_t m_numberAfter = 0;
+    std::size_t m_numberAfter = 0; // lines with one number, after their period
     std::size_t m_numberBefore = 0;
+    std::vector<std::string> m_afterText; // the first kBadLinesNamed of each, as shown
+    std::vector<std::string> m_beforeText;
     bool m_anyPeriod = false;
     bool m_records = false; // a JSON file's records, not lines
 };

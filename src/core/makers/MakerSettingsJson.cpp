@@ -35,36 +35,40 @@ std::string Quoted(std::string_view text)
     return "\"" + ElideForDisplay(text, kMostQuotedChars) + "\"";
 }
 
-// The library ends a syntax error with the text it last read ("…; last read: '<text>'"), which
-// may be a whole string of the file.
-std::string QuoteLastRead(std::string what)
+// What went wrong at a syntax error, in words, from the library's own text ("syntax error while
+// parsing value - invalid literal; last read: '<text>'"). The text it last read may be a whole
+// string of the file, so it is cut.
+std::string SyntaxProblem(std::string_view what)
 {
+    if (what.find("unexpected end of input") != std::string_view::npos)
+        return "文件在此处提前结束";
     constexpr std::string_view kLastRead = "last read: '";
     const auto at = what.find(kLastRead);
-    if (at == std::string::npos)
-        return what;
-    const std::size_t start = at + kLastRead.size();
-    std::string_view read = std::string_view(what).substr(start);
+    if (at == std::string_view::npos)
+        return "语法错误";
+    std::string_view read = what.substr(at + kLastRead.size());
     if (read.ends_with('\''))
         read.remove_suffix(1);
-    return what.substr(0, start) + ElideForDisplay(read, kMostQuotedChars) + "'";
+    return "读到 '" + ElideForDisplay(read, kMostQuotedChars) + "' 时无法继续";
 }
+constexpr std::string_view kOneObject = "设置文件应是一个 JSON 对象";
+
 // No object of a settings file has more than a few dozen keys.
 constexpr std::size_t kMostMembers = 1000;
 
 std::string TypeName(const Value& value)
 {
     if (value.is_null())
-        return "null";
+        return "空值";
     if (value.is_boolean())
-        return "a boolean";
+        return "真假值";
     if (value.is_number())
-        return "a number";
+        return "数字";
     if (value.is_string())
-        return "a string";
+        return "文本";
     if (value.is_array())
-        return "an array";
-    return "an object";
+        return "数组";
+    return "对象";
 }
 
 // What one key of a settings file may hold: no more values than its choices (a list of sums holds
@@ -178,17 +182,17 @@ public:
     bool number_unsigned(number_unsigned_t value) override { return add(Value(value)); }
     bool number_float(number_float_t value, const string_t&) override { return add(Value(value)); }
     bool string(string_t& value) override { return add(Value(std::move(value))); }
-    bool binary(binary_t&) override { return fail("binary data is no JSON"); }
+    bool binary(binary_t&) override { return fail("二进制数据不是 JSON"); }
 
     bool start_object(std::size_t) override { return open(Value::object()); }
     bool key(string_t& key) override
     {
         const auto& members = m_open.back()->get_ref<const Value::object_t&>();
         if (members.size() >= kMostMembers)
-            return fail("an object holds more than " + std::to_string(kMostMembers) + " keys");
+            return fail("一个对象多于 " + std::to_string(kMostMembers) + " 个键");
         for (const auto& member : members) {
             if (member.first == key)
-                return fail("key " + Quoted(key) + " appears twice");
+                return fail("键 " + Quoted(key) + " 出现了两次");
         }
         if (m_open.size() == 1) {
             const auto limit = m_limits.find(key);
@@ -214,14 +218,8 @@ public:
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override
     {
         // The library's text reads "[json.exception.parse_error.101] parse error at line 1, column 5:
-        // syntax error …"; the place is said once, as for the other errors of the file.
-        std::string what = error.what();
-        if (const auto tag = what.find("] "); tag != std::string::npos)
-            what.erase(0, tag + 2);
-        if (what.rfind("parse error", 0) == 0) {
-            if (const auto colon = what.find(": "); colon != std::string::npos)
-                what.erase(0, colon + 2);
-        }
+        // syntax error …"; the place is counted here, and the problem said in words.
+        const std::string_view what = error.what();
         int line = 1, column = 1;
         for (std::size_t i = 0; i + 1 < position && i < m_text.size(); ++i) {
             if (m_text[i] == '\n') {
@@ -231,9 +229,8 @@ public:
                 ++column;
             }
         }
-        // The library quotes the token it stopped at, which may be the rest of a hostile file.
-        m_error = Error{"JSON error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                        ElideForDisplay(QuoteLastRead(std::move(what)), kMostShownErrorChars)};
+        m_error = Error{"JSON 格式有误（第 " + std::to_string(line) + " 行第 " + std::to_string(column) +
+                        " 列）：" + ElideForDisplay(SyntaxProblem(what), kMostShownErrorChars)};
         return false;
     }
 
@@ -252,7 +249,7 @@ private:
         if (m_open.empty())
             return true;
         if (m_open.size() == 1 && !m_open.front()->is_object())
-            return refuse("the settings file must hold one JSON object");
+            return refuse(std::string(kOneObject));
         if (m_open.size() >= 2 && ++m_values > m_limit->mostValues)
             return refuse("键 " + Quoted(m_topKey) + " 多于 " + std::to_string(m_limit->mostValues) +
                           " 个值：它只有 " + std::to_string(m_limit->mostValues) + " 个可选的值。");
@@ -297,7 +294,7 @@ private:
         if (!admit(container))
             return false;
         if (static_cast<int>(m_open.size()) >= kMaxDepth)
-            return fail("nested too deeply");
+            return fail("嵌套太深");
         // A parent never grows while a child is open, so the pointer stays good.
         m_open.push_back(place(std::move(container)));
         return true;
@@ -306,7 +303,7 @@ private:
     bool fail(const std::string& what)
     {
         if (!m_error)
-            m_error = Error{"JSON error: " + what};
+            m_error = Error{"JSON 格式有误：" + what};
         return false;
     }
 
@@ -331,11 +328,11 @@ Result<Value> ParseDocument(std::string_view text, const KeyLimits& limits)
             return std::move(builder.document());
     } catch (const nlohmann::json::exception& error) {
         // The events above report every fault of the text; this is the library's last word.
-        return Error{std::string("JSON error: ") + error.what()};
+        return Error{"JSON 格式有误：" + SyntaxProblem(error.what())};
     }
     if (builder.error())
         return *builder.error();
-    return Error{"JSON error: the text is no JSON document"};
+    return Error{"JSON 格式有误：文本不是 JSON 文档"};
 }
 
 // Two-blank indentation, every member on a line of its own, arrays of plain values on one line
@@ -383,13 +380,13 @@ std::string Write(const Value& value)
 
 Error KeyError(std::string_view key, const std::string& what)
 {
-    return Error{"key " + Quoted(key) + ": " + what};
+    return Error{"键 " + Quoted(key) + "：" + what};
 }
 
 std::optional<Error> ReadString(const Value& value, std::string_view key, std::string& out)
 {
     if (!value.is_string())
-        return KeyError(key, "expected a string, got " + TypeName(value));
+        return KeyError(key, "应为文本，而不是" + TypeName(value));
     out = value.get_ref<const std::string&>();
     return std::nullopt;
 }
@@ -399,7 +396,7 @@ std::optional<Error> ReadDigits(const Value& value, std::string_view key, std::s
     if (auto error = ReadString(value, key, out))
         return error;
     if (!IsDigitText(out) && !out.empty())
-        return KeyError(key, Quoted(out) + " holds a character that is no digit");
+        return KeyError(key, Quoted(out) + " 含有不是数字的字符");
     return std::nullopt;
 }
 
@@ -407,13 +404,13 @@ std::optional<Error> ReadDigits(const Value& value, std::string_view key, std::s
 std::optional<Error> ReadWhole(const Value& item, std::string_view key, int low, int high, int& out)
 {
     if (!item.is_number() || item.get<double>() != std::floor(item.get<double>()))
-        return KeyError(key, "expected whole numbers");
+        return KeyError(key, "应为整数");
     const double n = item.get<double>();
     if (!(n >= low && n <= high)) {
         // Only a value near the range is written out: converting a huge one to an integer is
         // undefined.
-        const std::string shown = std::fabs(n) < 1e15 ? std::to_string(static_cast<long long>(n)) : "a number";
-        return KeyError(key, shown + " is out of range " + std::to_string(low) + "-" + std::to_string(high));
+        const std::string shown = std::fabs(n) < 1e15 ? std::to_string(static_cast<long long>(n)) : "这个数";
+        return KeyError(key, shown + " 不在 " + std::to_string(low) + "–" + std::to_string(high) + " 之间");
     }
     out = static_cast<int>(n);
     return std::nullopt;
@@ -423,7 +420,7 @@ std::optional<Error> ReadNumbers(const Value& value, std::string_view key, int l
                                  std::set<int>& out)
 {
     if (!value.is_array())
-        return KeyError(key, "expected an array of whole numbers, got " + TypeName(value));
+        return KeyError(key, "应为整数的数组，而不是" + TypeName(value));
     out.clear();
     for (const auto& item : value) {
         int n = 0;
@@ -439,14 +436,14 @@ std::optional<Error> ReadTexts(const Value& value, std::string_view key,
                                std::vector<std::string>& out)
 {
     if (!value.is_array())
-        return KeyError(key, "expected an array of strings, got " + TypeName(value));
+        return KeyError(key, "应为文本的数组，而不是" + TypeName(value));
     out.clear();
     for (const auto& item : value) {
         if (!item.is_string())
-            return KeyError(key, "expected strings, got " + TypeName(item));
+            return KeyError(key, "数组中应为文本，而不是" + TypeName(item));
         const auto& text = item.get_ref<const std::string&>();
         if (!valid(text))
-            return KeyError(key, Quoted(text) + " is not one of the choices");
+            return KeyError(key, Quoted(text) + " 不是可选的值");
         out.push_back(text);
     }
     return std::nullopt;
@@ -456,7 +453,7 @@ template <std::size_t N> std::optional<Error> ReadRows(const Value& value, std::
 {
     constexpr std::string_view key = "rows";
     if (!value.is_array() || value.size() != N)
-        return KeyError(key, "expected an array of " + std::to_string(N) + " digit strings");
+        return KeyError(key, "应为 " + std::to_string(N) + " 个数字文本组成的数组");
     for (std::size_t i = 0; i < N; ++i) {
         if (auto error = ReadDigits(value[i], key, rows[i]))
             return error;
@@ -492,8 +489,8 @@ void AddFilterHandlers(std::map<std::string, Handler, std::less<>>& handlers, Se
                     handlers[key] = [&s, member, key, form](const Value& v) {
                         if (!v.is_number())
                             return std::optional<Error>(KeyError(
-                                key, "expected a whole number " + std::to_string(form.low) + "-" +
-                                         std::to_string(form.high) + ", got " + TypeName(v)));
+                                key, "应为 " + std::to_string(form.low) + "–" + std::to_string(form.high) +
+                                         " 的整数，而不是" + TypeName(v)));
                         return ReadWhole(v, key, form.low, form.high, s.*member);
                     };
                 }
@@ -531,7 +528,7 @@ template <class Settings> std::map<std::string, Handler, std::less<>> SharedHand
             s.banker.countMode = CountMode::Repeated;
         else
             return std::optional<Error>(
-                KeyError("countMode", "expected \"不计重\" or \"计重\", got " + Quoted(mode)));
+                KeyError("countMode", "应为 \"不计重\" 或 \"计重\"，而不是 " + Quoted(mode)));
         return std::optional<Error>();
     };
     handlers["groups"] = [&s](const Value& v) { return ReadString(v, "groups", s.banker.groups); };
@@ -591,11 +588,11 @@ std::optional<Error> ReadSettings(std::string_view text,
     if (!document.ok())
         return document.error();
     if (!document->is_object())
-        return Error{"the settings file must hold one JSON object"};
+        return Error{std::string(kOneObject)};
     for (auto member = document->begin(); member != document->end(); ++member) {
         const auto handler = handlers.find(member.key());
         if (handler == handlers.end())
-            return Error{"unknown key " + Quoted(member.key())};
+            return Error{"未知的键 " + Quoted(member.key())};
         if (auto error = handler->second(member.value()))
             return *error;
     }
@@ -684,7 +681,7 @@ std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Re
 {
     constexpr std::string_view key = "refill";
     if (!value.is_object())
-        return KeyError(key, "expected an object from a box's key to how it was filled, got " + TypeName(value));
+        return KeyError(key, "应为从框的键到提取方式的对象，而不是" + TypeName(value));
     out.clear();
     for (auto member = value.begin(); member != value.end(); ++member) {
         const std::string& box = member.key();
@@ -692,9 +689,9 @@ std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Re
         const std::string where = std::string(key) + "." + box;
         const auto allowed = boxes.find(box);
         if (allowed == boxes.end())
-            return KeyError(key, Quoted(box) + " is no box that an extraction fills");
+            return KeyError(key, Quoted(box) + " 不是提取能填的框");
         if (!how.is_object())
-            return KeyError(where, "expected an object, got " + TypeName(how));
+            return KeyError(where, "应为对象，而不是" + TypeName(how));
         RefillEntry entry;
         bool hasPeriods = false;
         for (auto part = how.begin(); part != how.end(); ++part) {
@@ -702,7 +699,7 @@ std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Re
             const Value& v = part.value();
             if (member == "periods") {
                 if (!v.is_number())
-                    return KeyError(where + ".periods", "expected a whole number, got " + TypeName(v));
+                    return KeyError(where + ".periods", "应为整数，而不是" + TypeName(v));
                 if (auto error = ReadWhole(v, where + ".periods", 0, kMostRefillPeriods, entry.periods))
                     return error;
                 hasPeriods = true;
@@ -713,13 +710,13 @@ std::optional<Error> ReadRefill(const Value& value, const RefillBoxes& boxes, Re
                                        ? entry.positions.empty() || PositionSet::parse(entry.positions).ok()
                                        : entry.positions == "1234" || entry.positions == "2345";
                 if (!valid)
-                    return KeyError(where + ".positions", Quoted(entry.positions) + " is not one of the choices");
+                    return KeyError(where + ".positions", Quoted(entry.positions) + " 不是可选的值");
             } else {
-                return KeyError(where, "unknown member " + Quoted(member));
+                return KeyError(where, "未知的成员 " + Quoted(member));
             }
         }
         if (!hasPeriods)
-            return KeyError(where, "needs \"periods\"");
+            return KeyError(where, "缺少 \"periods\"");
         out[box] = std::move(entry);
     }
     return std::nullopt;

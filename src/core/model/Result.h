@@ -12,6 +12,19 @@ struct Error
     std::string message;
 };
 
+// A failure of one value a caller gave, with that value's key ("cost", "max-multiple"): the
+// tool names its option by it, where a window names the value in the message's own words.
+struct FieldError : Error
+{
+    std::string field;
+};
+
+// "<rule>，而不是 <got>": what the value of `field` should be, and what it was.
+inline FieldError FieldRefusal(std::string field, const std::string& rule, const std::string& got)
+{
+    return {{rule + "，而不是 " + got}, std::move(field)};
+}
+
 // Either a value or the Error that prevented it. Procedures whose input may be unusable return
 // this instead of throwing, so callers see the failure in the signature.
 template <class T>
