@@ -284,7 +284,7 @@ private slots:
             << "{\"refill\": {\"recent\": {\"" + mega + "\": 1}}}" << "未知的成员";
         QTest::newRow("refill positions of a megabyte")
             << "{\"refill\": {\"recent\": {\"periods\": 1, \"positions\": \"" + mega + "\"}}}" << "可选的值";
-        QTest::newRow("a literal of a megabyte") << "{\"recent\": " + mega + "}" << "读到 'kkk";
+        QTest::newRow("a literal of a megabyte") << "{\"recent\": " + mega + "}" << "最后读到 '\"recent\": k";
     }
     void hostileFilesAreRefused()
     {

@@ -1,3 +1,4 @@
+#include "HistoryFixture.h"
 #include "TestSupport.h"
 #include "ToolFiles.h"
 #include "ToolRun.h"
@@ -231,9 +232,10 @@ private slots:
             << QStringList{"make", "3x", "--settings",
                            settings("refill.json", R"({"refill": {"sums": {"periods": 1}}})")}
             << kExitFailed << "不是提取能填的框";
+        StoreHistory(s(m_files.filePath("Config.db")), MakeHistory(10));
         QTest::newRow("backtest settings of another maker")
             << QStringList{"backtest", "2x", "--settings", settings("road.json", R"({"roadText": "0"})"),
-                           "--data-dir", noData}
+                           "--data-dir", m_files.path()}
             << kExitFailed << "未知的键";
     }
     void refusals()

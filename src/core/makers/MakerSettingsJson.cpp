@@ -42,14 +42,21 @@ std::string SyntaxProblem(std::string_view what)
 {
     if (what.find("unexpected end of input") != std::string_view::npos)
         return "文件在此处提前结束";
-    constexpr std::string_view kLastRead = "last read: '";
-    const auto at = what.find(kLastRead);
-    if (at == std::string_view::npos)
-        return "语法错误";
-    std::string_view read = what.substr(at + kLastRead.size());
-    if (read.ends_with('\''))
-        read.remove_suffix(1);
-    return "读到 '" + ElideForDisplay(read, kMostQuotedChars) + "' 时无法继续";
+    // The quoted text runs to the end of the library's message.
+    const auto quoted = [what](std::string_view start) -> std::optional<std::string> {
+        const auto at = what.find(start);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        std::string_view text = what.substr(at + start.size());
+        if (text.ends_with('\''))
+            text.remove_suffix(1);
+        return ElideForDisplay(text, kMostQuotedChars);
+    };
+    if (const auto number = quoted("number overflow parsing '"))
+        return "数字 '" + *number + "' 超出范围";
+    if (const auto read = quoted("last read: '"))
+        return "无法继续，最后读到 '" + *read + "'";
+    return "语法错误";
 }
 constexpr std::string_view kOneObject = "设置文件应是一个 JSON 对象";
 
