@@ -201,7 +201,9 @@ private slots:
         QTest::newRow("not an object") << false << R"(["rows"])"
                                        << "JSON 对象";
         QTest::newRow("broken JSON") << true << "{\"sums\": [1,}"
-                                     << "第 1 行";
+                                     << "第 1 行第 13 列）：此处不应有 '}'";
+        QTest::newRow("a value where a key stands") << true << "{\"sums\": [1], 2: 3}"
+                                                    << "此处不应有数字";
         QTest::newRow("key twice") << true << R"({"sums": [1], "sums": [2]})"
                                    << "两次";
         QTest::newRow("empty file") << false << ""

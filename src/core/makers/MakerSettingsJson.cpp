@@ -56,6 +56,17 @@ std::string SyntaxProblem(std::string_view what)
         return "数字 '" + *number + "' 超出范围";
     if (const auto read = quoted("last read: '"))
         return "无法继续，最后读到 '" + *read + "'";
+    // "unexpected '}'; expected …", "unexpected string literal": a token where none may stand.
+    constexpr std::string_view kUnexpected = "- unexpected ";
+    if (const auto at = what.find(kUnexpected); at != std::string_view::npos) {
+        const std::string_view token = what.substr(at + kUnexpected.size());
+        if (token.starts_with('\'') && token.find('\'', 1) != std::string_view::npos)
+            return "此处不应有 " + std::string(token.substr(0, token.find('\'', 1) + 1));
+        if (token.starts_with("string"))
+            return "此处不应有文本";
+        if (token.starts_with("number"))
+            return "此处不应有数字";
+    }
     return "语法错误";
 }
 constexpr std::string_view kOneObject = "设置文件应是一个 JSON 对象";
