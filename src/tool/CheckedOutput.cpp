@@ -9,9 +9,9 @@
 
 namespace qinglan::tool {
 
-FdOutputBuffer::FdOutputBuffer(int fd) : fd_(fd)
+FdOutputBuffer::FdOutputBuffer(int fd) : m_fd(fd)
 {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
 }
 
 FdOutputBuffer::~FdOutputBuffer()
@@ -21,18 +21,18 @@ FdOutputBuffer::~FdOutputBuffer()
 
 bool FdOutputBuffer::writeAll(const char* data, std::size_t count)
 {
-    if (error_ != 0)
+    if (m_error != 0)
         return false;
     while (count > 0) {
-        const ssize_t written = ::write(fd_, data, count);
+        const ssize_t written = ::write(m_fd, data, count);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            error_ = errno;
+            m_error = errno;
             return false;
         }
         if (written == 0) {
-            error_ = EIO;
+            m_error = EIO;
             return false;
         }
         data += written;
@@ -44,7 +44,7 @@ bool FdOutputBuffer::writeAll(const char* data, std::size_t count)
 bool FdOutputBuffer::drain()
 {
     const bool ok = writeAll(pbase(), std::size_t(pptr() - pbase()));
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
     return ok;
 }
 

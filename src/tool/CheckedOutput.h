@@ -18,7 +18,7 @@ public:
     FdOutputBuffer& operator=(const FdOutputBuffer&) = delete;
 
     // The errno of the first write that failed, 0 while none has.
-    int error() const { return error_; }
+    int error() const { return m_error; }
 
 protected:
     int_type overflow(int_type ch) override;
@@ -29,9 +29,9 @@ private:
     bool writeAll(const char* data, std::size_t count);
     bool drain();
 
-    int fd_;
-    int error_ = 0;
-    std::array<char, 8192> buffer_{};
+    int m_fd;
+    int m_error = 0;
+    std::array<char, 8192> m_buffer{};
 };
 
 // Flushes a command's output and tells whether everything it wrote arrived; when not, writes the
