@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -88,6 +89,15 @@ inline long ProcStatusKb(const char* key)
         }
     }
     return -1;
+}
+
+// Bytes the allocator holds for the program's live blocks, in every arena, small and mapped:
+// what stays allocated, not what the process keeps from the system (freed memory the allocator
+// does not give back is no leak). 0 where the allocator does not tell (the sanitizers' own).
+inline long long HeapInUseBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
 // The most memory a window may add for one input: 50 MB. Under the sanitizers every block is padded

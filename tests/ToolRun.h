@@ -1,7 +1,10 @@
 #pragma once
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "ToolCommands.h"
+
+#include <QProcess>
 
 #include <sstream>
 
@@ -24,5 +27,24 @@ inline ToolRun RunToolWith(const QStringList& args)
     run.exitCode = qinglan::tool::RunTool(arguments, out, err);
     run.out = q(out.str());
     run.err = q(err.str());
+    return run;
+}
+
+// The built qinglan-tool run as a process of its own, its stdout written to `stdoutFile` (a file,
+// or /dev/full to see how it takes a write that fails); `out` stays empty.
+inline ToolRun RunToolProgram(const QStringList& args, const QString& stdoutFile)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(stdoutFile);
+    tool.start(QStringLiteral(QINGLAN_BUILD_DIR "/qinglan-tool"), args);
+    ToolRun run;
+    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit) {
+        tool.kill();
+        tool.waitForFinished();
+        run.exitCode = -1;
+        return run;
+    }
+    run.exitCode = tool.exitCode();
+    run.err = QString::fromUtf8(tool.readAllStandardError());
     return run;
 }

@@ -38,6 +38,13 @@ int HttpClient::ClampTimeoutMs(int timeoutMs)
     return std::clamp(timeoutMs, kMinTimeoutMs, kMaxTimeoutMs);
 }
 
+QString FailureReason(const NetReply& reply)
+{
+    if (reply.status >= 400 || (reply.status != 0 && reply.error.isEmpty()))
+        return QStringLiteral("服务器回复 %1").arg(reply.status);
+    return reply.error;
+}
+
 qint64 HttpClient::ClampMaxReplyBytes(qint64 bytes)
 {
     if (bytes <= 0)

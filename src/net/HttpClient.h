@@ -27,6 +27,11 @@ struct NetReply
     QString text() const { return QString::fromUtf8(body); }
 };
 
+// Why a request failed, as a list of failures names it: an error status of the server shortly as
+// "服务器回复 404"; anything else — a reply over the size cap, a redirect refused, a timeout, even
+// under a status of success — in the client's own words, which name the limit or the address.
+QString FailureReason(const NetReply& reply);
+
 using ReplyHandler = std::function<void(const NetReply&)>;
 using ProgressHandler = std::function<void(qint64 received, qint64 total)>;
 using Headers = QList<QPair<QByteArray, QByteArray>>;

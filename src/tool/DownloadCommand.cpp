@@ -97,8 +97,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
                 const std::string date = FormatDate(day);
                 err << date << " (" << index + 1 << '/' << plan.days.size() << ")\n";
                 if (!reply.ok) {
-                    const QString why =
-                        reply.status != 0 ? QStringLiteral("服务器回复 %1").arg(reply.status) : reply.error;
+                    const QString why = net::FailureReason(reply);
                     leftOut.push_back({day, UnreadReason(why.toStdString())});
                 } else {
                     const AwardPage page = ParseAwardPage(

@@ -64,8 +64,14 @@ int RunPlanTable(const Args& args, std::ostream& out, std::ostream& err)
         err << table.error().message << '\n';
         return kExitFailed;
     }
-    out << betting::PlanTableText(*table, csv);
-    return kExitOk;
+    // A table cut short says why on stderr too where its rows are read by a program; a table of no
+    // step at all is a failure.
+    const bool empty = table->steps.empty();
+    if (!empty || csv)
+        out << betting::PlanTableText(*table, csv);
+    if (!table->stopMessage.empty() && (csv || empty))
+        err << "qinglan-tool: " << table->stopMessage << '\n';
+    return empty ? kExitFailed : kExitOk;
 }
 
 } // namespace qinglan::tool

@@ -1,5 +1,7 @@
 #include "ToolCommands.h"
 
+#include "CheckedOutput.h"
+
 #include <ostream>
 
 namespace qinglan::tool {
@@ -130,11 +132,16 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         return BadUsage(err, "缺少命令；用法见 --help");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp(out);
-        return kExitOk;
+        return OutputArrived(out, err) ? kExitOk : kExitFailed;
     }
     for (const auto& command : Commands()) {
-        if (command.name == args[0])
-            return command.run(Args(args.begin() + 1, args.end()), out, err);
+        if (command.name != args[0])
+            continue;
+        // Whatever the command reports, output that did not arrive is a failure of its own.
+        const int exitCode = command.run(Args(args.begin() + 1, args.end()), out, err);
+        if (!OutputArrived(out, err))
+            return exitCode == kExitOk ? kExitFailed : exitCode;
+        return exitCode;
     }
     return BadUsage(err, "没有命令 '" + args[0] + "'；用法见 --help");
 }

@@ -25,6 +25,7 @@ public:
         int status = 200;
         QByteArray body;
         int delayMs = 0;
+        QByteArray headers = {}; // more header lines, each ending in \r\n ("Location: …\r\n")
     };
 
     void add(Route route)
@@ -62,7 +63,7 @@ private:
         if (!buffer.contains("\r\n\r\n"))
             return;
         const QByteArray target = QUrl::fromPercentEncoding(buffer.split(' ').value(1)).toUtf8();
-        Route found{QByteArray(), 404, QByteArray("not found"), 0};
+        Route found{QByteArray(), 404, QByteArray("not found"), 0, QByteArray()};
         {
             const QMutexLocker lock(&m_mutex);
             m_targets.append(target);
@@ -75,7 +76,7 @@ private:
         }
         const QByteArray reply = "HTTP/1.1 " + QByteArray::number(found.status) +
                                  " X\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                 QByteArray::number(found.body.size()) + "\r\nConnection: close\r\n\r\n" + found.body;
+                                 QByteArray::number(found.body.size()) + "\r\n" + found.headers + "Connection: close\r\n\r\n" + found.body;
         QTimer::singleShot(found.delayMs, socket, [this, socket, reply, target] {
             socket->write(reply);
             socket->disconnectFromHost();

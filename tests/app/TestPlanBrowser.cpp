@@ -480,6 +480,41 @@ private slots:
         QVERIFY(app.messages.messages().isEmpty());
     }
 
+    // An 8 MB plan replaced by a short one leaves nothing of it allocated: not the last text the
+    // refresh compared, nor the pane's whole text, nor the reply (it kept 59 MB).
+    void aReplacedHugePlanIsReleased()
+    {
+        QByteArray lines;
+        while (lines.size() < 8 * 1024 * 1024 - 4096 - 100)
+            lines += "161201-046期 【5】 开:80317 中<br>";
+        const QByteArray small = "161201-047期 等待中...(1/3)【3】";
+        FakeHttpServer second;
+        AddTwoPlays(second, lines, small);
+        AppFixture app;
+        UseSecondServer(app, second);
+        auto window = OpenMainWindow(app);
+        ChooseSource(window.get(), 1);
+        QTRY_COMPARE(Cell(window.get(), 0, 0), QString("cut"));
+        const auto showCell = [&](int column, const QString& start) {
+            ClickCell(window.get(), 0, column);
+            QTRY_VERIFY_WITH_TIMEOUT(Pane(window.get()).startsWith(start), 30000);
+            // Replies and workers' results are deleted later; the pane lays out on the next turns.
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QTest::qWait(20);
+            }
+        };
+        showCell(1, "161201-047期");
+        const long long before = HeapInUseBytes();
+        if (before == 0)
+            QSKIP("the allocator does not tell what it holds");
+        showCell(0, "161201-046期");
+        showCell(1, "161201-047期");
+        const long long retained = HeapInUseBytes() - before;
+        qInfo("an 8 MB plan shown and replaced left %lld KB allocated", retained / 1024);
+        QVERIFY2(retained < 2 * 1024 * 1024, qPrintable(QStringLiteral("%1 KB").arg(retained / 1024)));
+    }
+
     void conversionReadsTheWholePlanAndQuotesItShort()
     {
         // The waiting numbers stand after the pane's cut; a megabyte of numbers is no grid.
@@ -575,6 +610,60 @@ private slots:
         QTRY_COMPARE(Pane(window.get()), tool.out.trimmed());
         QCOMPARE(Label(window.get(), "betCountLabel"), QString("共:90000 注"));
         QCOMPARE(app.messages.messages().size(), 1);
+    }
+
+    // A short multiple that stands for many bets: counted first and converted off the window's
+    // thread (a hundred digits froze it 1.4-2.5 s and added 175 MB), shown as a bounded view of the
+    // list, and counted right whatever the characters (85 CJK characters were "共:0 注").
+    void bigMultipleConvertedWithoutFreezing_data()
+    {
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<QString>("count");
+        QString digits;
+        for (int i = 0; i < 100; ++i)
+            digits += QChar('0' + i % 10);
+        QTest::newRow("100 digits") << digits << "共:1000000 注";
+        QTest::newRow("85 CJK characters") << QString(85, QChar(0x4E2D)) << "共:614125 注";
+    }
+    void bigMultipleConvertedWithoutFreezing()
+    {
+        QFETCH(QString, numbers);
+        QFETCH(QString, count);
+        const QString play = "三星_后三_复式9码_3期_1";
+        const QByteArray plan = QStringLiteral("161201-047期 等待中...(1/3)【%1】").arg(numbers).toUtf8();
+        FakeHttpServer second;
+        second.add({"orders=0", 200, "<html><body>big</body></html>", 0});
+        second.add({"orders=2", 200, "<html><body>" + play.toUtf8() + "</body></html>", 0});
+        second.add({"orders=3", 200, "<html><body>big|/a</body></html>", 0});
+        second.add({"jhname=big", 200, "<html><body>" + plan + "</body></html>", 0});
+        AppFixture app;
+        UseSecondServer(app, second);
+        auto window = OpenMainWindow(app);
+        ChooseSource(window.get(), 1);
+        QTRY_COMPARE(Cell(window.get(), 0, 0), QString("big"));
+        ChoosePlay(window.get(), "三星_");
+        ClickCell(window.get(), 0, 0);
+        QTRY_VERIFY(Pane(window.get()).contains("等待中...("));
+
+        EventLoopPause pause;
+        const long growth = PeakGrowthMb([&] {
+            pause.start();
+            ActivateLink(Find<QLabel>(window.get(), "convertLink"));
+            (void)QTest::qWaitFor([&] { return Label(window.get(), "betCountLabel") == count; }, 60000);
+            QVERIFY(pause.finish());
+        });
+        qInfo("a multiple of %lld characters converted: the window stood still %lld ms at most, %ld MB added",
+              qlonglong(numbers.size()), qlonglong(pause.longestMs()), growth);
+        QCOMPARE(Label(window.get(), "betCountLabel"), count);
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs, qPrintable(QString::number(pause.longestMs())));
+        QVERIFY2(growth < kWindowMemoryBudgetMb, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY(app.messages.messages().isEmpty());
+        // The list's start as the conversion gives it, cut where the view ends.
+        const QString bets = q(ConvertPlanToBets(s(play), s(numbers)).value());
+        const QString shown = Pane(window.get());
+        QVERIFY(shown.size() < 20000);
+        QVERIFY(shown.endsWith(QStringLiteral("…")));
+        QVERIFY(bets.startsWith(shown.chopped(1)));
     }
 
     void conversionUsesThePlayOfThePlanShown()

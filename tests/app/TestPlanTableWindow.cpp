@@ -3,9 +3,11 @@
 #include "backtest/BacktestWindow.h"
 #include "backtest/PlanTableWindow.h"
 #include "betting/BettingPlan.h"
+#include "text/WriteFailure.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +16,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 
 using namespace qinglan;
 using namespace qinglan::app;
@@ -105,6 +112,37 @@ private slots:
         QVERIFY(app.messages.messages().isEmpty());
     }
 
+    // An export the disk does not take is named in words, not as Qt's "unknown error", and leaves
+    // no file behind. The disk here is a file-size limit of 16 bytes (EFBIG): a full disk (ENOSPC)
+    // takes the same way to its words, "写入失败：磁盘已满".
+    void exportThatCannotBeWrittenSaysWhy()
+    {
+        AppFixture app;
+        PlanTableWindow window(*app.services);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Find<QDoubleSpinBox>(&window, "prizeBox")->setValue(100);
+        const QString path = app.dir.filePath("plan.csv");
+        FixedFileChooser chooser(path);
+        window.setFileChooser(&chooser);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 16;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        Click(&window, "exportButton");
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(app.messages.messages().size(), 1);
+        QCOMPARE(app.messages.last().icon, MessageIcon::Error);
+        QCOMPARE(app.messages.last().text, q(WriteFailureText(EFBIG)) + "（" + QDir::toNativeSeparators(path) + "）");
+        QCOMPARE(app.messages.last().text.left(5), QString("写入失败："));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(q(WriteFailureText(ENOSPC)), QString("写入失败：磁盘已满"));
+    }
+
     // Every change works the table out again; a rate no hit can reach is said in the status line.
     void recomputesAndSaysWhatIsWrong()
     {
@@ -153,6 +191,11 @@ private slots:
         QVERIFY(!exportButton->isEnabled());
         QVERIFY2(exportButton->toolTip().startsWith("计划表是空的，没有可导出的内容：第 1 步"),
                  qPrintable(exportButton->toolTip()));
+        // No total of nothing: why there is no step is in the status line.
+        QCOMPARE(LabelText(&window, "totalLabel"), QString());
+        QVERIFY(status->isVisible());
+        QVERIFY2(status->text().startsWith("第 1 步的倍数将超过") && status->text().endsWith("计划表一步也排不出。"),
+                 qPrintable(status->text()));
         const QString path = app.dir.filePath("empty.csv");
         FixedFileChooser chooser(path);
         window.setFileChooser(&chooser);

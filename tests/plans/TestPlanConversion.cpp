@@ -114,6 +114,40 @@ class TestPlanConversion : public QObject
     Q_OBJECT
 
 private slots:
+    // The count before the conversion is the conversion's for a grid or a multiple (whatever its
+    // characters), every number of the width for a filtering kind, one over the limit beyond it.
+    void betsCountedBeforeConverting_data()
+    {
+        QTest::addColumn<QString>("play");
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<qint64>("atMost");
+        QTest::addColumn<bool>("exact"); // the conversion gives that many
+        QString digits;
+        for (int i = 0; i < 100; ++i)
+            digits += QChar('0' + i % 10);
+        QTest::newRow("multiple of 100") << "三星_后三_复式9码_3期_1" << digits << qint64(1000000) << true;
+        QTest::newRow("multiple of 101") << "三星_后三_复式9码_3期_1" << digits + "1" << qint64(1000001) << false;
+        QTest::newRow("85 CJK characters") << "三星_后三_复式9码_3期_1" << QString(85, QChar(0x4E2D)) << qint64(614125)
+                                           << true;
+        QTest::newRow("grid") << "二星_后二_单式6x6_1期_1" << "123*45" << qint64(6) << true;
+        QTest::newRow("filter") << "三星_后三_杀1码_3期_1" << "3" << qint64(1000) << false;
+        QTest::newRow("unknown kind") << "三星_后三_不知道_3期_1" << "3" << qint64(0) << true;
+    }
+    void betsCountedBeforeConverting()
+    {
+        QFETCH(QString, play);
+        QFETCH(QString, numbers);
+        QFETCH(qint64, atMost);
+        QFETCH(bool, exact);
+        QCOMPARE(PlanBetsAtMost(s(play), s(numbers)), atMost);
+        const auto converted = ConvertPlanToBets(s(play), s(numbers));
+        if (!exact)
+            return;
+        QVERIFY(converted.ok());
+        QCOMPARE(BetListCount(converted.value()), atMost);
+        QCOMPARE(qint64(Bets(converted).size()), atMost);
+    }
+
     void everyKnownKindHasACase()
     {
         for (const auto& known : KnownPlanKinds()) {

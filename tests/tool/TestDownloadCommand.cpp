@@ -117,6 +117,39 @@ private slots:
         QCOMPARE(int(days.at(Day(3)).size()), 120);
     }
 
+    // A day left out says why in words that name it: a page over the size cap names the cap, a
+    // redirect to another port is refused as another address; an error status stays short.
+    void namesWhyADayWasNotRead_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("elsewhere"); // redirected to another server's port
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("9 MB page") << 200 << QByteArray(9 * 1024 * 1024, 'x') << false
+                                   << "未读到（服务器的回复过大（超过 8192 KB）：";
+        QTest::newRow("redirect to another port") << 302 << QByteArray() << true
+                                                  << "未读到（服务器把请求转到了另一个地址，已拒绝：";
+        QTest::newRow("not found") << 404 << QByteArray("gone") << false << "未读到（服务器回复 404）";
+    }
+    void namesWhyADayWasNotRead()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, reason);
+        FakeHttpServer other;
+        other.add({".html", 200, AwardPageOf(Day(2), 1, 120)});
+        FakeHttpServer site;
+        const QByteArray page = QDate::fromString(Day(2), Qt::ISODate).toString("yyyyMMdd").toLatin1() + ".html";
+        site.add({page, status, body, 0, elsewhere ? "Location: " + other.url().toLatin1() + "/" + page + "\r\n" : QByteArray()});
+        QTemporaryDir dir;
+        UseResultsSite(dir, site.url());
+        const auto run = RunToolWith({"download", "--from", Day(2), "--to", Day(2), "--data-dir", dir.path()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.startsWith("1 天的开奖号都未保存：\n" + Day(2) + "：" + reason), qPrintable(run.out));
+        QVERIFY(other.targets().isEmpty());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QStringList>("args");

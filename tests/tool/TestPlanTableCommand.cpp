@@ -54,6 +54,42 @@ private slots:
                                   "3,12,240.00,420.00,1200.00,780.00,185.71\n"));
     }
 
+    // A table the multiple cap cuts short says so: in the CSV as a comment line where its rows end
+    // and on stderr; a table of no step at all shows no total of nothing and fails.
+    void cutShort_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("reason");
+        const QString header = "step,multiple,cost,total,return,profit,rate\n";
+        const QString capped = "第 4 步的倍数 8 超过限倍 4，计划表到此为止。";
+        const QString none = "第 1 步的倍数将超过 1000000000 倍，计划表一步也排不出。";
+        const QStringList capArgs{"--plan", "翻倍:2", "--steps", "6", "--max-multiple", "4", "--csv"};
+        const QStringList noneArgs{"--plan", "固定:2", "--multiple", "1000000000"};
+        QTest::newRow("capped, csv") << capArgs << int(kExitOk)
+                                     << header + "1,1,20.00,20.00,100.00,80.00,400.00\n"
+                                                 "2,2,40.00,60.00,200.00,140.00,233.33\n"
+                                                 "3,4,80.00,140.00,400.00,260.00,185.71\n"
+                                                 "# " + capped + "\n"
+                                     << capped;
+        QTest::newRow("no step, csv") << noneArgs + QStringList{"--csv"} << int(kExitFailed)
+                                      << header + "# " + none + "\n" << none;
+        QTest::newRow("no step, text") << noneArgs << int(kExitFailed) << QString() << none;
+    }
+    void cutShort()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, reason);
+        const auto run =
+            RunToolWith(QStringList{"plan-table", "--bets", "10", "--cost", "2", "--prize", "100"} + args);
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.err, "qinglan-tool: " + reason + "\n");
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
     void unreachableRate()
     {
         // 100 · 22 = 110 · 20: a hit never pays 10 % over its own bets.

@@ -296,10 +296,13 @@ void PlanTableWindow::recompute()
         else
             problem = Q(table.error().message);
     }
-    m_status->setText(problem);
-    m_status->setVisible(!problem.isEmpty());
     // An empty table has nothing to copy or export: the buttons say why instead.
     const bool rows = m_table && !m_table->steps.empty();
+    // A table of no step says why in the status line, with no total of nothing.
+    if (m_table && !rows)
+        problem = Q(m_table->stopMessage);
+    m_status->setText(problem);
+    m_status->setVisible(!problem.isEmpty());
     QString why;
     if (!rows) {
         const QString reason = m_table ? Q(m_table->stopMessage) : problem;
@@ -311,7 +314,7 @@ void PlanTableWindow::recompute()
         button->setEnabled(rows);
         button->setToolTip(why);
     }
-    if (!m_table) {
+    if (!rows) {
         m_total->clear();
         return;
     }

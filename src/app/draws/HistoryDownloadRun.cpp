@@ -93,9 +93,7 @@ void HistoryDownloadRun::handleReply()
         return;
     // A failed request leaves the day as it is stored.
     if (!reply.ok) {
-        // The site's status says it shortest; without one, the request's own error.
-        const QString why =
-            reply.status != 0 ? QStringLiteral("服务器回复 %1").arg(reply.status) : reply.error;
+        const QString why = net::FailureReason(reply);
         m_leftOut.push_back({day, UnreadReason(why.toStdString())});
         nextDay();
         return;

@@ -8,6 +8,7 @@
 #include "shell/AppServices.h"
 #include "shell/WindowChrome.h"
 #include "text/BoundedFile.h"
+#include "text/WriteFailure.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +24,8 @@
 #include <QSaveFile>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace qinglan::app {
 
@@ -365,12 +368,22 @@ void ResultPanel::copy()
 
 bool WriteFileOrSay(QWidget* parent, MessageSink& messages, const QString& path, const QByteArray& bytes)
 {
-    // Written beside the target and renamed over it: a failure never leaves half a file.
+    // Written beside the target and renamed over it: a failure never leaves half a file. Unbuffered,
+    // so that the errno of a write that fails is read where it failed: what QSaveFile says after a
+    // failed commit is no reason at all.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    int errorNumber = 0;
+    const auto step = [&errorNumber](bool done) {
+        if (!done && errorNumber == 0)
+            errorNumber = errno;
+        return done;
+    };
+    errno = 0;
+    if (step(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) && step(file.write(bytes) == bytes.size()) &&
+        step(file.commit()))
         return true;
     messages.show(parent, QStringLiteral("错误"),
-                  QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()),
+                  QStringLiteral("%1（%2）").arg(Q(WriteFailureText(errorNumber)), QDir::toNativeSeparators(path)),
                   MessageIcon::Error);
     return false;
 }

@@ -104,7 +104,8 @@ struct MakerHooks
     std::function<void(const std::string& settingsJson)> backtest;
 };
 
-// Writes the file whole or not at all; a failure is an error message naming the file.
+// Writes the file whole or not at all; a failure is an error message naming why in words
+// ("写入失败：磁盘已满") and the file.
 bool WriteFileOrSay(QWidget* parent, MessageSink& messages, const QString& path, const QByteArray& bytes);
 
 // The hooks of a maker whose settings are saved as JSON: "保存设置…" writes what the window's

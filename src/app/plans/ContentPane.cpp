@@ -24,13 +24,28 @@ QString ContentPane::text() const
 void ContentPane::showPlainText(const QString& text)
 {
     m_planText.reset();
+    m_counted.reset();
     setFormatted(text);
 }
 
 void ContentPane::showPlanText(std::string planText, const QString& shown)
 {
+    m_counted.reset();
     setFormatted(shown);
     m_planText = PlanView{std::move(planText), text()};
+}
+
+void ContentPane::showBets(std::string bets, std::int64_t count)
+{
+    // A line of megabytes costs the text view seconds and hundreds of megabytes to lay out.
+    if (bets.size() > kWholeBetBytes) {
+        const QString view = Q(PaneDisplayText(bets));
+        showPlanText(std::move(bets), view);
+    } else {
+        showPlainText(Q(bets));
+    }
+    m_counted = CountedView{count, text()};
+    updateCount();
 }
 
 std::string ContentPane::planText() const
@@ -66,12 +81,17 @@ void ContentPane::setFormatted(const QString& text)
 void ContentPane::clear()
 {
     m_planText.reset();
+    m_counted.reset();
     m_pane->clear();
 }
 
 void ContentPane::updateCount()
 {
-    m_countLabel->setText(Q(PaneCountLabel(text().toStdString())));
+    const QString shown = text();
+    if (m_counted && m_counted->shown == shown)
+        m_countLabel->setText(Q(BetCountLabel(m_counted->count)));
+    else
+        m_countLabel->setText(Q(PaneCountLabel(shown.toStdString())));
 }
 
 } // namespace qinglan::app

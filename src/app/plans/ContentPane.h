@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,11 @@ public:
     // A plan text from the network, formatted as above: the pane shows the bounded view, and the
     // whole text stays at hand for planText() while the pane shows that view.
     void showPlanText(std::string planText, const QString& shown);
+    // A conversion's bets with their count: shown whole up to kWholeBetBytes, a longer list as
+    // its bounded view (the whole list at hand as above). The count label says `count` while the
+    // pane holds what was shown, whatever characters the bets are made of.
+    static constexpr std::size_t kWholeBetBytes = 1024 * 1024;
+    void showBets(std::string bets, std::int64_t count);
     // The text a conversion reads: the whole plan text behind a bounded view, else the pane's text.
     std::string planText() const;
     void clear();
@@ -46,6 +52,12 @@ private:
         QString shown;
     };
     std::optional<PlanView> m_planText;
+    struct CountedView
+    {
+        std::int64_t count;
+        QString shown;
+    };
+    std::optional<CountedView> m_counted;
 };
 
 } // namespace qinglan::app

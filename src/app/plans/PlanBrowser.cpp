@@ -48,9 +48,11 @@ constexpr int kMinimumRowHeightPx = 33;
 constexpr int kEntryRole = Qt::UserRole;
 // The most characters of a failure the chart's status line quotes.
 constexpr std::size_t kStatusChars = 160;
-// The longest number text converted on the window's thread: a plan's is a few dozen characters,
-// and whatever this many bytes stand for is built in milliseconds (the bets are counted first).
+// The longest number text converted on the window's thread: a plan's is a few dozen characters.
 constexpr std::size_t kQuickConversionBytes = 256;
+// The most bets converted on the window's thread, counted before: every number of a width, what
+// a filtering kind gives at most, built in milliseconds.
+constexpr std::int64_t kQuickConversionBets = 100000;
 
 // Paints each cell's entry as FitGridEntry fits it into the cell.
 class GridCellDelegate : public QStyledItemDelegate
@@ -602,31 +604,34 @@ void PlanBrowser::convertWaitingPlan()
     // The play of the plan shown, which the play box may have left since.
     std::string play = m_shownPlay.toStdString();
     const auto conversion = m_conversion.ask();
-    // A plan's number text is a few dozen characters, converted at once; a longer one (a hostile
-    // server's megabytes) is converted off the window's thread, and its result shown only while
-    // the pane still holds the plan it came from.
-    if (numbers->size() <= kQuickConversionBytes) {
-        showConversion(ConvertPlanToBets(play, numbers.value()));
+    // A plan's number text is a few dozen characters, converted at once. A longer one (a hostile
+    // server's megabytes), or a short one counted first to give more bets than any filter does (a
+    // multiple of a hundred characters gives a million), is converted off the window's thread,
+    // and its result shown only while the pane still holds the plan it came from.
+    if (numbers->size() <= kQuickConversionBytes && PlanBetsAtMost(play, numbers.value()) <= kQuickConversionBets) {
+        auto bets = ConvertPlanToBets(play, numbers.value());
+        showConversion(bets);
         return;
     }
     m_conversion.run(
         conversion,
         [play = std::move(play), text = std::move(numbers).value()] {
-            return std::make_shared<const Result<std::string>>(ConvertPlanToBets(play, text));
+            return std::make_shared<Result<std::string>>(ConvertPlanToBets(play, text));
         },
-        [this, content = m_contentSerial](const std::shared_ptr<const Result<std::string>>& bets) {
+        [this, content = m_contentSerial](const std::shared_ptr<Result<std::string>>& bets) {
             if (content == m_contentSerial)
                 showConversion(*bets);
         });
 }
 
-void PlanBrowser::showConversion(const Result<std::string>& bets)
+void PlanBrowser::showConversion(Result<std::string>& bets)
 {
     if (!bets) {
         m_services.messages.show(window(), QStringLiteral("错误"), Q(bets.error().message), MessageIcon::Error);
         return;
     }
-    m_controls.pane->showPlainText(Q(bets.value()));
+    const std::int64_t count = BetListCount(bets.value());
+    m_controls.pane->showBets(std::move(bets).value(), count);
 }
 
 void PlanBrowser::redrawChart(ChartRedraw when)

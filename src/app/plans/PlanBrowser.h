@@ -114,7 +114,7 @@ private:
     void onPlanReply(const ContentRequest& request, const net::NetReply& reply);
     void showPlanReply(const ContentRequest& request, PlanReplyView view);
     // The bets of a conversion in the pane, or its failure in a box.
-    void showConversion(const Result<std::string>& bets);
+    void showConversion(Result<std::string>& bets);
     void failContent(const ContentRequest& request, const QString& description);
     void failContent(const QString& description);
     void setConversionEnabled(bool enabled);
@@ -154,7 +154,7 @@ private:
     // (m_contentSerial) is not shown.
     BackgroundJob<std::shared_ptr<PlanReplyView>> m_replyReading{this};
     // Long conversions: only the latest asked for is shown, and only while its plan is in the pane.
-    BackgroundJob<std::shared_ptr<const Result<std::string>>> m_conversion{this};
+    BackgroundJob<std::shared_ptr<Result<std::string>>> m_conversion{this};
 };
 
 } // namespace qinglan::app

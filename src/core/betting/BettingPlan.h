@@ -211,7 +211,8 @@ Result<PlanTable> BuildPlanTable(const PlanTableRequest& request);
 
 // The texts: a few summary lines; the plan table as aligned text, or with csv a header
 // "step,multiple,cost,total,return,profit,rate" and one line per step (yuan and per cent with two
-// decimals).
+// decimals), then "# " and the stop message when the table was cut short. A table of no step is,
+// as text, its stop message alone.
 std::string PlanSummaryText(const PlanSummary& summary, const std::vector<PlanInput>& inputs);
 std::string HonestFiguresText(const HonestFigures& figures);
 std::string PlanTableText(const PlanTable& table, bool csv);

@@ -42,6 +42,8 @@ Result<PlanTable> BuildPlanTable(const PlanTableRequest& request)
     std::int64_t previous = 0;
     for (int step = 1; step <= request.steps; ++step) {
         const std::string where = "第 " + std::to_string(step) + " 步";
+        // A table stopped at its first step has no step at all to show.
+        const std::string ending = step == 1 ? "，计划表一步也排不出。" : "，计划表到此为止。";
         if (plan.kind == PlanKind::Custom && step > static_cast<int>(plan.multiples.size())) {
             table.stopMessage = "自定义倍数只有 " + std::to_string(plan.multiples.size()) + " 步。";
             break;
@@ -55,19 +57,19 @@ Result<PlanTable> BuildPlanTable(const PlanTableRequest& request)
             return Error{std::string(kMessageRateUnreachable)};
         if (next.problem == detail::StepProblem::TooLarge) {
             table.stopMessage =
-                where + "的倍数将超过 " + std::to_string(kMostPlanMultiple) + " 倍，计划表到此为止。";
+                where + "的倍数将超过 " + std::to_string(kMostPlanMultiple) + " 倍" + ending;
             break;
         }
         if (plan.maxMultiple > 0 && next.multiple > plan.maxMultiple) {
             table.stopMessage = where + "的倍数 " + std::to_string(next.multiple) + " 超过限倍 " +
-                                std::to_string(plan.maxMultiple) + "，计划表到此为止。";
+                                std::to_string(plan.maxMultiple) + ending;
             break;
         }
         const Wide stepCost = Wide(next.multiple) * cost;
         const Wide ret = Wide(next.multiple) * request.prize;
         if (!FitsFen(stepCost) || !FitsFen(total + stepCost) || !FitsFen(ret) ||
             !FitsFen(ret - total - stepCost)) {
-            table.stopMessage = where + "的金额超出可计算的范围，计划表到此为止。";
+            table.stopMessage = where + "的金额超出可计算的范围" + ending;
             break;
         }
         total += stepCost;

@@ -114,8 +114,14 @@ std::string PlanTableText(const PlanTable& table, bool csv)
                 text += (i > 0 ? "," : "") + row[i];
             text += '\n';
         }
+        // A table cut short says so where its rows end, as a comment line.
+        if (!table.stopMessage.empty())
+            text += "# " + table.stopMessage + '\n';
         return text;
     }
+    // No step: no columns and no total of nothing, only why.
+    if (rows.empty())
+        return table.stopMessage.empty() ? std::string() : table.stopMessage + '\n';
     rows.insert(rows.begin(), {"步", "倍数", "当期投入", "累计投入", "中奖返奖", "中奖盈利", "盈利率"});
     std::array<std::size_t, 7> widths{};
     for (const auto& row : rows) {

@@ -6,6 +6,7 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qinglan {
 namespace {
@@ -197,9 +198,14 @@ int PaneBetCount(std::string_view paneText)
     return items;
 }
 
+std::string BetCountLabel(std::int64_t bets)
+{
+    return "共:" + std::to_string(bets) + " 注";
+}
+
 std::string PaneCountLabel(std::string_view paneText)
 {
-    return "共:" + std::to_string(PaneBetCount(paneText)) + " 注";
+    return BetCountLabel(PaneBetCount(paneText));
 }
 
 bool PlanRefresh::contentShown(std::string_view paneText)
@@ -208,9 +214,13 @@ bool PlanRefresh::contentShown(std::string_view paneText)
     std::size_t pos = 0;
     for (std::size_t chars = 0; chars < kNewContentMinChars && pos < paneText.size(); ++chars)
         NextCodePoint(paneText, pos);
-    if (pos >= paneText.size() || paneText == m_lastContent)
+    if (pos >= paneText.size())
         return false;
-    m_lastContent = std::string(paneText);
+    const std::size_t hash = std::hash<std::string_view>{}(paneText);
+    if (paneText.size() == m_lastSize && hash == m_lastHash)
+        return false;
+    m_lastSize = paneText.size();
+    m_lastHash = hash;
     m_ticks = 0;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "model/Result.h"
 #include "plans/PlanGrid.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,8 @@ Result<std::string> PlanPageAddress(std::string_view reply);
 // blanks into numbers only, else "共:0 注".
 int PaneBetCount(std::string_view paneText);
 std::string PaneCountLabel(std::string_view paneText);
+// The label for a count known otherwise (a conversion's bets, of any characters).
+std::string BetCountLabel(std::int64_t bets);
 
 // The refresh of the chosen plan after a draw: started when a new draw is stored, it repeats the
 // click on the current cell every tick from the eighth on, until the pane gets a long text it has
@@ -88,7 +91,10 @@ public:
     int ticks() const { return m_ticks; }
 
 private:
-    std::string m_lastContent;
+    // The last such text by its size and hash: a plan of megabytes is not kept a second time for
+    // a comparison (an 8 MB plan stayed allocated until the next long one came).
+    std::size_t m_lastSize = 0;
+    std::size_t m_lastHash = 0;
     int m_ticks = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace qinglan {
@@ -289,9 +290,10 @@ std::string TooManyBetsMessage()
     return "号码文本会产生超过 " + std::to_string(kMaxProducedBets) + " 注，无法转换";
 }
 
-// Whether one character per place gives more bets than a plan may stand for, counted from the
-// places' character counts alone, before any place is read into characters.
-bool TooManyCombinations(std::span<const std::string_view> placeTexts)
+// How many bets one character per place gives, counted from the places' character counts alone,
+// before any place is read into characters; a count over kMaxProducedBets ends at
+// kMaxProducedBets + 1.
+std::int64_t CombinationCount(std::span<const std::string_view> placeTexts)
 {
     std::int64_t count = 1;
     for (const auto text : placeTexts) {
@@ -302,11 +304,11 @@ bool TooManyCombinations(std::span<const std::string_view> placeTexts)
             NextCodePoint(text, pos);
         count *= characters;
         if (count > kMaxProducedBets)
-            return true;
+            return kMaxProducedBets + 1;
         if (count == 0)
-            return false;
+            return 0;
     }
-    return false;
+    return count;
 }
 
 // Every combination of one character per place, first place outermost, in the order the
@@ -520,20 +522,23 @@ template <int Width> Result<std::string> Filter(Rule rule, std::string_view kind
     return std::string();
 }
 
+// The text of each place of a grid or a multiple.
+Result<std::vector<std::string_view>> PlaceTexts(Rule rule, std::string_view kind, int width, std::string_view text)
+{
+    if (rule == Rule::Multiple)
+        return std::vector<std::string_view>(static_cast<std::size_t>(width), text);
+    return TakeGroups(kind, text, static_cast<std::size_t>(width));
+}
+
 Result<std::string> Produce(Rule rule, std::string_view kind, int width, std::string_view text)
 {
     // The bets are counted before anything is built: a number text of megabytes is refused
     // having been read once, never copied per place.
-    std::vector<std::string_view> placeTexts;
-    if (rule == Rule::Multiple) {
-        placeTexts.assign(static_cast<std::size_t>(width), text);
-    } else {
-        auto groups = TakeGroups(kind, text, static_cast<std::size_t>(width));
-        if (!groups.ok())
-            return groups.error();
-        placeTexts = std::move(groups).value();
-    }
-    if (TooManyCombinations(placeTexts))
+    auto texts = PlaceTexts(rule, kind, width, text);
+    if (!texts.ok())
+        return texts.error();
+    const std::vector<std::string_view> placeTexts = std::move(texts).value();
+    if (CombinationCount(placeTexts) > kMaxProducedBets)
         return Error{TooManyBetsMessage()};
 
     // A multiple reads the same characters in every place: one list serves them all.
@@ -583,13 +588,24 @@ Result<std::string> ExtractWaitingNumbers(std::string_view paneText)
     return Error{std::string(kNoWaitingPlanMessage)};
 }
 
-Result<std::string> ConvertPlanToBets(std::string_view playName, std::string_view numberText)
+namespace {
+
+struct FoundRule
+{
+    Rule rule;
+    std::string_view kind;
+    int width;
+};
+
+// The rule of a play name: none for a class or kind the conversion does not know; an error for a
+// known class with fewer than three fields.
+Result<std::optional<FoundRule>> FindRule(std::string_view playName)
 {
     const auto fields = Split(playName, "_");
     const auto playClass = std::find_if(kPlayClasses.begin(), kPlayClasses.end(),
                                         [&](const PlayClass& known) { return known.name == fields[0]; });
     if (playClass == kPlayClasses.end())
-        return std::string();
+        return std::optional<FoundRule>();
     if (fields.size() < 3) {
         return Error{"玩法名称" + Quoted(playName) + "不完整：应为 类别_位置_类型_期数_数量，至少要有前三段"};
     }
@@ -598,19 +614,49 @@ Result<std::string> ConvertPlanToBets(std::string_view playName, std::string_vie
         return known.name.playClass == playClass->name && known.name.kind == kind;
     });
     if (entry == kKindRules.end())
-        return std::string();
+        return std::optional<FoundRule>();
+    // The kind points into playName, which the caller holds.
+    return std::optional<FoundRule>(FoundRule{entry->rule, kind, playClass->width});
+}
 
-    if (entry->rule == Rule::Grid || entry->rule == Rule::Multiple)
-        return Produce(entry->rule, kind, playClass->width, numberText);
-    switch (playClass->width) {
+} // namespace
+
+std::int64_t PlanBetsAtMost(std::string_view playName, std::string_view numberText)
+{
+    const auto found = FindRule(playName);
+    if (!found.ok() || !found.value())
+        return 0;
+    const FoundRule& rule = *found.value();
+    if (rule.rule != Rule::Grid && rule.rule != Rule::Multiple)
+        return Pow10(rule.width);
+    const auto places = PlaceTexts(rule.rule, rule.kind, rule.width, numberText);
+    return places.ok() ? CombinationCount(places.value()) : 0;
+}
+
+std::int64_t BetListCount(std::string_view bets)
+{
+    return bets.empty() ? 0 : 1 + static_cast<std::int64_t>(std::count(bets.begin(), bets.end(), ' '));
+}
+
+Result<std::string> ConvertPlanToBets(std::string_view playName, std::string_view numberText)
+{
+    const auto found = FindRule(playName);
+    if (!found.ok())
+        return found.error();
+    if (!found.value())
+        return std::string();
+    const auto [rule, kind, width] = *found.value();
+    if (rule == Rule::Grid || rule == Rule::Multiple)
+        return Produce(rule, kind, width, numberText);
+    switch (width) {
     case 2:
-        return Filter<2>(entry->rule, kind, numberText);
+        return Filter<2>(rule, kind, numberText);
     case 3:
-        return Filter<3>(entry->rule, kind, numberText);
+        return Filter<3>(rule, kind, numberText);
     case 4:
-        return Filter<4>(entry->rule, kind, numberText);
+        return Filter<4>(rule, kind, numberText);
     default:
-        return Filter<5>(entry->rule, kind, numberText);
+        return Filter<5>(rule, kind, numberText);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/Result.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,13 @@ Result<std::string> ExtractWaitingNumbers(std::string_view paneText);
 // empty list. A text with fewer groups or parts than the kind reads, or a known class with fewer
 // than three play-name fields: an error with a readable description.
 Result<std::string> ConvertPlanToBets(std::string_view playName, std::string_view numberText);
+
+// How many bets ConvertPlanToBets gives at most, counted without converting: a grid's or a
+// multiple's product of characters per place (over the conversion's limit of 1 000 000: one more
+// than it), every number of the width for a kind that filters them; 0 for a name it does not
+// convert or a text it refuses.
+std::int64_t PlanBetsAtMost(std::string_view playName, std::string_view numberText);
+// The bets of a converted list: its blanks plus one, none for an empty list.
+std::int64_t BetListCount(std::string_view bets);
 
 } // namespace qinglan
