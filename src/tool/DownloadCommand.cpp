@@ -85,10 +85,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
         application.emplace(argc, argv);
 
     // The settings file is read by QSettings, which would wait on a FIFO: looked at first.
-    if (const std::string ini = (fs::path(dataDir) / "settings.ini").string(); IsOtherThanRegularFile(ini)) {
-        err << NotRegularFileText(ini) << "\n";
-        return kExitFailed;
-    }
+    if (const std::string ini = (fs::path(dataDir) / "settings.ini").string(); IsOtherThanRegularFile(ini))
+        return RefusedInput(err, NotRegularFileText(ini));
     try {
         ConfigDb db((fs::path(dataDir) / "Config.db").string());
         net::PlanServiceClient client(ResultsSiteOf(dataDir));

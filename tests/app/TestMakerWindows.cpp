@@ -68,6 +68,30 @@ QStringList LocksOn(const QString& path)
 } // namespace
 using namespace qinglan::app;
 
+namespace {
+
+// Writes `json` to path, loads it into the window through "载入设置…" with the chooser (which
+// answers path) and answers how long the window stood still meanwhile (EventLoopPause).
+qint64 PauseOfLoading(QWidget* window, FixedFileChooser& chooser, const QString& path, const QByteArray& json)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qFatal("the maker window was not shown");
+    window->findChild<ResultPanel*>()->setFileChooser(&chooser);
+    EventLoopPause pause;
+    pause.start();
+    LoadPreset(window);
+    if (!pause.finish())
+        qFatal("the maker window stopped answering");
+    return pause.longestMs();
+}
+
+} // namespace
+
 using WindowFactory = std::function<QWidget*(AppServices&, QPlainTextEdit* pickerTarget)>;
 Q_DECLARE_METATYPE(WindowFactory)
 
@@ -411,23 +435,10 @@ private slots:
             json += QByteArray(json.size() > 1 ? ", " : "") + "\"" + key + "\": \"" + text + "\"";
         json += "}";
         AppFixture app;
-        const QString path = app.dir.filePath("full.json");
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
-        }
         ThreeStarMakerWindow window(*app.services);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        FixedFileChooser chooser(path);
-        window.resultPanel()->setFileChooser(&chooser);
-
-        EventLoopPause pause;
-        pause.start();
-        LoadPreset(&window);
-        QVERIFY(pause.finish());
-        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs,
-                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(pause.longestMs())));
+        FixedFileChooser chooser(app.dir.filePath("full.json"));
+        const qint64 longestGap = PauseOfLoading(&window, chooser, app.dir.filePath("full.json"), json);
+        QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
         if (says.isEmpty()) {
             QVERIFY2(app.messages.messages().isEmpty(), qPrintable(app.messages.last().text));
             QCOMPARE(BoxText(&window, "recentBox").size(), text.size());
@@ -455,23 +466,10 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, says);
         AppFixture app;
-        const QString path = app.dir.filePath("presets/huge.json");
         QVERIFY(QDir().mkpath(app.dir.filePath("presets")));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(json);
-        file.close();
         TwoStarMakerWindow window(*app.services);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        FixedFileChooser chooser(path);
-        window.resultPanel()->setFileChooser(&chooser);
-
-        EventLoopPause pause;
-        pause.start();
-        LoadPreset(&window);
-        QVERIFY(pause.finish());
-        const qint64 longestGap = pause.longestMs();
+        FixedFileChooser chooser(app.dir.filePath("presets/huge.json"));
+        const qint64 longestGap = PauseOfLoading(&window, chooser, app.dir.filePath("presets/huge.json"), json);
         qInfo("longest pause while a settings file with a key or value of 1 MB was refused: %lld ms",
               qlonglong(longestGap));
         QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
