@@ -61,21 +61,6 @@ private:
     std::thread m_writer;
 };
 
-// /dev/zero, or an endless FIFO in `dir`: the two files that report no size and never end.
-class EndlessFile
-{
-public:
-    EndlessFile(const QTemporaryDir& dir, bool fifo)
-    {
-        if (fifo)
-            m_fifo = std::make_unique<EndlessFifo>(dir);
-    }
-    QString path() const { return m_fifo ? m_fifo->path() : QStringLiteral("/dev/zero"); }
-
-private:
-    std::unique_ptr<EndlessFifo> m_fifo;
-};
-
 // Kilobytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status; -1 when it cannot be read.
 inline long ProcStatusKb(const char* key)
 {

@@ -1,6 +1,12 @@
 #include "SqliteDb.h"
 
+#include "DataFolderLock.h"
+#include "text/BoundedFile.h"
+
 #include <sqlite3.h>
+
+#include <cctype>
+#include <filesystem>
 
 namespace qinglan {
 namespace {
@@ -23,6 +29,30 @@ std::string FileOf(sqlite3* db)
 const char* Doing(sqlite3_stmt* statement)
 {
     return statement && sqlite3_stmt_readonly(statement) ? "读取" : "写入";
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// "file:<path>?immutable=1", every byte of the path that a URI reads otherwise escaped.
+std::string ImmutableUri(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 } // namespace
@@ -69,8 +99,19 @@ std::string DescribeStoreFailure(std::string_view doing, std::string_view path, 
 
 SqliteDb::SqliteDb(const std::string& path, Mode mode) : m_path(path)
 {
-    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr); rc != SQLITE_OK) {
+    // A FIFO or a device where the database should be would keep SQLite reading forever: refused
+    // before SQLite opens it.
+    if (IsOtherThanRegularFile(path))
+        throw StoreError(NotRegularFileText(path), SQLITE_CANTOPEN);
+    // A store at rest, which nothing writes, is read without touching its folder: no lock, no
+    // -wal or -shm made, so that the folder's files stay as they were and a read-only folder
+    // reads. With a program or a writer on it, it is shared as SQLite shares it.
+    const bool untouched = mode == Mode::ReadOnly && StoreAtRest(FolderOf(path), path);
+    const int flags = mode == Mode::ReadWriteCreate ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                      : untouched                  ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                                   : SQLITE_OPEN_READONLY;
+    const std::string name = untouched ? ImmutableUri(path) : path;
+    if (const int rc = sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr); rc != SQLITE_OK) {
         const int code = m_db ? sqlite3_extended_errcode(m_db) & 0xff : SQLITE_NOMEM;
         const std::string message = DescribeStoreFailure("打开", path, code, m_db ? sqlite3_errmsg(m_db) : "");
         sqlite3_close(m_db);

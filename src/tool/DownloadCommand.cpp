@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include "text/BoundedFile.h"
+
 #include <QSettings>
 #include <chrono>
 #include <filesystem>
@@ -63,12 +65,16 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
     const HistoryRunPlan plan = std::move(planned).value();
 
     const std::string dataDir = ResolveToolDataDir(dataDirOption);
+    std::error_code error;
+    fs::create_directories(dataDir, error);
+    // Held before the program's lock is looked at: a program starting meanwhile sees the hold.
+    const auto writing = HoldForWriting(dataDir, err);
+    if (!writing)
+        return kExitFailed;
     if (const auto refusal = RefuseWriteWhileRunning(dataDir)) {
         err << *refusal << "也可以在青岚的“下载历史开奖号”窗口中按日期下载。\n";
         return kExitFailed;
     }
-    std::error_code error;
-    fs::create_directories(dataDir, error);
 
     // Qt Network needs an application object; a test that runs the tool in-process has one.
     std::optional<QCoreApplication> application;
@@ -78,6 +84,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err)
     if (!QCoreApplication::instance())
         application.emplace(argc, argv);
 
+    // The settings file is read by QSettings, which would wait on a FIFO: looked at first.
+    if (const std::string ini = (fs::path(dataDir) / "settings.ini").string(); IsOtherThanRegularFile(ini))
+        return RefusedInput(err, NotRegularFileText(ini));
     try {
         ConfigDb db((fs::path(dataDir) / "Config.db").string());
         net::PlanServiceClient client(ResultsSiteOf(dataDir));

@@ -53,10 +53,8 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
         return BadUsage(err, "import-history 缺少 FILE（奖号文件）");
 
     const auto bytes = ReadFileBounded(*file, kMaxHistoryFileBytes);
-    if (!bytes) {
-        err << bytes.error().message << '\n';
-        return kExitFailed;
-    }
+    if (!bytes)
+        return RefusedInput(err, bytes.error().message);
     auto read = ReadHistoryFile(*bytes, ToolNow());
     if (!read) {
         err << ImportUnreadableText(*file, read.error().message) << '\n';
@@ -81,9 +79,9 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
             ImportTally tally;
             StoredRange range;
             if (fs::is_regular_file(database, error)) {
-                ConfigDb db(database.string(), ConfigDb::ReadOnly{});
-                tally = *db.importDraws(history.draws, ConfigDb::ImportMode::Check);
-                range = db.storedRange();
+                StoreReading store(dataDir, database.string());
+                tally = *store.db().importDraws(history.draws, ConfigDb::ImportMode::Check);
+                range = store.db().storedRange();
             } else {
                 tally.added = history.draws.size();
             }
@@ -91,12 +89,16 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
             return history.hasBadLines() && !skipBad ? kExitFailed : kExitOk;
         }
 
+        std::error_code error;
+        fs::create_directories(dataDir, error);
+        // Held before the program's lock is looked at: a program starting meanwhile sees the hold.
+        const auto writing = HoldForWriting(dataDir, err);
+        if (!writing)
+            return kExitFailed;
         if (const auto refusal = RefuseWriteWhileRunning(dataDir)) {
             err << *refusal << "也可以在青岚的“下载历史开奖号”窗口中用“导入奖号…”导入。\n";
             return kExitFailed;
         }
-        std::error_code error;
-        fs::create_directories(dataDir, error);
         ConfigDb db(database.string());
         const bool stall = std::getenv(kStallForTests) != nullptr;
         const auto tally = db.importDraws(history.draws,

@@ -59,7 +59,8 @@ std::string FindToolFiveStarDb(const std::string& dataDir)
 namespace {
 
 // What `read` takes from the data folder's store, opened read-only: it creates, changes and
-// removes nothing there, the write-ahead log of a running program included.
+// removes nothing there, the write-ahead log of a running program included; at rest, the folder
+// is not touched at all.
 template <class Read>
 auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(std::declval<ConfigDb&>()))>
 {
@@ -68,8 +69,8 @@ auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(st
     if (!fs::is_regular_file(database, error))
         return Error{"qinglan-tool: 没有开奖历史：" + database.string() + " 不存在"};
     try {
-        ConfigDb db(database.string(), ConfigDb::ReadOnly{});
-        return read(db);
+        StoreReading store(dataDir, database.string());
+        return read(store.db());
     } catch (const std::exception& e) {
         return Error{"qinglan-tool: " + std::string(e.what())};
     }
@@ -86,6 +87,23 @@ Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const 
                                               const std::string& to)
 {
     return ReadStore(dataDir, [&](ConfigDb& db) { return db.drawsBetween(from, to); });
+}
+
+StoreReading::StoreReading(const std::string& dataDir, const std::string& database)
+    // Held first: a store at rest stays so while it is read (no tool starts writing it), and is
+    // then opened without touching the folder.
+    : m_hold(StoreAtRest(dataDir, database) ? DataFolderHold::take(dataDir, DataFolderHold::Kind::Reading)
+                                            : std::nullopt),
+      m_db(database, ConfigDb::ReadOnly{})
+{
+}
+
+std::optional<DataFolderHold> HoldForWriting(const std::string& dataDir, std::ostream& err)
+{
+    auto hold = DataFolderHold::take(dataDir, DataFolderHold::Kind::Writing);
+    if (!hold)
+        err << "qinglan-tool: " << kHistoryBeingWrittenText << "\n";
+    return hold;
 }
 
 std::optional<std::string> RefuseWriteWhileRunning(const std::string& dataDir)

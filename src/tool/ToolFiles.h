@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ConfigDb.h"
+#include "DataFolderLock.h"
 #include "model/CivilTime.h"
 #include "model/Result.h"
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,26 @@ Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int 
 // order, read as ReadToolHistory reads.
 Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const std::string& from,
                                               const std::string& to);
+
+// The data folder's store opened for reading. At rest (StoreAtRest) it is read without touching
+// the folder: no lock, no -wal or -shm made, the folder's files and bytes as they were, a
+// read-only folder readable; the folder is held for reading meanwhile, so that no tool starts
+// writing it. Otherwise, with a program or a writer on it, it is opened read-only as SQLite
+// shares it.
+class StoreReading
+{
+public:
+    StoreReading(const std::string& dataDir, const std::string& database);
+    ConfigDb& db() { return m_db; }
+
+private:
+    std::optional<DataFolderHold> m_hold;
+    ConfigDb m_db;
+};
+
+// The data folder held for writing its store, or nothing after saying on err that another
+// program is writing it.
+std::optional<DataFolderHold> HoldForWriting(const std::string& dataDir, std::ostream& err);
 
 // Why the tool must not change the data folder now, or nothing when it may: while Qinglan runs on
 // the folder, only the program writes to its database.

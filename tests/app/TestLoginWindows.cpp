@@ -5,6 +5,7 @@
 #include "plans/PlanContent.h"
 #include "plans/PasswordWindow.h"
 #include "plans/LoginWindow.h"
+#include "plans/MainWindow.h"
 #include "plans/RegistrationWindow.h"
 
 #include <QDirIterator>
@@ -18,6 +19,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace qinglan;
 using namespace qinglan::app;
@@ -144,10 +153,13 @@ private slots:
         EventLoopPause pause;
         pause.start();
         auto window = OpenMainWindow(app);
+        // The notice is read on a worker; showing it counts too.
+        QTRY_VERIFY_WITH_TIMEOUT(!Find<QTextBrowser>(window.get(), "contentPane")->toPlainText().startsWith("　　正在连接服务器"), 20000);
         QVERIFY(pause.finish());
         const qint64 longestGap = pause.longestMs();
         qInfo("longest pause while the main window opened with this notice: %lld ms", qlonglong(longestGap));
-        const qint64 budget = std::max<qint64>(500, kAnswerBudgetMs);
+        // Read and parsed on a worker, the notice leaves the window its usual budget.
+        const qint64 budget = kAnswerBudgetMs;
         QVERIFY2(longestGap <= budget, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
 
         const QString pane = Find<QTextBrowser>(window.get(), "contentPane")->toPlainText();
@@ -158,6 +170,79 @@ private slots:
             QVERIFY2(QRegularExpression(note).match(first).hasMatch(), qPrintable(first.left(100)));
         QVERIFY2(pane.contains(shows), qPrintable(pane.left(100)));
         QVERIFY(static_cast<std::size_t>(pane.size()) <= kPaneMaxChars + 40);
+    }
+
+    // Signing in, as the program does it: the main window made, shown and loading, with or
+    // without a notice of the largest size read. The window never stands still past its budget.
+    void signInNeverFreezes_data()
+    {
+        QTest::addColumn<int>("noticeBytes"); // 0: no notice
+        QTest::newRow("no notice") << 0;
+        QTest::newRow("a notice of 1 MB") << int(kNoticeMaxBytes) + 1;
+    }
+    void signInNeverFreezes()
+    {
+        QFETCH(int, noticeBytes);
+        AppFixture app;
+        QPointer<LoginWindow> login = ReadyLogin(app);
+        QFile file(app.dir.filePath("Readme.rtf"));
+        // Once the login window's own download is in, the notice is the one the row asks for.
+        QTRY_VERIFY_WITH_TIMEOUT(file.exists(), 20000);
+        QVERIFY(file.remove());
+        if (noticeBytes > 0) {
+            QByteArray notice = "{\\rtf1\\ansi\\ansicpg936 ";
+            while (notice.size() < noticeBytes)
+                notice += "{\\b \\'b9\\'ab\\'b8\\'e6}abcdefg\\par ";
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(notice.left(noticeBytes));
+            file.close();
+        }
+        std::unique_ptr<MainWindow> window;
+        QObject::connect(login.data(), &LoginWindow::signedIn, [&] {
+            app.services->currentUser = QStringLiteral("demo");
+            window = std::make_unique<MainWindow>(*app.services);
+            window->show();
+            window->startBackgroundWork();
+        });
+        EventLoopPause pause;
+        pause.start();
+        SignIn(login, "demo", "qinglan");
+        QTRY_VERIFY_WITH_TIMEOUT(window && window->trendLoadFinished(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Find<QTextBrowser>(window.get(), "contentPane")->toPlainText().startsWith("　　正在连接服务器"), 20000);
+        QVERIFY(pause.finish());
+        qInfo("longest pause while signing in: %lld ms", qlonglong(pause.longestMs()));
+        QVERIFY2(pause.longestMs() <= kAnswerBudgetMs,
+                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(pause.longestMs())));
+    }
+
+    // Readme.rtf in the data folder is a FIFO whose writer stays but never writes: refused
+    // unread, the main window opens at once and shows the welcome instead. A watchdog lets a
+    // waiting reader go after 5 s, so that a window that waited fails instead of hanging.
+    void noticeThatIsNoRegularFileIsRefusedAtOnce()
+    {
+        AppFixture app;
+        const QByteArray path = QFile::encodeName(app.dir.filePath("Readme.rtf"));
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        const int writer = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        std::promise<void> opened;
+        std::atomic<bool> released{false};
+        std::thread watchdog([&released, writer, done = opened.get_future()] {
+            if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+                released = true;
+                ::close(writer);
+            }
+        });
+        auto window = OpenMainWindow(app);
+        const bool welcomed = QTest::qWaitFor(
+            [&] { return Find<QTextBrowser>(window.get(), "contentPane")->toPlainText().contains("欢迎使用青岚排名计划集合版"); },
+            5000);
+        opened.set_value();
+        watchdog.join();
+        if (!released)
+            ::close(writer);
+        QVERIFY2(!released, "opening the main window waited for the notice's writer");
+        QVERIFY(welcomed);
     }
 
     void demoAccountSignsIn()

@@ -34,6 +34,7 @@
 #include <memory>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -66,6 +67,30 @@ QStringList LocksOn(const QString& path)
 
 } // namespace
 using namespace qinglan::app;
+
+namespace {
+
+// Writes `json` to path, loads it into the window through "载入设置…" with the chooser (which
+// answers path) and answers how long the window stood still meanwhile (EventLoopPause).
+qint64 PauseOfLoading(QWidget* window, FixedFileChooser& chooser, const QString& path, const QByteArray& json)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qFatal("the maker window was not shown");
+    window->findChild<ResultPanel*>()->setFileChooser(&chooser);
+    EventLoopPause pause;
+    pause.start();
+    LoadPreset(window);
+    if (!pause.finish())
+        qFatal("the maker window stopped answering");
+    return pause.longestMs();
+}
+
+} // namespace
 
 using WindowFactory = std::function<QWidget*(AppServices&, QPlainTextEdit* pickerTarget)>;
 Q_DECLARE_METATYPE(WindowFactory)
@@ -273,30 +298,50 @@ private slots:
             QCOMPARE(chooser.lastSuggestion, app.dir.filePath("exports/三星做号.txt"));
     }
 
-    // "载入设置…" on a file that reports no size and never ends: refused at the limit, with a
-    // message naming the file; the window keeps its settings.
-    void loadPresetStopsAtTheLimit_data()
+    // "载入设置…" on what is not a regular file: refused at once, whatever is on the other side,
+    // with a message naming the file; the button comes back and the window keeps its settings.
+    // The answer has 5 s: a reader that waits fails the check.
+    void loadPresetRefusesWhatIsNoRegularFile_data()
     {
-        QTest::addColumn<bool>("fifo");
-        QTest::newRow("/dev/zero") << false;
-        QTest::newRow("a FIFO whose writer never stops") << true;
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"/dev/zero", "endless FIFO", "silent writer"})
+            QTest::newRow(kind) << QString(kind);
     }
-    void loadPresetStopsAtTheLimit()
+    void loadPresetRefusesWhatIsNoRegularFile()
     {
-        QFETCH(bool, fifo);
+        QFETCH(QString, kind);
         AppFixture app;
-        const EndlessFile endless(app.dir, fifo);
-        const QString path = endless.path();
+        std::unique_ptr<EndlessFifo> endless;
+        int writer = -1;
+        QString path = "/dev/zero";
+        if (kind == "endless FIFO") {
+            endless = std::make_unique<EndlessFifo>(app.dir);
+            path = endless->path();
+        } else if (kind == "silent writer") {
+            path = app.dir.filePath("silent.fifo");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            // Open for reading and writing: a writer exists that never writes.
+            writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(writer >= 0);
+        }
         TwoStarMakerWindow window(*app.services);
         window.show();
         FixedFileChooser chooser(path);
         window.resultPanel()->setFileChooser(&chooser);
         Click(&window, "quickBig");
-        const long growth = PeakGrowthMb([&] { LoadPreset(&window); });
+        QSignalSpy loaded(window.resultPanel(), &ResultPanel::presetLoaded);
+        Click(&window, "loadPresetButton");
+        const bool answered = loaded.wait(5000);
+        // Lets a waiting reader go (no writer left: it reads the end), so that the failure is
+        // reported instead of hanging.
+        if (writer >= 0)
+            ::close(writer);
+        endless.reset();
+        QVERIFY2(answered, "载入设置 waited for what is on the other side of the file");
         QCOMPARE(app.messages.last().title, QString("错误"));
-        QCOMPARE(app.messages.last().text, "无法载入设置：文件 " + path + " 大于 16 MB，已停止读取。");
+        QCOMPARE(app.messages.last().text, "无法载入设置：不是普通文件：" + path);
         QCOMPARE(app.messages.last().icon, MessageIcon::Error);
-        QVERIFY2(growth < kWindowMemoryBudgetMb, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY(Find<QPushButton>(&window, "loadPresetButton")->isEnabled());
         QVERIFY(IsOn(&window, "baseRow0", "5"));
     }
 
@@ -368,40 +413,63 @@ private slots:
         }
     }
 
-    // "载入设置…" on a file whose key or value is a megabyte: the message quotes no more than 64
-    // characters of it, and the window goes on answering.
+    // "载入设置…" of a 三星 file that fills its text boxes: texts of a megabyte are refused at once
+    // with the key named, and texts as long as a box is given (16 KB) are shown; either way the
+    // window goes on answering.
+    void loadPresetOfFullBoxesNeverFreezes_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("says"); // empty when the file is applied
+        QTest::newRow("five texts of a megabyte") << (1 << 20) << "长于 16 KB";
+        QTest::newRow("five texts as long as a box is given") << 16 * 1024 << QString();
+    }
+    void loadPresetOfFullBoxesNeverFreezes()
+    {
+        QFETCH(int, bytes);
+        QFETCH(QString, says);
+        QByteArray text;
+        while (text.size() + 3 <= bytes)
+            text += "12 ";
+        QByteArray json = "{";
+        for (const char* key : {"groups", "combos", "compound", "recent", "broken"})
+            json += QByteArray(json.size() > 1 ? ", " : "") + "\"" + key + "\": \"" + text + "\"";
+        json += "}";
+        AppFixture app;
+        ThreeStarMakerWindow window(*app.services);
+        FixedFileChooser chooser(app.dir.filePath("full.json"));
+        const qint64 longestGap = PauseOfLoading(&window, chooser, app.dir.filePath("full.json"), json);
+        QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+        if (says.isEmpty()) {
+            QVERIFY2(app.messages.messages().isEmpty(), qPrintable(app.messages.last().text));
+            QCOMPARE(BoxText(&window, "recentBox").size(), text.size());
+        } else {
+            QVERIFY2(app.messages.last().text.contains(says), qPrintable(app.messages.last().text));
+            QVERIFY(BoxText(&window, "recentBox").isEmpty());
+        }
+    }
+
+    // "载入设置…" on a file whose key is a megabyte or whose value is as long as a box is given:
+    // the message quotes no more than 64 characters of it, and the window goes on answering.
     void loadPresetQuotesAHugeKeyShort_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("says");
         const QByteArray mega(1 << 20, 'k');
+        const QByteArray box(16 * 1024, 'k'); // the longest text a box is given
         QTest::newRow("unknown key") << "{\"" + mega + "\": 1}" << "未知的键";
         QTest::newRow("key twice") << "{\"" + mega + "\": 1, \"" + mega + "\": 2}" << "出现了两次";
-        QTest::newRow("value with no digit") << "{\"bankerDigits\": \"" + mega + "\"}" << "不是数字的字符";
-        QTest::newRow("refill box") << "{\"refill\": {\"" + mega + "\": {\"periods\": 1}}}" << "不是提取能填的框";
+        QTest::newRow("value with no digit") << "{\"bankerDigits\": \"" + box + "\"}" << "不是数字的字符";
+        QTest::newRow("refill box") << "{\"refill\": {\"" + box + "\": {\"periods\": 1}}}" << "不是提取能填的框";
     }
     void loadPresetQuotesAHugeKeyShort()
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, says);
         AppFixture app;
-        const QString path = app.dir.filePath("presets/huge.json");
         QVERIFY(QDir().mkpath(app.dir.filePath("presets")));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(json);
-        file.close();
         TwoStarMakerWindow window(*app.services);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        FixedFileChooser chooser(path);
-        window.resultPanel()->setFileChooser(&chooser);
-
-        EventLoopPause pause;
-        pause.start();
-        LoadPreset(&window);
-        QVERIFY(pause.finish());
-        const qint64 longestGap = pause.longestMs();
+        FixedFileChooser chooser(app.dir.filePath("presets/huge.json"));
+        const qint64 longestGap = PauseOfLoading(&window, chooser, app.dir.filePath("presets/huge.json"), json);
         qInfo("longest pause while a settings file with a key or value of 1 MB was refused: %lld ms",
               qlonglong(longestGap));
         QVERIFY2(longestGap <= kAnswerBudgetMs, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));

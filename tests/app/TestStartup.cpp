@@ -1,6 +1,8 @@
 #include "AppFixture.h"
+#include "FileAccessAsNobody.h"
 #include "TestSupport.h"
 #include "TestPaths.h"
+#include "DataFolderLock.h"
 #include "shell/DataFolder.h"
 
 #include <QDir>
@@ -14,50 +16,12 @@
 #include <filesystem>
 #include <optional>
 
-#include <sys/fsuid.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qinglan;
 using namespace qinglan::app;
-
-namespace {
-
-// File permissions bind no one run as root, as CI runs. While this lives, the files of the tree
-// belong to the user nobody and this thread's file access is checked as nobody's (the file-system
-// user of a thread alone; the rest of the process stays root), so a folder made read-only refuses
-// writes as it would for any user.
-class FileAccessAsNobody
-{
-public:
-    static constexpr uid_t kNobody = 65534;
-
-    explicit FileAccessAsNobody(const QString& tree)
-    {
-        const std::filesystem::path root(tree.toStdString());
-        std::error_code error;
-        bool owned = ::lchown(root.c_str(), kNobody, kNobody) == 0;
-        for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-             owned && !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-            owned = ::lchown(it->path().c_str(), kNobody, kNobody) == 0;
-        if (!owned || error)
-            return;
-        ::setfsgid(kNobody);
-        ::setfsuid(kNobody);
-        // Asked with an id no user has, the call changes nothing and gives the present one.
-        m_acting = ::setfsuid(uid_t(-1)) == kNobody && ::setfsgid(gid_t(-1)) == kNobody;
-    }
-    ~FileAccessAsNobody()
-    {
-        ::setfsuid(0);
-        ::setfsgid(0);
-    }
-    bool acting() const { return m_acting; }
-
-private:
-    bool m_acting = false;
-};
-
-} // namespace
 
 // The program as a whole: started as a process with its own data folder against the local plan
 // service, with a stand-in updater that only leaves a mark.
@@ -563,9 +527,13 @@ private slots:
     // which is named and is no second run.
     void dataFolderLockRefusalSaysWhy_data()
     {
-        QTest::addColumn<QString>("obstacle"); // "running" or "read-only"
+        QTest::addColumn<QString>("obstacle"); // "running", "read-only" or "left over"
         QTest::newRow("another run holds it") << "running";
         QTest::newRow("a read-only folder") << "read-only";
+        // A read-only folder with the lock file of a killed run: the file is no running program.
+        QTest::newRow("a read-only folder with a left-over lock") << "left over";
+        // qinglan-tool writes the history: said at once, not after waiting on the database.
+        QTest::newRow("a tool writes the history") << "writing";
     }
     void dataFolderLockRefusalSaysWhy()
     {
@@ -576,10 +544,25 @@ private slots:
         RecordingMessageSink messages;
         std::unique_ptr<QLockFile> other;
         std::optional<FileAccessAsNobody> asNobody;
+        std::optional<DataFolderHold> writing;
         if (obstacle == "running") {
             other = LockDataDir(data, messages);
             QVERIFY(other);
+        } else if (obstacle == "writing") {
+            writing = DataFolderHold::take(s(data), DataFolderHold::Kind::Writing);
+            QVERIFY(writing);
         } else {
+            if (obstacle == "left over") {
+                QProcess ended;
+                ended.start("true", {});
+                QVERIFY(ended.waitForStarted(5000));
+                const qint64 gonePid = ended.processId();
+                QVERIFY(ended.waitForFinished(5000));
+                QFile left(data + "/qinglan.lock");
+                QVERIFY(left.open(QIODevice::WriteOnly));
+                left.write(QString("%1\nqinglan\n%2\n").arg(gonePid).arg(QSysInfo::machineHostName()).toUtf8());
+                left.close();
+            }
             if (::geteuid() == 0) {
                 asNobody.emplace(dir.path());
                 QVERIFY(asNobody->acting());
@@ -598,13 +581,21 @@ private slots:
             QCOMPARE(messages.last().text, QString("程序已经在运行！"));
             return;
         }
+        if (obstacle == "writing") {
+            QCOMPARE(refusal, DataDirLockRefusal::BeingWritten);
+            QCOMPARE(messages.last().text, QString("另一个程序正在写入开奖历史，请稍后再试。"));
+            // The lock is given back: the next start, once the tool is done, runs.
+            writing.reset();
+            QVERIFY(LockDataDir(data, messages));
+            return;
+        }
         QCOMPARE(refusal, DataDirLockRefusal::NotWritable);
         QCOMPARE(messages.last().title, QString("错误"));
         QCOMPARE(messages.last().icon, MessageIcon::Error);
         QVERIFY2(messages.last().text.contains("无法写入数据文件夹：" + QDir::toNativeSeparators(data)),
                  qPrintable(messages.last().text));
         QVERIFY(!messages.last().text.contains("程序已经在运行"));
-        QVERIFY(!QFile::exists(data + "/qinglan.lock"));
+        QCOMPARE(QFile::exists(data + "/qinglan.lock"), obstacle == "left over");
     }
 
     // The program itself on a data folder it may not write: it says so on the terminal, naming
@@ -643,6 +634,31 @@ private slots:
         program.waitForFinished(5000);
         QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!QFile::exists(data + "/qinglan.lock"));
+    }
+
+    // settings.ini is a FIFO whose writer stays but never writes: the program says so at once,
+    // naming the file, instead of waiting for the writer.
+    void settingsFileThatIsNoRegularFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString bin = MakeProgramDir(dir, dir.filePath("unused"));
+        const QString data = dir.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        const QString ini = data + "/settings.ini";
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        const int writer = ::open(QFile::encodeName(ini).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        Start(program, bin, data);
+        QString said;
+        const bool refused = QTest::qWaitFor(
+            [&] { return (said += QString::fromUtf8(program.readAllStandardError())).contains("不是普通文件"); }, 15000);
+        program.kill();
+        program.waitForFinished(5000);
+        ::close(writer);
+        QVERIFY2(refused, qPrintable(said));
+        QVERIFY2(said.contains("qinglan: 不是普通文件：" + QDir::toNativeSeparators(ini)), qPrintable(said));
     }
 
     void damagedConfigDbIsMovedAsideWhenTheUserAgrees_data()

@@ -272,20 +272,25 @@ private slots:
         QTest::newRow("a comment") << QByteArray("{\n// sums\n}") << "第 2 行";
         QTest::newRow("bytes that are no UTF-8") << QByteArray("{\"recent\": \"\xff\xfe\"}") << "第 1 行";
         QTest::newRow("a NUL byte") << QByteArray("{\"recent\": \"\0\"}", 15) << "第 1 行";
-        QTest::newRow("a string without its end") << QByteArray("{\"recent\": \"") + QByteArray(1 << 20, 'x') << "第 1 行";
+        // A string without its end, shorter than a box is given: the parser finds it.
+        QTest::newRow("a string without its end") << QByteArray("{\"recent\": \"") + QByteArray(16 * 1024, 'x') << "第 1 行";
         QTest::newRow("cut off") << QByteArray("{\"recent\": \"12") << "第 1 行";
-        // A key or a value of a megabyte is quoted by its start only.
+        // A key of a megabyte, or a value as long as a box is given (16 KB), is quoted by its start only.
         const QByteArray mega(1 << 20, 'k');
+        const QByteArray box(16 * 1024, 'k');
         QTest::newRow("unknown key of a megabyte") << "{\"" + mega + "\": 1}" << "未知的键 \"kkk";
         QTest::newRow("key of a megabyte twice") << "{\"" + mega + "\": 1, \"" + mega + "\": 1}" << "两次";
-        QTest::newRow("digits of a megabyte") << "{\"bankerDigits\": \"" + mega + "\"}" << "不是数字的字符";
-        QTest::newRow("count mode of a megabyte") << "{\"countMode\": \"" + mega + "\"}" << "\"countMode\"";
-        QTest::newRow("choice of a megabyte") << "{\"size\": [\"" + mega + "\"]}" << "不是可选的值";
-        QTest::newRow("refill box of a megabyte") << "{\"refill\": {\"" + mega + "\": {}}}" << "不是提取能填的框";
-        QTest::newRow("refill member of a megabyte")
-            << "{\"refill\": {\"recent\": {\"" + mega + "\": 1}}}" << "未知的成员";
-        QTest::newRow("refill positions of a megabyte")
-            << "{\"refill\": {\"recent\": {\"periods\": 1, \"positions\": \"" + mega + "\"}}}" << "可选的值";
+        QTest::newRow("digits of 16 KB") << "{\"bankerDigits\": \"" + box + "\"}" << "不是数字的字符";
+        QTest::newRow("count mode of 16 KB") << "{\"countMode\": \"" + box + "\"}" << "\"countMode\"";
+        QTest::newRow("choice of 16 KB") << "{\"size\": [\"" + box + "\"]}" << "不是可选的值";
+        QTest::newRow("refill box of 16 KB") << "{\"refill\": {\"" + box + "\": {}}}" << "不是提取能填的框";
+        QTest::newRow("refill member of 16 KB")
+            << "{\"refill\": {\"recent\": {\"" + box + "\": 1}}}" << "未知的成员";
+        QTest::newRow("refill positions of 16 KB")
+            << "{\"refill\": {\"recent\": {\"periods\": 1, \"positions\": \"" + box + "\"}}}" << "可选的值";
+        // Past what a box is given, the length alone refuses a value, wherever it stands.
+        QTest::newRow("digits of a megabyte") << "{\"bankerDigits\": \"" + mega + "\"}" << "\"bankerDigits\" 长于 16 KB";
+        QTest::newRow("refill box of a megabyte") << "{\"refill\": {\"" + mega + "\": {}}}" << "\"refill\" 长于 16 KB";
         QTest::newRow("a literal of a megabyte") << "{\"recent\": " + mega + "}" << "最后读到 '\"recent\": k";
     }
     void hostileFilesAreRefused()
@@ -363,10 +368,13 @@ private slots:
         row("zx", "spans", Numbers(0, 9), "\"spans\" 多于 10 个值");
         row("zx", "bankerCounts", Numbers(0, 3), "\"bankerCounts\" 多于 4 个值");
         row("zx", "groupCounts", Numbers(1, 8), "\"groupCounts\" 多于 8 个值");
-        // A text box of the file longer than any box holds.
-        QTest::addRow("4x combos of more than a megabyte")
-            << "4x" << "{\"combos\": \"" + QByteArray(1 << 20, '1') + "\"}"
-            << "{\"combos\": \"" + QByteArray((1 << 20) + 1, '1') + "\"}" << "\"combos\" 长于 1 MB";
+        // A text box of the file longer than a box is given: 16 KB.
+        QTest::addRow("4x combos of more than 16 KB")
+            << "4x" << "{\"combos\": \"" + QByteArray(16 * 1024, '1') + "\"}"
+            << "{\"combos\": \"" + QByteArray(16 * 1024 + 1, '1') + "\"}" << "\"combos\" 长于 16 KB";
+        QTest::addRow("3x recent of more than 16 KB")
+            << "3x" << "{\"recent\": \"" + QByteArray(16 * 1024, '1') + "\"}"
+            << "{\"recent\": \"" + QByteArray(16 * 1024 + 1, '1') + "\"}" << "\"recent\" 长于 16 KB";
     }
     void listsAndTypedBasesAreBounded()
     {

@@ -6,10 +6,16 @@
 #include "text/StringBulider.h"
 #include "text/TextUtil.h"
 
+#include <QFile>
+
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <utility>
 
 using namespace qinglan;
 
@@ -278,41 +284,90 @@ private slots:
         QCOMPARE(q(folder.error().message), "无法读取文件 " + dir.path() + "：这是一个文件夹，不是文件。");
     }
 
-    // Files that report no size and never end: the limit holds while reading.
-    void readFileBoundedStopsEndlessFiles_data()
+    void readFileStart()
     {
-        QTest::addColumn<bool>("fifo");
-        QTest::newRow("/dev/zero") << false;
-        QTest::newRow("a FIFO whose writer never stops") << true;
-    }
-    void readFileBoundedStopsEndlessFiles()
-    {
-        QFETCH(bool, fifo);
         QTemporaryDir dir;
-        const EndlessFile endless(dir, fifo);
-        const QString path = endless.path();
-        std::optional<Result<std::string>> read;
-        const long growth = PeakGrowthMb([&] { read.emplace(ReadFileBounded(s(path), 16 * 1024 * 1024)); });
-        QVERIFY(!*read);
-        QCOMPARE(q(read->error().message), "文件 " + path + " 大于 16 MB，已停止读取。");
-        QVERIFY2(growth < 50, qPrintable(QString::number(growth)));
+        const QString path = WriteFile(dir, "notice.rtf", "{\\rtf1 abc}");
+        const auto whole = ReadFileStart(s(path), 100);
+        QCOMPARE(q(whole->bytes), QString("{\\rtf1 abc}"));
+        QVERIFY(!whole->longer);
+        const auto exact = ReadFileStart(s(path), 11);
+        QCOMPARE(q(exact->bytes), QString("{\\rtf1 abc}"));
+        QVERIFY(!exact->longer);
+        const auto part = ReadFileStart(s(path), 4);
+        QCOMPARE(q(part->bytes), QString("{\\rt"));
+        QVERIFY(part->longer);
+        QCOMPARE(q(ReadFileStart(s(dir.filePath("none")), 4).error().message),
+                 "无法读取文件 " + dir.filePath("none") + "：文件不存在。");
     }
 
-    // A FIFO that nobody writes: opening it must not wait for a writer.
-    void readFileBoundedDoesNotWaitForAWriter()
+    // What is not a regular file is refused before a byte is read, at once, whatever is on the
+    // other side: a device that never ends, a FIFO written without end, a FIFO whose writer stays
+    // but never writes, a FIFO nobody opened, a socket. Each read runs on a thread of its own and
+    // must end within 5 s: a reader that waits fails the check instead of hanging it.
+    void readFileBoundedRefusesWhatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"/dev/zero", "endless FIFO", "silent writer", "no writer", "socket"})
+            QTest::newRow(kind) << QString(kind);
+    }
+    void readFileBoundedRefusesWhatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        std::unique_ptr<EndlessFifo> endless;
+        int held = -1; // the test's own end of a FIFO or the socket
+        QString path = dir.filePath("odd");
+        if (kind == "/dev/zero") {
+            path = "/dev/zero";
+        } else if (kind == "endless FIFO") {
+            endless = std::make_unique<EndlessFifo>(dir);
+            path = endless->path();
+        } else if (kind == "socket") {
+            held = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            QCOMPARE(::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            QCOMPARE(::listen(held, 1), 0);
+        } else {
+            QCOMPARE(::mkfifo(s(path).c_str(), 0600), 0);
+            // Open for reading and writing: a writer exists that never writes.
+            if (kind == "silent writer")
+                held = ::open(s(path).c_str(), O_RDWR | O_CLOEXEC);
+        }
+        const std::string file = s(path);
+        auto read = std::async(std::launch::async, [file] {
+            return std::make_pair(ReadFileBounded(file, 1024), ReadFileStart(file, 1024));
+        });
+        const bool ended = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!ended && kind != "socket") {
+            // Lets the waiting reader go (no writer left: it reads the end), so that the failure
+            // is reported instead of hanging.
+            if (held >= 0)
+                ::close(std::exchange(held, -1));
+            endless.reset();
+            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        if (held >= 0)
+            ::close(held);
+        QVERIFY2(ended, "reading waited for what is on the other side");
+        const auto [bounded, start] = read.get();
+        QVERIFY(!bounded);
+        QCOMPARE(q(bounded.error().message), "不是普通文件：" + path);
+        QVERIFY(!start);
+        QCOMPARE(q(start.error().message), "不是普通文件：" + path);
+        QVERIFY(IsOtherThanRegularFile(file));
+    }
+
+    void isOtherThanRegularFile()
     {
         QTemporaryDir dir;
-        const std::string path = s(dir.filePath("silent.fifo"));
-        QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
-        auto read = std::async(std::launch::async, [&] { return ReadFileBounded(path, 1024); });
-        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            // Lets the waiting reader go, so that the failure is reported instead of hanging.
-            ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
-            QFAIL("reading a FIFO nobody writes waited for a writer");
-        }
-        const auto text = read.get();
-        QVERIFY(text.ok());
-        QCOMPARE(text->size(), std::size_t(0));
+        QVERIFY(!IsOtherThanRegularFile(s(WriteFile(dir, "plain.txt", "1"))));
+        QVERIFY(!IsOtherThanRegularFile(s(dir.filePath("none"))));
+        QVERIFY(IsOtherThanRegularFile(s(dir.path())));
     }
 };
 

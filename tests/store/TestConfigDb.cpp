@@ -8,6 +8,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qinglan;
 
@@ -52,6 +57,39 @@ private slots:
                                       "('ver', 'login', 'updates', '奖号', '方案名称', '方案明细')");
         QVERIFY(tables.step());
         QCOMPARE(tables.integer(0), 6);
+    }
+
+    // A FIFO where the database should be, whose writer stays but never writes: refused before
+    // SQLite reads it, for writing and for reading alike. Each open has 5 s on a thread of its own.
+    void databaseThatIsNoRegularFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-write") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void databaseThatIsNoRegularFileIsRefused()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const std::string fifo = s(dir.filePath("Config.db"));
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        auto opening = std::async(std::launch::async, [fifo, readOnly]() -> std::string {
+            try {
+                if (readOnly)
+                    ConfigDb db(fifo, ConfigDb::ReadOnly{});
+                else
+                    ConfigDb db(fifo);
+            } catch (const StoreError& e) {
+                return e.what();
+            }
+            return "opened";
+        });
+        const bool ended = opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        ::close(writer); // lets a waiting reader go, so that the failure is reported instead of hanging
+        QVERIFY2(ended, "opening the database waited for what is on the other side");
+        QCOMPARE(q(opening.get()), "不是普通文件：" + q(fifo));
     }
 
     void firstRunHappensOnce()

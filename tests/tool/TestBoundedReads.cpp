@@ -3,8 +3,13 @@
 #include "ToolRun.h"
 
 #include <QDir>
+#include <QFile>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace qinglan::tool;
 
@@ -35,42 +40,66 @@ const FileCommand kFileCommands[] = {
 
 } // namespace
 
-// Every command that reads a file stops at its limit, whatever the file reports, and a file it
+// Every command that reads a file reads only a regular file, stops at its limit, and a file it
 // refuses ends every command alike: exit code 1, the reason on stderr (2 is for bad arguments).
 class TestBoundedReads : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void endlessFiles_data()
+    // What is not a regular file is refused before it is read, by every command alike and at
+    // once, whatever is on the other side. Each run has 5 s: a command that waits fails the check.
+    void oddFiles_data()
     {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("after");
-        QTest::addColumn<QString>("limit");
-        QTest::addColumn<bool>("fifo");
-        for (const auto& command : kFileCommands) {
-            for (const bool fifo : {false, true}) {
-                QTest::addRow("%s %s", command.name, fifo ? "a FIFO" : "/dev/zero")
-                    << command.before << command.after << QString(command.limit) << fifo;
-            }
+        QTest::addColumn<QString>("kind");
+        const FileCommand importHistory{"import-history", {"import-history"}, {}, "64 MB"};
+        std::vector<FileCommand> commands(std::begin(kFileCommands), std::end(kFileCommands));
+        commands.push_back(importHistory);
+        for (const auto& command : commands) {
+            for (const char* kind : {"/dev/zero", "endless FIFO", "silent writer"})
+                QTest::addRow("%s, %s", command.name, kind) << command.before << command.after << QString(kind);
         }
     }
 
-    void endlessFiles()
+    void oddFiles()
     {
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        QFETCH(QString, limit);
-        QFETCH(bool, fifo);
+        QFETCH(QString, kind);
         QTemporaryDir dir;
-        const EndlessFile endless(dir, fifo);
-        const QString path = endless.path();
-        ToolRun run;
-        const long growth = PeakGrowthMb([&] { run = RunToolWith(before + QStringList{path} + after); });
+        std::unique_ptr<EndlessFifo> endless;
+        int writer = -1;
+        QString path = "/dev/zero";
+        if (kind == "endless FIFO") {
+            endless = std::make_unique<EndlessFifo>(dir);
+            path = endless->path();
+        } else if (kind == "silent writer") {
+            path = dir.filePath("silent.fifo");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            // Open for reading and writing: a writer exists that never writes.
+            writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(writer >= 0);
+        }
+        const QStringList args = before + QStringList{path} + after + QStringList{"--data-dir", dir.path()}
+                                     .mid(before.first() == "backtest" || before.first() == "import-history" ? 0 : 2);
+        auto running = std::async(std::launch::async, [args] { return RunToolWith(args); });
+        const bool ended = running.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!ended) {
+            // Lets the waiting command go (no writer left: it reads the end), so that the failure
+            // is reported instead of hanging.
+            if (writer >= 0)
+                ::close(std::exchange(writer, -1));
+            endless.reset();
+        }
+        if (writer >= 0)
+            ::close(writer);
+        QVERIFY2(ended, "the command waited for what is on the other side of the file");
+        const ToolRun run = running.get();
         QCOMPARE(run.exitCode, kExitFailed);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, "qinglan-tool: 文件 " + path + " 大于 " + limit + "，已停止读取。\n");
-        QVERIFY2(growth < 50, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QCOMPARE(run.err, "qinglan-tool: 不是普通文件：" + path + "\n");
     }
 
     void refusedFiles_data()

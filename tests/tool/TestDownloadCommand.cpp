@@ -13,7 +13,14 @@
 #include <QLockFile>
 #include <QSettings>
 
+#include <chrono>
+#include <future>
 #include <map>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qinglan;
 
@@ -169,6 +176,43 @@ private slots:
         const auto run = RunToolWith(QStringList{"download"} + args + QStringList{"--data-dir", dir.path()});
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(!run.err.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("Config.db")));
+    }
+
+    // A settings file that is a FIFO whose writer stays but never writes, or another tool writing
+    // the history: said at once (5 s at most), nothing downloaded or stored.
+    void refusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("settings.ini is a FIFO") << "fifo";
+        QTest::newRow("another tool writes the history") << "writing";
+    }
+    void refusedAtOnce()
+    {
+        QFETCH(QString, obstacle);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("settings.ini");
+        int writer = -1;
+        std::optional<DataFolderHold> writing;
+        if (obstacle == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+            writer = ::open(QFile::encodeName(ini).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(writer >= 0);
+        } else {
+            writing = DataFolderHold::take(s(dir.path()), DataFolderHold::Kind::Writing);
+            QVERIFY(writing);
+        }
+        const QStringList args{"download", "--from", Day(1), "--to", Day(1), "--data-dir", dir.path()};
+        auto running = std::async(std::launch::async, [args] { return RunToolWith(args); });
+        const bool ended = running.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (writer >= 0)
+            ::close(writer); // lets a waiting reader go, so that the failure is reported instead of hanging
+        QVERIFY2(ended, "download waited");
+        const ToolRun run = running.get();
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "qinglan-tool: " +
+                              (obstacle == "fifo" ? "不是普通文件：" + ini : QString("另一个程序正在写入开奖历史，请稍后再试。")) +
+                              "\n");
         QVERIFY(!QFile::exists(dir.filePath("Config.db")));
     }
 };

@@ -1,3 +1,4 @@
+#include "FileAccessAsNobody.h"
 #include "HistoryFixture.h"
 #include "SqliteDb.h"
 #include "TestSupport.h"
@@ -6,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+
+#include <optional>
 
 using namespace qinglan;
 using namespace qinglan::tool;
@@ -32,6 +35,7 @@ enum class Store
     Empty,      // both files of 0 bytes
     Rollback,   // both in rollback-journal mode, as earlier versions and other tools leave them
     WriteAhead, // both in write-ahead-log mode, as the program leaves Config.db
+    LeftOver,   // write-ahead-log mode with an empty log and an index beside it, as a reader left them
 };
 
 void MakeStore(const QString& folder, Store store)
@@ -55,16 +59,26 @@ void MakeStore(const QString& folder, Store store)
         SqliteDb db(s(config), SqliteDb::Mode::ReadWriteCreate);
         db.exec(mode);
     }
-    SqliteDb db(s(fiveStar), SqliteDb::Mode::ReadWriteCreate);
-    db.exec(mode);
-    db.exec("CREATE TABLE 五星号 (号码 TEXT)");
-    db.exec("INSERT INTO 五星号 VALUES ('12345')");
+    {
+        SqliteDb db(s(fiveStar), SqliteDb::Mode::ReadWriteCreate);
+        db.exec(mode);
+        db.exec("CREATE TABLE 五星号 (号码 TEXT)");
+        db.exec("INSERT INTO 五星号 VALUES ('12345')");
+    }
+    if (store == Store::LeftOver) {
+        QFile log(config + "-wal");
+        QFile index(config + "-shm");
+        if (!log.open(QIODevice::WriteOnly) || !index.open(QIODevice::WriteOnly) ||
+            index.write(QByteArray(32768, '\0')) != 32768)
+            qFatal("cannot write beside %s", qPrintable(config));
+    }
 }
 
 } // namespace
 
 // A command that only reads leaves the data folder as it found it: no schema written into an empty
-// file, no store made where there was none, no journal mode switched.
+// file, no store made where there was none, no journal mode switched, and on a store at rest (no
+// program on it, nothing written) no -wal or -shm made either; and it reads a read-only folder.
 class TestReadingCommandsLeaveDisk : public QObject
 {
     Q_OBJECT
@@ -74,6 +88,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("store");
+        QTest::addColumn<bool>("readOnly"); // the data folder and its files may not be written
         struct Command
         {
             const char* name;
@@ -91,14 +106,20 @@ private slots:
             {"intersect", {"intersect", "--tolerance", "0", "$bets.txt"}},
             {"scheme-test", {"scheme-test", "$reply.html"}},
             {"convert --pane", {"convert", "--pane", "$pane.txt", "二星_后二_单式6x6_1期_1"}},
+            {"export-history", {"export-history", "--data-dir", "@"}},
+            {"import-history --check", {"import-history", "$history.txt", "--check", "--data-dir", "@"}},
         };
         const std::pair<const char*, Store> stores[] = {{"no store", Store::Missing},
                                                         {"0-byte files", Store::Empty},
                                                         {"rollback journal", Store::Rollback},
-                                                        {"write-ahead log", Store::WriteAhead}};
+                                                        {"write-ahead log", Store::WriteAhead},
+                                                        {"an empty log left beside it", Store::LeftOver}};
         for (const auto& command : commands) {
-            for (const auto& [storeName, store] : stores)
-                QTest::addRow("%s, %s", command.name, storeName) << command.args << int(store);
+            for (const auto& [storeName, store] : stores) {
+                for (const bool readOnly : {false, true})
+                    QTest::addRow("%s, %s%s", command.name, storeName, readOnly ? ", read-only folder" : "")
+                        << command.args << int(store) << readOnly;
+            }
         }
     }
 
@@ -106,6 +127,7 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(int, store);
+        QFETCH(bool, readOnly);
         QTemporaryDir data;
         QTemporaryDir inputs;
         WriteFile(inputs, "bets.txt", "12 34 56");
@@ -113,6 +135,7 @@ private slots:
         WriteFile(inputs, "five.json", R"({"sums": [20, 21, 22]})");
         WriteFile(inputs, "reply.html", "<html><body></body></html>");
         WriteFile(inputs, "pane.txt", "");
+        WriteFile(inputs, "history.txt", "20190417-001,11111\n");
         MakeStore(data.path(), Store(store));
         for (auto& arg : args) {
             if (arg == "@")
@@ -122,19 +145,28 @@ private slots:
         }
         const auto before = Snapshot(data.path());
 
-        RunToolWith(args);
-
-        auto after = Snapshot(data.path());
-        // A reader of a store in write-ahead-log mode shares SQLite's index of the log (-shm) and
-        // leaves the log (-wal) in place for the program: both belong to that mode, the log empty.
-        if (Store(store) == Store::WriteAhead) {
-            for (const auto& name : after.keys()) {
-                if (!before.contains(name) && name.endsWith("-shm"))
-                    after.remove(name);
-                if (!before.contains(name) && name.endsWith("-wal") && after[name].isEmpty())
-                    after.remove(name);
+        // Root is bound by no permission: its file access is checked as the user nobody's.
+        std::optional<FileAccessAsNobody> asNobody;
+        if (readOnly) {
+            if (::geteuid() == 0) {
+                FileAccessAsNobody{inputs.path()}; // the inputs become nobody's too
+                asNobody.emplace(data.path());
+                if (!asNobody->acting())
+                    QSKIP("no file access as the user nobody");
             }
+            for (const auto& name : before.keys())
+                QVERIFY(QFile::setPermissions(QDir(data.path()).filePath(name), QFile::ReadOwner));
+            QVERIFY(QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::ExeOwner));
         }
+        const ToolRun run = RunToolWith(args);
+        asNobody.reset();
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        // A store that holds the history opens on a read-only folder as on any other.
+        if (readOnly && Store(store) != Store::Missing && Store(store) != Store::Empty)
+            QVERIFY2(!run.err.contains("无法打开数据库文件"), qPrintable(run.err));
+        const auto after = Snapshot(data.path());
         QCOMPARE(after.keys(), before.keys());
         for (const auto& name : before.keys())
             QVERIFY2(after[name] == before[name], qPrintable(name + " changed"));

@@ -80,10 +80,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("reply.fifo");
         QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-        // Nobody opens it for writing: it reads as empty at once.
+        // Nobody opens it for writing: refused unread, at once.
         const auto run = RunToolWith({"scheme-test", path});
         QCOMPARE(run.exitCode, kExitFailed);
-        QVERIFY2(run.err.contains("文件中没有找到方案的推荐号码"), qPrintable(run.err));
+        QCOMPARE(run.err, "qinglan-tool: 不是普通文件：" + path + "\n");
     }
 
     void badArguments_data()

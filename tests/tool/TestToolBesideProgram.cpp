@@ -104,6 +104,29 @@ private slots:
             QVERIFY(!tool::RefuseWriteWhileRunning(s(dir.path())));
         }
     }
+
+    // While a tool writes the history, another writer is told so at once, and a reader still reads
+    // (as SQLite shares the store, not unlocked).
+    void anotherWriterIsToldAtOnce()
+    {
+        QTemporaryDir dir;
+        StoreHistory(s(dir.filePath("Config.db")), MakeHistory(10));
+        const QString bets = WriteFile(dir, "bets.txt", "12345");
+        const QString list = WriteFile(dir, "list.txt", "20190417-001,11111\n");
+        auto writing = DataFolderHold::take(s(dir.path()), DataFolderHold::Kind::Writing);
+        QVERIFY(writing);
+        QVERIFY(ToolWritesDataFolder(s(dir.path())));
+        QVERIFY(!StoreAtRest(s(dir.path()), s(dir.filePath("Config.db"))));
+        QProcess tool;
+        tool.start(QStringLiteral(QINGLAN_BUILD_DIR "/qinglan-tool"), {"import-history", list, "--data-dir", dir.path()});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString("qinglan-tool: 另一个程序正在写入开奖历史，请稍后再试。\n"));
+        QCOMPARE(PeriodsTheToolSees(dir, bets), 10);
+        writing.reset();
+        QVERIFY(!ToolWritesDataFolder(s(dir.path())));
+        QVERIFY(StoreAtRest(s(dir.path()), s(dir.filePath("Config.db"))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestToolBesideProgram)

@@ -228,13 +228,20 @@ void MainWindow::setIntersectionHandler(std::function<void(const QString& cleane
 
 void MainWindow::loadNoticeOrWelcome()
 {
-    QFile notice(QDir(m_services.dataDir).filePath(QStringLiteral("Readme.rtf")));
-    if (notice.exists() && notice.open(QIODevice::ReadOnly)) {
-        // One byte past the bound tells whether the notice goes on; nothing after it is read.
-        const QByteArray start = notice.read(static_cast<qint64>(kNoticeMaxBytes) + 1);
-        ShowNotice(m_contentPane->document(), start, start.size() > static_cast<qsizetype>(kNoticeMaxBytes));
-        return;
-    }
+    // The notice is read and parsed on a worker: the window shows at once, whatever the file is
+    // (a FIFO nobody writes is refused unread). Without a notice the server's welcome is shown.
+    const std::string path = QFile::encodeName(QDir(m_services.dataDir).filePath(QStringLiteral("Readme.rtf"))).toStdString();
+    m_noticeReading.start([path] { return NoticeReading{ReadNoticeFile(path)}; },
+                          [this](const NoticeReading& reading) {
+                              if (reading.notice)
+                                  ShowNotice(m_contentPane->document(), *reading.notice);
+                              else
+                                  fetchWelcome();
+                          });
+}
+
+void MainWindow::fetchWelcome()
+{
     QPointer<MainWindow> self(this);
     m_services.planService->fetchWelcome([self](const net::NetReply& reply) {
         if (!self || !reply.ok)

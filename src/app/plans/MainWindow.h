@@ -5,6 +5,7 @@
 #include "shell/AppServices.h"
 #include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
+#include "plans/NoticeText.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -89,6 +91,7 @@ private:
     QWidget* buildContentArea();
     QWidget* buildPlanArea();
     void loadNoticeOrWelcome();
+    void fetchWelcome();
     void fetchLatestDraw(bool notify, std::function<void()> then = {});
     void onLatestDraw(const QString& reply, bool notify);
     void storeDraw(const ReportedDraw& draw);
@@ -131,6 +134,11 @@ private:
     TrayNotifier* m_tray = nullptr;
     net::PresenceChannel* m_presence = nullptr;
     BackgroundJob<TrendPage> m_trendParsing{this};
+    struct NoticeReading
+    {
+        std::optional<NoticeView> notice; // none: the welcome is shown instead
+    };
+    BackgroundJob<NoticeReading> m_noticeReading{this};
 };
 
 } // namespace qinglan::app

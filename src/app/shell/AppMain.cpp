@@ -6,16 +6,27 @@
 #include "QtTranslations.h"
 #include "plans/LoginWindow.h"
 #include "plans/MainWindow.h"
+#include "text/BoundedFile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QPointer>
+#include <QThreadPool>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace qinglan::app {
+namespace {
+
+// How long the last window's closing waits for workers still running.
+constexpr int kWorkerGraceMs = 2000;
+
+} // namespace
+
 int Main(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("qinglan"));
@@ -77,7 +88,16 @@ int Main(int argc, char** argv)
         }
     }
 
-    Settings settings(QDir(dataDir).filePath(QStringLiteral("settings.ini")));
+    // QSettings reads its file itself and would wait on a FIFO forever: anything but a regular
+    // file is refused before it is read.
+    const QString iniPath = QDir(dataDir).filePath(QStringLiteral("settings.ini"));
+    if (IsOtherThanRegularFile(QFile::encodeName(iniPath).toStdString())) {
+        const QString refusal = Q(NotRegularFileText(QDir::toNativeSeparators(iniPath).toStdString()));
+        std::cerr << "qinglan: " << refusal.toStdString() << "\n";
+        messages.show(nullptr, QCoreApplication::applicationName(), refusal, MessageIcon::Error);
+        return 1;
+    }
+    Settings settings(iniPath);
     SystemClock clock;
     KeychainSecretStore secrets;
     AppServices services{settings, messages, clock, secrets};
@@ -104,7 +124,18 @@ int Main(int argc, char** argv)
     // the updater waits for before it starts the program again.
     QObject::connect(login, &LoginWindow::handedOverToUpdater, &application, [] { QCoreApplication::exit(0); });
     login->show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // A worker still reading when the last window closed is not waited for without end: after a
+    // short grace the data folder is let go and the run ends without it.
+    if (!QThreadPool::globalInstance()->waitForDone(kWorkerGraceMs)) {
+        settings.sync();
+        services.configDb.reset();
+        lock.reset();
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(code);
+    }
+    return code;
 }
 
 } // namespace qinglan::app

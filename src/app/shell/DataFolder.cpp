@@ -257,17 +257,32 @@ std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& mess
     // Only a lock whose process is gone is stale, however long a run has held it.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
+        // Said at once, instead of waiting on the database and then saying it is in use.
+        if (ToolWritesDataFolder(NativePath(dataDir))) {
+            if (refusal)
+                *refusal = DataDirLockRefusal::BeingWritten;
+            const QString text = QString::fromUtf8(kHistoryBeingWrittenText);
+            std::fputs((QStringLiteral("qinglan: ") + text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+            std::fflush(stderr);
+            messages.show(nullptr, QCoreApplication::applicationName(), text, MessageIcon::Warning);
+            return nullptr;
+        }
         if (refusal)
             *refusal = DataDirLockRefusal::None;
         return lock;
     }
-    if (lock->error() != QLockFile::LockFailedError) {
+    // A lock file that no running program holds is one a killed run left, which could not be
+    // taken over: the folder refuses writes, and nobody else is running.
+    const bool leftOver = lock->error() == QLockFile::LockFailedError && !ProgramHoldsDataFolder(NativePath(dataDir));
+    if (lock->error() != QLockFile::LockFailedError || leftOver) {
         // No lock file could be made: nobody else is running, the folder refuses writes.
         if (refusal)
             *refusal = DataDirLockRefusal::NotWritable;
         const QString folder = QDir::toNativeSeparators(dataDir);
-        const QString reason = lock->error() == QLockFile::PermissionError ? QStringLiteral("没有写入权限")
-                                                                           : QStringLiteral("无法在其中创建文件");
+        const QString reason =
+            leftOver ? QStringLiteral("上次运行留下的锁文件 %1 无法删除（没有写入权限）").arg(kLockFileName)
+            : lock->error() == QLockFile::PermissionError ? QStringLiteral("没有写入权限")
+                                                          : QStringLiteral("无法在其中创建文件");
         const QString text = QStringLiteral("无法写入数据文件夹：%1\n原因：%2").arg(folder, reason);
         std::fputs((QStringLiteral("qinglan: ") + text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         std::fflush(stderr);

@@ -75,12 +75,15 @@ enum class DataDirLockRefusal
 {
     None,
     Running,    // another run holds the lock
-    NotWritable // the lock file cannot be made: the folder cannot be written
+    NotWritable, // the lock file cannot be made or taken over: the folder cannot be written
+    BeingWritten // qinglan-tool is writing the folder's store
 };
 
 // One instance per data folder: the held lock, or null after the warning "程序已经在运行！" when
 // another run holds it, or after an error naming the folder when the lock cannot be made there at
-// all (a folder the user may not write). A lock left behind by a run that crashed is taken over.
+// all (a folder the user may not write; a lock file left by a killed run there is no run), or
+// after "另一个程序正在写入开奖历史，请稍后再试。" while qinglan-tool writes the folder's store. A
+// lock left behind by a run that crashed is taken over.
 std::unique_ptr<QLockFile> LockDataDir(const QString& dataDir, MessageSink& messages,
                                        DataDirLockRefusal* refusal = nullptr);
 

@@ -1,6 +1,6 @@
 #include "NoticeDocument.h"
 
-#include "plans/NoticeText.h"
+#include "text/BoundedFile.h"
 
 #include <QStringDecoder>
 #include <QTextCharFormat>
@@ -49,13 +49,20 @@ private:
 
 } // namespace
 
-void ShowNotice(QTextDocument* document, const QByteArray& start, bool longer)
+std::optional<NoticeView> ReadNoticeFile(const std::string& path)
+{
+    // One byte past the bound tells whether the notice goes on; nothing after it is read.
+    const auto start = ReadFileStart(path, kNoticeMaxBytes + 1);
+    if (!start)
+        return std::nullopt;
+    Decoders decoders;
+    return ReadNotice(start->bytes, start->longer,
+                      [&decoders](std::string_view bytes, int codePage) { return decoders(bytes, codePage); });
+}
+
+void ShowNotice(QTextDocument* document, const NoticeView& notice)
 {
     document->clear();
-    Decoders decoders;
-    const NoticeView notice =
-        ReadNotice(std::string_view(start.constData(), static_cast<std::size_t>(start.size())), longer,
-                   [&decoders](std::string_view bytes, int codePage) { return decoders(bytes, codePage); });
     QTextCursor cursor(document);
     // One change for the whole notice: the pane lays it out once, not after every run.
     cursor.beginEditBlock();

@@ -1,15 +1,22 @@
 #pragma once
 
-#include <QByteArray>
+#include "plans/NoticeText.h"
+
+#include <optional>
+#include <string>
 
 class QTextDocument;
 
 namespace qinglan::app {
 
-// Fills the document with the notice file Readme.rtf: its text with bold, italic, underline,
-// size and colour, through our own RTF reader (never as HTML). A file that is no RTF is shown as
-// plain text. start holds the file's first bytes, longer says whether it goes on; the text shown
-// is bounded (ReadNotice), and a notice shown only in part says so in a first line of its own.
-void ShowNotice(QTextDocument* document, const QByteArray& start, bool longer);
+// The notice file Readme.rtf of the data folder, read and parsed through our own RTF reader
+// (never as HTML); a file that is no RTF is plain text. Only its first kNoticeMaxBytes and one
+// byte more are read; the text is bounded (ReadNotice), and a notice read only in part says so in
+// a first line of its own. Nothing when there is no notice to show: no file, or one that is not a
+// regular file (a FIFO, a device: never waited for). Runs on any thread: a worker reads it.
+std::optional<NoticeView> ReadNoticeFile(const std::string& path);
+
+// Fills the document with the notice: its text with bold, italic, underline, size and colour.
+void ShowNotice(QTextDocument* document, const NoticeView& notice);
 
 } // namespace qinglan::app

@@ -5,6 +5,7 @@
 #include "model/DrawNumber.h"
 
 #include "model/FiveStarAttributes.h"
+#include "text/BoundedFile.h"
 #include "text/TextUtil.h"
 
 #include <nlohmann/json.hpp>
@@ -93,10 +94,16 @@ std::string TypeName(const Value& value)
 // each sum at most once), no text longer than a box shows, no typed base of more bets than the
 // maker's whole space. The parser checks them as it reads, so that a file of millions of values
 // is refused at the first value too many instead of being built first.
+// The most a text box of a maker is given from a file (but the typed base, bounded by the maker's
+// space): far beyond any list a box is for (every three-digit combination, blank-separated, is
+// 4 KB), and small enough that the window shows it at once. Six boxes of a megabyte each froze
+// the window for more than a second.
+constexpr std::size_t kMostBoxTextBytes = 16 * 1024;
+
 struct KeyLimit
 {
     std::size_t mostValues = 64;           // values inside the key's value, at any depth
-    std::size_t mostTextBytes = 1 << 20;   // of each text
+    std::size_t mostTextBytes = kMostBoxTextBytes; // of each text
     std::size_t mostEntries = 0;           // blank-separated entries of a text; 0 for no count
     std::size_t space = 0;                 // the maker's whole space, for the entries' message
 };
@@ -104,12 +111,6 @@ using KeyLimits = std::map<std::string, KeyLimit, std::less<>>;
 
 // Any other key: a text or a few values; a wrong type is the key's own error.
 const KeyLimit kOtherKey{};
-
-std::string BytesText(std::size_t bytes)
-{
-    return bytes >= (1 << 20) && bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MB"
-                                                        : std::to_string(bytes) + " 字节";
-}
 
 // Entries of a bet text as the makers split it: runs of characters between blanks and line breaks.
 std::size_t CountEntries(std::string_view text, std::size_t stopAfter)
@@ -127,7 +128,7 @@ std::size_t CountEntries(std::string_view text, std::size_t stopAfter)
 
 std::string TooLong(std::string_view key, const KeyLimit& limit)
 {
-    const std::string start = "键 " + Quoted(key) + " 长于 " + BytesText(limit.mostTextBytes) + "：";
+    const std::string start = "键 " + Quoted(key) + " 长于 " + ByteSizeText(limit.mostTextBytes) + "：";
     if (limit.mostEntries != 0)
         return start + "这个做号器的号码一共只有 " + std::to_string(limit.space) + " 注。";
     return start + "没有一个框装得下这么多。";

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace qinglan {
 namespace {
 
@@ -40,12 +43,25 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
 };
 
 } // namespace
+
+std::string NotRegularFileText(const std::string& path)
+{
+    return "不是普通文件：" + path;
+}
+
+bool IsOtherThanRegularFile(const std::string& path)
+{
+    // Looked at without opening: opening a FIFO may wait. A missing file is left to whoever opens it.
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
 
 std::string ByteSizeText(std::size_t bytes)
 {
@@ -57,36 +73,47 @@ std::string ByteSizeText(std::size_t bytes)
     return std::to_string(bytes) + " 字节";
 }
 
-Result<std::string> ReadFileBounded(const std::string& path, std::size_t limitBytes)
+namespace {
+
+// Opens a regular file for reading without ever waiting, or says why not. Nothing is read.
+Result<int> OpenRegular(const std::string& path, struct stat& status)
 {
-    // Opening a FIFO waits for a writer that may never come: the file is opened without waiting,
-    // then read as usual, so that a FIFO nobody writes reads as empty at once.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
-        return Unreadable(path, errno);
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return Unreadable(path, errno);
-    struct stat status{};
-    if (::fstat(file.get(), &status) != 0)
+    // Opening a FIFO waits for a writer that may never come, so the file is opened without
+    // waiting; then it is looked at before a byte is read. Only a regular file is read: a FIFO, a
+    // device or a socket may keep its reader waiting forever, whatever is (or is not) on the
+    // other side.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all (ENXIO): it is refused as what it is.
+        if (error == ENXIO && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+            return Error{NotRegularFileText(path)};
+        return Unreadable(path, error);
+    }
+    Descriptor file(fd);
+    if (::fstat(fd, &status) != 0)
         return Unreadable(path, errno);
     if (S_ISDIR(status.st_mode))
         return Unreadable(path, EISDIR);
-    const auto tooLarge = [&] {
-        return Error{"文件 " + path + " 大于 " + ByteSizeText(limitBytes) + "，已停止读取。"};
-    };
-    // A regular file says its size up front; anything else is found out while reading.
-    if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limitBytes)
-        return tooLarge();
+    if (!S_ISREG(status.st_mode))
+        return Error{NotRegularFileText(path)};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Unreadable(path, errno);
+    return file.release();
+}
 
+// Reads until the end or until `most` bytes are held and one more is there; `over` then tells so.
+Result<std::string> ReadUpTo(const std::string& path, int fd, std::size_t expected, std::size_t most, bool& over)
+{
     std::string bytes;
-    // Its size read up front, a regular file is read into one buffer instead of one that doubles
-    // (and holds the old and the new copy at once) as it fills.
-    if (S_ISREG(status.st_mode))
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    // Its size read up front, the file is read into one buffer instead of one that doubles (and
+    // holds the old and the new copy at once) as it fills.
+    bytes.reserve(std::min(expected, most));
+    over = false;
     char chunk[kChunkBytes];
     for (;;) {
-        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -94,10 +121,52 @@ Result<std::string> ReadFileBounded(const std::string& path, std::size_t limitBy
         }
         if (got == 0)
             return bytes;
-        if (bytes.size() + static_cast<std::size_t>(got) > limitBytes)
-            return tooLarge();
+        const std::size_t room = most - bytes.size();
+        if (static_cast<std::size_t>(got) > room) {
+            bytes.append(chunk, room);
+            over = true;
+            return bytes;
+        }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
+}
+
+} // namespace
+
+Result<std::string> ReadFileBounded(const std::string& path, std::size_t limitBytes)
+{
+    struct stat status{};
+    auto opened = OpenRegular(path, status);
+    if (!opened)
+        return opened.error();
+    const Descriptor file(*opened);
+    const auto tooLarge = [&] {
+        return Error{"文件 " + path + " 大于 " + ByteSizeText(limitBytes) + "，已停止读取。"};
+    };
+    // The size said up front refuses a large file unread; a file that grows while it is read is
+    // stopped at the limit all the same.
+    if (static_cast<std::size_t>(status.st_size) > limitBytes)
+        return tooLarge();
+    bool over = false;
+    auto bytes = ReadUpTo(path, file.get(), static_cast<std::size_t>(status.st_size), limitBytes, over);
+    if (bytes && over)
+        return tooLarge();
+    return bytes;
+}
+
+Result<FileStart> ReadFileStart(const std::string& path, std::size_t mostBytes)
+{
+    struct stat status{};
+    auto opened = OpenRegular(path, status);
+    if (!opened)
+        return opened.error();
+    const Descriptor file(*opened);
+    FileStart start;
+    auto bytes = ReadUpTo(path, file.get(), static_cast<std::size_t>(status.st_size), mostBytes, start.longer);
+    if (!bytes)
+        return bytes.error();
+    start.bytes = std::move(bytes).value();
+    return start;
 }
 
 } // namespace qinglan
