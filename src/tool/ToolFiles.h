@@ -5,6 +5,8 @@
 #include "model/Result.h"
 
 #include <cstddef>
+#include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,15 +27,28 @@ std::string ResolveToolDataDir(const std::string& optionValue);
 // share folder (<prefix>/share/qinglan).
 std::string FindToolFiveStarDb(const std::string& dataDir);
 
+// What `read` takes from the data folder's store, opened read-only: it creates, changes and
+// removes nothing there, the write-ahead log of a running program included.
+template <class Read>
+auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(std::declval<ConfigDb&>()))>
+{
+    const std::filesystem::path database = std::filesystem::path(dataDir) / "Config.db";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(database, error))
+        return Error{"qinglan-tool: 没有开奖历史：" + database.string() + " 不存在"};
+    try {
+        ConfigDb db(database.string(), ConfigDb::ReadOnly{});
+        return read(db);
+    } catch (const std::exception& e) {
+        return Error{"qinglan-tool: " + std::string(e.what())};
+    }
+}
+
 // The newest `count` draws of the data folder's history, newest first. The database is opened for
 // reading only and its write-ahead log stays in place, whatever else has it open: the program may
 // be running on the same folder and still writing to that log.
 Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int count);
 
-// The stored draws of the days from `from` to `to` (yyyy-MM-dd, empty for no bound), in period
-// order, read as ReadToolHistory reads.
-Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const std::string& from,
-                                              const std::string& to);
 
 // Why the tool must not change the data folder now, or nothing when it may: while Qinglan runs on
 // the folder, only the program writes to its database.
