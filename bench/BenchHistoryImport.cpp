@@ -85,7 +85,10 @@ BENCHMARK(ImportHistory)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::
 // The largest file an import reads, 64 MB of draw lines (2.8 million), read and checked as the
 // window's worker reads it: the bytes handed over, let go once the lines are read. Arg(1) puts a
 // GB18030 header on it, so that the file is decoded. peak_growth_mb is what the reading adds at
-// its peak beyond the file's bytes, which the caller held before.
+// its peak beyond the file's bytes, which the caller held before. Measured: 61 MB, 2.8 million
+// lines: +31 MB in UTF-8, +32 MB in GB18030 (1.3-1.4 s CPU); the reader before it held the file's
+// bytes through the sorting, decoded a GB18030 file whole and kept 20 bytes a line: +63 MB and
+// +156 MB.
 void ReadLargestFile(benchmark::State& state)
 {
     const bool gb18030 = state.range(0) != 0;
