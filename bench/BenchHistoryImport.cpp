@@ -1,6 +1,7 @@
 // The history import: a file of 100 000 draw lines read, checked and stored in one transaction
 // into an empty history, and into one that already holds every draw (all "already there").
 #include "ConfigDb.h"
+#include "EndlessInput.h"
 #include "draws/HistoryImport.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +81,40 @@ void ImportHistory(benchmark::State& state)
     state.counters["peak_added_mb"] = static_cast<double>(PeakKb() - peakBefore) / 1024.0;
 }
 BENCHMARK(ImportHistory)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The largest file an import reads, 64 MB of draw lines (2.8 million), read and checked as the
+// window's worker reads it: the bytes handed over, let go once the lines are read. Arg(1) puts a
+// GB18030 header on it, so that the file is decoded. peak_growth_mb is what the reading adds at
+// its peak beyond the file's bytes, which the caller held before. Measured: 61 MB, 2.8 million
+// lines: +31 MB in UTF-8, +32 MB in GB18030 (1.3-1.4 s CPU); the reader before it held the file's
+// bytes through the sorting, decoded a GB18030 file whole and kept 20 bytes a line: +63 MB and
+// +156 MB.
+void ReadLargestFile(benchmark::State& state)
+{
+    const bool gb18030 = state.range(0) != 0;
+    std::string model = DrawList(2'800'000);
+    if (gb18030)
+        model.replace(0, model.find('\r'), "\xC6\xDA\xBA\xC5,\xBF\xAA\xBD\xB1\xBA\xC5\xC2\xEB,\xBA\xCD\xD6\xB5");
+    model.resize(std::min(model.size(), qinglan::kMaxHistoryFileBytes));
+    model.resize(model.rfind('\n') + 1);
+    long peak = 0;
+    std::size_t draws = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string text = model;
+        state.ResumeTiming();
+        peak = std::max(peak, PeakGrowthMb([&] {
+                            const auto file = qinglan::ReadHistoryFile(std::move(text), kNow);
+                            if (!file)
+                                std::abort();
+                            draws = file->draws.size();
+                        }));
+    }
+    state.counters["file_mb"] = static_cast<double>(model.size()) / (1024.0 * 1024.0);
+    state.counters["draws"] = static_cast<double>(draws);
+    state.counters["peak_growth_mb"] = static_cast<double>(peak);
+}
+BENCHMARK(ReadLargestFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

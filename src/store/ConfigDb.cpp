@@ -264,13 +264,34 @@ StoredRange ConfigDb::storedRange()
 
 std::vector<ExportRow> ConfigDb::drawsBetween(const std::string& from, const std::string& to)
 {
+    auto cursor = drawsBetweenCursor(from, to);
+    std::vector<ExportRow> rows;
+    HistoryDraw draw;
+    while (cursor.next(draw))
+        rows.push_back({draw.period, draw.number});
+    return rows;
+}
+
+StoredDrawCursor ConfigDb::drawsBetweenCursor(const std::string& from, const std::string& to)
+{
     auto statement = m_db.prepare("SELECT 期号, 开奖号 FROM 奖号 WHERE (? = '' OR 日期 >= ?) AND (? = '' OR 日期 <= ?) "
                                   "ORDER BY 期号");
     statement.bind(1, from).bind(2, from).bind(3, to).bind(4, to);
-    std::vector<ExportRow> rows;
-    while (statement.step())
-        rows.push_back({statement.text(0), statement.text(1)});
-    return rows;
+    return StoredDrawCursor(std::move(statement));
+}
+
+StoredDrawCursor ConfigDb::drawsOldestFirst()
+{
+    return StoredDrawCursor(m_db.prepare("SELECT 期号, 开奖号 FROM 奖号 ORDER BY 日期, 期数"));
+}
+
+bool StoredDrawCursor::next(HistoryDraw& draw)
+{
+    if (!m_statement.step())
+        return false;
+    draw.period = m_statement.text(0);
+    draw.number = m_statement.text(1);
+    return true;
 }
 
 std::vector<SchemeRecord> ConfigDb::schemesFor(const std::string& play, const std::string& positions)

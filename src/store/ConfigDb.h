@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqliteDb.h"
+#include "draws/DrawCursor.h"
 #include "draws/HistoryDraw.h"
 #include "draws/HistoryImport.h"
 
@@ -23,6 +24,18 @@ struct DrawRecord
 
 // The records as the analyses read the history: period and number, in the same order.
 std::vector<HistoryDraw> HistoryDrawsOf(std::vector<DrawRecord> records);
+
+// Stored draws read through one statement, a row at a time. It reads through the connection that
+// made it, so it must not outlive that ConfigDb.
+class StoredDrawCursor : public DrawCursor
+{
+public:
+    explicit StoredDrawCursor(SqliteStatement statement) : m_statement(std::move(statement)) {}
+    bool next(HistoryDraw& draw) override;
+
+private:
+    SqliteStatement m_statement;
+};
 
 // A saved custom scheme (table 方案名称).
 struct SchemeRecord
@@ -99,6 +112,8 @@ public:
     void replaceDay(const std::string& date, const std::vector<DrawRecord>& draws); // 10 + 11
     std::size_t drawCountOn(const std::string& date);
     std::vector<DrawRecord> recentDraws(int count);                                 // 12, 13
+    // Every stored draw, oldest first: the order of kNewestFirst turned round.
+    StoredDrawCursor drawsOldestFirst();
     std::vector<std::string> recentDrawNumbers(int count);                          // 14
     std::vector<std::string> distinctRecentDrawNumbers(int count);                  // 15
 
@@ -114,6 +129,8 @@ public:
     // The stored draws of the days from `from` to `to` (yyyy-MM-dd, both included; empty for no
     // bound), in period order.
     std::vector<ExportRow> drawsBetween(const std::string& from, const std::string& to);
+    // The same draws one at a time.
+    StoredDrawCursor drawsBetweenCursor(const std::string& from, const std::string& to);
 
     // 方案名称 and 方案明细
     std::vector<SchemeRecord> schemesFor(const std::string& play, const std::string& positions); // 16

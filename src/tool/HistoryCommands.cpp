@@ -52,10 +52,10 @@ int RunImportHistory(const Args& args, std::ostream& out, std::ostream& err)
     if (!file)
         return BadUsage(err, "import-history 缺少 FILE（奖号文件）");
 
-    const auto bytes = ReadFileBounded(*file, kMaxHistoryFileBytes);
+    auto bytes = ReadFileBounded(*file, kMaxHistoryFileBytes);
     if (!bytes)
         return RefusedInput(err, bytes.error().message);
-    auto read = ReadHistoryFile(*bytes, ToolNow());
+    auto read = ReadHistoryFile(std::move(bytes).value(), ToolNow());
     if (!read) {
         err << ImportUnreadableText(*file, read.error().message) << '\n';
         return kExitFailed;
@@ -130,12 +130,18 @@ int RunExportHistory(const Args& args, std::ostream& out, std::ostream& err)
     const std::string& dataDirOption = options->dataDir;
     if (!from.empty() && !to.empty() && from > to)
         return BadUsage(err, "--from " + from + " 晚于 --to " + to + "：起始日期不能在结束日期之后");
-    const auto rows = ReadToolExport(ResolveToolDataDir(dataDirOption), from, to);
-    if (!rows) {
-        err << rows.error().message << '\n';
+    // Written as the store hands the draws over, never the whole history at once.
+    const auto written = ReadStore(ResolveToolDataDir(dataDirOption), [&](ConfigDb& db) {
+        auto cursor = db.drawsBetweenCursor(from, to);
+        return WriteHistoryExport(cursor, [&out](std::string_view piece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return static_cast<bool>(out);
+        });
+    });
+    if (!written) {
+        err << written.error().message << '\n';
         return kExitFailed;
     }
-    out << HistoryExportText(*rows);
     return out ? kExitOk : kExitFailed;
 }
 

@@ -56,38 +56,11 @@ std::string FindToolFiveStarDb(const std::string& dataDir)
     return candidates.front().string();
 }
 
-namespace {
-
-// What `read` takes from the data folder's store, opened read-only: it creates, changes and
-// removes nothing there, the write-ahead log of a running program included; at rest, the folder
-// is not touched at all.
-template <class Read>
-auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(std::declval<ConfigDb&>()))>
-{
-    const fs::path database = fs::path(dataDir) / "Config.db";
-    std::error_code error;
-    if (!fs::is_regular_file(database, error))
-        return Error{"qinglan-tool: 没有开奖历史：" + database.string() + " 不存在"};
-    try {
-        StoreReading store(dataDir, database.string());
-        return read(store.db());
-    } catch (const std::exception& e) {
-        return Error{"qinglan-tool: " + std::string(e.what())};
-    }
-}
-
-} // namespace
-
 Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int count)
 {
     return ReadStore(dataDir, [count](ConfigDb& db) { return db.recentDraws(count); });
 }
 
-Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const std::string& from,
-                                              const std::string& to)
-{
-    return ReadStore(dataDir, [&](ConfigDb& db) { return db.drawsBetween(from, to); });
-}
 
 StoreReading::StoreReading(const std::string& dataDir, const std::string& database)
     // Held first: a store at rest stays so while it is read (no tool starts writing it), and is

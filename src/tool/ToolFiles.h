@@ -6,6 +6,8 @@
 #include "model/Result.h"
 
 #include <cstddef>
+#include <exception>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,10 +34,6 @@ std::string FindToolFiveStarDb(const std::string& dataDir);
 // be running on the same folder and still writing to that log.
 Result<std::vector<DrawRecord>> ReadToolHistory(const std::string& dataDir, int count);
 
-// The stored draws of the days from `from` to `to` (yyyy-MM-dd, empty for no bound), in period
-// order, read as ReadToolHistory reads.
-Result<std::vector<ExportRow>> ReadToolExport(const std::string& dataDir, const std::string& from,
-                                              const std::string& to);
 
 // The data folder's store opened for reading. At rest (StoreAtRest) it is read without touching
 // the folder: no lock, no -wal or -shm made, the folder's files and bytes as they were, a
@@ -52,6 +50,24 @@ private:
     std::optional<DataFolderHold> m_hold;
     ConfigDb m_db;
 };
+
+// What `read` takes from the data folder's store, opened read-only: it creates, changes and
+// removes nothing there, the write-ahead log of a running program included; at rest, the folder
+// is not touched at all.
+template <class Read>
+auto ReadStore(const std::string& dataDir, Read read) -> Result<decltype(read(std::declval<ConfigDb&>()))>
+{
+    const std::filesystem::path database = std::filesystem::path(dataDir) / "Config.db";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(database, error))
+        return Error{"qinglan-tool: 没有开奖历史：" + database.string() + " 不存在"};
+    try {
+        StoreReading store(dataDir, database.string());
+        return read(store.db());
+    } catch (const std::exception& e) {
+        return Error{"qinglan-tool: " + std::string(e.what())};
+    }
+}
 
 // The data folder held for writing its store, or nothing after saying on err that another
 // program is writing it.

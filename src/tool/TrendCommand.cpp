@@ -3,7 +3,6 @@
 #include "draws/TrendChart.h"
 
 #include <charconv>
-#include <limits>
 #include <optional>
 #include <ostream>
 
@@ -58,14 +57,16 @@ int RunTrend(const Args& args, std::ostream& out, std::ostream& err)
         }
     }
 
-    // Omissions count back over every stored draw, not only the rows shown.
-    auto records = ReadToolHistory(ResolveToolDataDir(dataDirOption), std::numeric_limits<int>::max());
-    if (!records.ok()) {
-        err << records.error().message << '\n';
+    // Omissions count back over every stored draw, walked once; only the rows shown are kept.
+    const auto table = ReadStore(ResolveToolDataDir(dataDirOption), [rows](ConfigDb& db) {
+        auto cursor = db.drawsOldestFirst();
+        return std::move(BuildTrendTables(cursor, rows, {TrendKind::Digit})->tables.front());
+    });
+    if (!table.ok()) {
+        err << table.error().message << '\n';
         return kExitFailed;
     }
-    const auto table = BuildTrendTable(HistoryDrawsOf(std::move(records).value()), rows, TrendKind::Digit);
-    out << TrendText(table, position - 1, csv);
+    out << TrendText(table.value(), position - 1, csv);
     return out ? kExitOk : kExitFailed;
 }
 

@@ -623,8 +623,15 @@ private slots:
         QPointer<HistoryDownloadWindow> guard(window);
         window->setFileChooser(&chooser);
         window->show();
+        const qsizetype before = f.messages.messages().size();
         QTest::mouseClick(Find<QPushButton>(window, "exportButton"), Qt::LeftButton);
+        // Written off the window's thread: the click returns with the export under way.
+        QVERIFY(window->isExporting());
+        QCOMPARE(f.messages.messages().size(), before);
+        QVERIFY(!Find<QPushButton>(window, "importButton")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages().size(), before + 1, kRunTimeoutMs);
         QCOMPARE(f.messages.last().text, QStringLiteral("已导出 2 期到 %1。").arg(path));
+        QVERIFY(Find<QPushButton>(window, "exportButton")->isEnabled());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const auto tool = RunToolWith({"export-history", "--data-dir", f.dir.path()});

@@ -1,3 +1,4 @@
+#include "AllocationCount.h"
 #include "TestSupport.h"
 #include "backtest/BacktestResultFile.h"
 
@@ -224,10 +225,24 @@ private slots:
             << "结果文件中的 report.periods[0].message 过长";
         QTest::newRow("10^6 periods")
             << q(Changed([](json& d) { d["report"]["periods"] = json(std::vector<int>(1000000, 0)); }))
-            << "结果文件中的 report.periods 有 1000000 项，最多 5000 项";
+            << "结果文件中的 report.periods 多于 5000 项";
         QTest::newRow("one period too many")
             << q(Changed([](json& d) { d["report"]["periods"] = json(std::vector<int>(5001, 0)); }))
-            << "结果文件中的 report.periods 有 5001 项，最多 5000 项";
+            << "结果文件中的 report.periods 多于 5000 项";
+        QTest::newRow("a number past any type")
+            << q(Changed([](json& d) { d["report"]["periods"][1]["cost"] = "@"; })).replace("\"@\"", "1e999")
+            << "结果文件中的 report.periods[1].cost 超出数的范围";
+        QTest::newRow("settings of 7 MB")
+            << q(Changed([](json& d) { d["request"]["settings"] = std::string(7 << 20, ' '); }))
+            << "结果文件中的 request.settings 过长";
+        QTest::newRow("a killer that is no filter")
+            << q(Changed([](json& d) { d["report"]["periods"][2]["killers"][1] = "跨度"; }))
+            << "结果文件中的 report.periods[2].killers 应为 report.filters 中的名称";
+        QTest::newRow("killers of 4 KB")
+            << q(Changed([](json& d) {
+                   d["report"]["periods"][2]["killers"] = json(std::vector<std::string>(32, std::string(4000, 'x')));
+               }))
+            << "结果文件中的 report.periods[2].killers 应为不太长的一行文字";
         QTest::newRow("period not an object") << q(Changed([](json& d) { d["report"]["periods"][1] = 7; }))
                                               << "结果文件中的 report.periods[1] 应为对象";
         QTest::newRow("periods beyond the cap") << q(Changed([](json& d) { d["request"]["periods"] = 5001; }))
@@ -267,6 +282,51 @@ private slots:
         const auto loaded = LoadResultJson(s(text));
         QVERIFY(!loaded.ok());
         QCOMPARE(q(loaded.error().message), error);
+    }
+
+    // A hostile file within the size a result may have is refused as it is read: the reader
+    // never holds much more than the file.
+    void hostileFilesCostLittle_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        const std::size_t most = kMostResultFileBytes;
+        QTest::newRow("4 million lists deep")
+            << QByteArray(static_cast<qsizetype>(most / 2), '[') + QByteArray(static_cast<qsizetype>(most / 2), ']')
+            << "结果文件有误：嵌套太深";
+        QByteArray empties = "{\"qinglanBacktestResult\": 1, \"junk\": {\"more\": [";
+        while (static_cast<std::size_t>(empties.size()) + 8 < most)
+            empties += "{},";
+        QTest::newRow("2.6 million empty objects") << empties + "{}]}}" << "结果文件中的 junk.more 多于 64 项";
+        // Every list and object within its own bound, millions of values in all.
+        QByteArray lists;
+        for (int key = 0; key < 60; ++key) {
+            lists += "\"k" + QByteArray::number(key) + "\": [";
+            for (int item = 0; item < 63; ++item)
+                lists += "{},";
+            lists += "{}],";
+        }
+        lists.chop(1);
+        QByteArray many = "{\"qinglanBacktestResult\": 1, \"report\": {\"periods\": [";
+        while (static_cast<std::size_t>(many.size() + lists.size()) + 16 < most)
+            many += "{" + lists + "},";
+        many.chop(1);
+        QTest::newRow("2.7 million values in bounded lists") << many + "]}}" << "结果文件有误：多于";
+        QByteArray periods = "{\"qinglanBacktestResult\": 1, \"report\": {\"periods\": [";
+        while (static_cast<std::size_t>(periods.size()) + 8 < most)
+            periods += "{},";
+        QTest::newRow("a period list of millions") << periods + "{}]}}" << "结果文件中的 report.periods 多于 5000 项";
+    }
+    void hostileFilesCostLittle()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        const std::string file = text.toStdString();
+        Result<SavedResult> loaded = Error{""};
+        const long long peak = allocation_count::PeakGrowthBytes([&] { loaded = LoadResultJson(file); });
+        QVERIFY(!loaded.ok());
+        QVERIFY2(q(loaded.error().message).startsWith(error), loaded.error().message.c_str());
+        QVERIFY2(peak <= 16LL << 20, qPrintable(QString::number(peak)));
     }
 };
 

@@ -1,5 +1,6 @@
 // Reading the draw lists players keep: every period and number form, headers, extra columns,
 // encodings, line ends, duplicates and bad lines.
+#include "AllocationCount.h"
 #include "TestSupport.h"
 #include "draws/HistoryImport.h"
 
@@ -197,6 +198,93 @@ private slots:
         if (badCount > int(kBadLinesNamed))
             QVERIFY(
                 q(read->badLinesText()).endsWith(QStringLiteral("另有 %1 行有误。\n").arg(badCount - 20)));
+    }
+
+    // A GB18030 file is decoded a line at a time: reading it holds no decoded copy of the whole
+    // text, only what the lines give (within a quarter more than the file), and gives what the
+    // same file in UTF-8 gives, bad lines and all; so does a file that gives its periods again and again
+    // with other numbers, whose bad lines are counted but only the first few kept.
+    void readsLargeFilesWithinTheirSize_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::addColumn<int>("draws");
+        QTest::newRow("every period once") << false << 200000;
+        QTest::newRow("periods given again") << true << 40320;
+    }
+    void readsLargeFilesWithinTheirSize()
+    {
+        QFETCH(bool, again);
+        QFETCH(int, draws);
+        QString text = QStringLiteral("期号，开奖号码，备注\r\n");
+        for (int i = 0; i < 200000; ++i) {
+            const int day = i / 120;
+            // Twelve 28-day months a year; with `again`, the same year over and over.
+            text += QStringLiteral("%1%2%3-%4,%5,第%6期\r\n")
+                        .arg(again ? 2019 : 2019 + day / 336)
+                        .arg(day / 28 % 12 + 1, 2, 10, QLatin1Char('0'))
+                        .arg(day % 28 + 1, 2, 10, QLatin1Char('0'))
+                        .arg(i % 120 + 1, 3, 10, QLatin1Char('0'))
+                        .arg(i * 7919 % 100000, 5, 10, QLatin1Char('0'))
+                        .arg(i % 120 + 1);
+        }
+        text += QStringLiteral("20190417-024,2306，少一位\r\n");
+        const QByteArray gb = Gb18030(text);
+        std::optional<Result<HistoryFile>> read;
+        const long long peak = allocation_count::PeakGrowthBytes([&] { read = Read(gb); });
+        QVERIFY2(read->ok(), read->ok() ? "" : read->error().message.c_str());
+        QVERIFY2(peak <= gb.size() * 5 / 4, qPrintable(QStringLiteral("%1 bytes for a file of %2").arg(peak).arg(gb.size())));
+        const auto utf8 = Read(text.toUtf8());
+        QVERIFY(utf8.ok());
+        QCOMPARE((*read)->draws.size(), std::size_t(draws));
+        QCOMPARE(Draws(**read), Draws(*utf8));
+        QCOMPARE((*read)->badLineCount, utf8->badLineCount);
+        QCOMPARE(BadLines(**read), BadLines(*utf8));
+        QCOMPARE((*read)->firstBadLines.size(), again ? kBadLinesNamed : std::size_t(1));
+    }
+
+    // The export is written as the draws are handed over, a piece at a time: however long the
+    // history, it holds one piece, and writes what the whole text holds.
+    void exportIsWrittenAsTheDrawsCome()
+    {
+        class Made : public DrawCursor
+        {
+        public:
+            bool next(HistoryDraw& draw) override
+            {
+                if (m_handed == 300000)
+                    return false;
+                char period[16];
+                std::snprintf(period, sizeof period, "%06d%03d", 190101 + m_handed / 120 / 28 % 12 * 100 +
+                                                                     m_handed / 120 % 28,
+                              m_handed % 120 + 1);
+                draw.period = period;
+                draw.number = m_handed % 1000 == 999 ? "——" : std::to_string(10000 + m_handed % 90000);
+                ++m_handed;
+                return true;
+            }
+            int m_handed = 0;
+        };
+        std::string written;
+        std::size_t pieces = 0;
+        std::optional<std::size_t> lines;
+        Made draws;
+        const long long peak = allocation_count::PeakGrowthBytes([&] {
+            lines = WriteHistoryExport(draws, [&](std::string_view piece) {
+                ++pieces;
+                if (written.size() < 64)
+                    written += piece.substr(0, 64);
+                return true;
+            });
+        });
+        QCOMPARE(lines, std::optional<std::size_t>(300000 - 300));
+        QVERIFY(pieces > 50);
+        QVERIFY2(peak <= 256 * 1024, qPrintable(QString::number(peak)));
+        QVERIFY(q(written).startsWith(QStringLiteral("period,draw\n20190101-001,10000\n")));
+        // A write that fails, or a stop, ends it with nothing claimed.
+        Made again;
+        QVERIFY(!WriteHistoryExport(again, [](std::string_view) { return false; }));
+        Made stopped;
+        QVERIFY(!WriteHistoryExport(stopped, [](std::string_view) { return true; }, [](std::size_t) { return false; }));
     }
 
     void refusesWhatIsNoText()

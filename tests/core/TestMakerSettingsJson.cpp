@@ -291,7 +291,7 @@ private slots:
         // Past what a box is given, the length alone refuses a value, wherever it stands.
         QTest::newRow("digits of a megabyte") << "{\"bankerDigits\": \"" + mega + "\"}" << "\"bankerDigits\" 长于 16 KB";
         QTest::newRow("refill box of a megabyte") << "{\"refill\": {\"" + mega + "\": {}}}" << "\"refill\" 长于 16 KB";
-        QTest::newRow("a literal of a megabyte") << "{\"recent\": " + mega + "}" << "最后读到 '\"recent\": k";
+        QTest::newRow("a literal of a megabyte") << "{\"recent\": " + mega + "}" << "读到 'kkk";
     }
     void hostileFilesAreRefused()
     {

@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
 
 namespace qinglan::app {
@@ -120,7 +122,7 @@ HistoryDownloadWindow::~HistoryDownloadWindow() = default;
 void HistoryDownloadWindow::startDownload()
 {
     // One run at a time: the controls wait until it ends.
-    if (m_run || m_import || !m_services.planService)
+    if (m_run || m_import || m_export.isRunning() || !m_services.planService)
         return;
     const Date today = ToDate(m_services.clock.now().date());
     HistoryRunPlan plan;
@@ -195,7 +197,7 @@ void HistoryDownloadWindow::setBusy(bool busy)
 
 void HistoryDownloadWindow::startImport()
 {
-    if (m_run || m_import)
+    if (m_run || m_import || m_export.isRunning())
         return;
     if (!m_services.configDb) {
         m_services.messages.show(this, QStringLiteral("错误"),
@@ -296,7 +298,7 @@ void HistoryDownloadWindow::cancelImport()
 
 void HistoryDownloadWindow::exportHistory()
 {
-    if (m_run || m_import || !m_services.configDb)
+    if (m_run || m_import || m_export.isRunning() || !m_services.configDb)
         return;
     const QString path = m_chooser->saveFileName(
         this, QStringLiteral("导出奖号"),
@@ -304,21 +306,72 @@ void HistoryDownloadWindow::exportHistory()
         QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty() || RefuseDatabaseFile(this, m_services.messages, path, m_services.dataDir))
         return;
-    std::string text;
-    try {
-        text = HistoryExportText(m_services.configDb->drawsBetween("", ""));
-    } catch (const std::exception& e) {
-        m_services.messages.show(this, QStringLiteral("错误"), QString::fromUtf8(e.what()),
+    constexpr int kSteps = 1000;
+    setBusy(true);
+    m_day->setText(QStringLiteral("正在导出…"));
+    m_progress->setRange(0, kSteps);
+    m_progress->setValue(0);
+    m_export.onProgress([this](int value) { m_progress->setValue(value); });
+    // Written beside the target and renamed over it, as the store hands the draws over on a
+    // connection of the worker's own: a failure never leaves half a file, and the history is never
+    // held whole.
+    m_export.start(
+        [database = m_services.configDb->db().path(), path](JobControl& job) {
+            Exported exported;
+            try {
+                ConfigDb db(database, ConfigDb::ReadOnly{});
+                const std::size_t total = db.storedRange().count;
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly)) {
+                    exported.failure = file.errorString();
+                    return exported;
+                }
+                auto cursor = db.drawsBetweenCursor("", "");
+                const auto lines = WriteHistoryExport(
+                    cursor,
+                    [&file](std::string_view piece) {
+                        return file.write(piece.data(), static_cast<qint64>(piece.size())) ==
+                               static_cast<qint64>(piece.size());
+                    },
+                    [&job, total](std::size_t read) {
+                        job.setProgress(total == 0 ? 0 : static_cast<int>(kSteps * std::min(read, total) / total));
+                        return !job.cancelled();
+                    });
+                if (!lines) {
+                    exported.failure = job.cancelled() ? QStringLiteral("已取消") : file.errorString();
+                    file.cancelWriting();
+                } else if (!file.commit()) {
+                    exported.failure = file.errorString();
+                } else {
+                    exported.lines = *lines;
+                }
+            } catch (const std::exception& e) {
+                exported.failure = QString::fromUtf8(e.what());
+            }
+            return exported;
+        },
+        [this, path](std::optional<Exported> exported) { finishExport(path, std::move(exported)); });
+}
+
+void HistoryDownloadWindow::finishExport(const QString& path, std::optional<Exported> exported)
+{
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_day->clear();
+    setBusy(false);
+    if (!exported || !exported->failure.isEmpty()) {
+        m_services.messages.show(this, QStringLiteral("错误"),
+                                 QStringLiteral("无法写入文件 %1：%2")
+                                     .arg(QDir::toNativeSeparators(path),
+                                          exported ? exported->failure : QStringLiteral("写入中断。")),
                                  MessageIcon::Error);
         return;
     }
-    if (WriteFileOrSay(this, m_services.messages, path, QByteArray::fromStdString(text)))
-        m_services.messages.show(
-            this, QStringLiteral("导出奖号"),
-            QStringLiteral("已导出 %1 期到 %2。")
-                .arg(std::max<qsizetype>(0, QByteArray::fromStdString(text).count('\n') - 1))
-                .arg(QDir::toNativeSeparators(path)),
-            MessageIcon::Information);
+    m_services.messages.show(this, QStringLiteral("导出奖号"),
+                             QStringLiteral("已导出 %1 期到 %2。")
+                                 .arg(static_cast<qulonglong>(exported->lines))
+                                 .arg(QDir::toNativeSeparators(path)),
+                             MessageIcon::Information);
 }
 
 void HistoryDownloadWindow::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include "HistoryDownloadRun.h"
 #include "HistoryImportRun.h"
 #include "shell/AppServices.h"
+#include "shell/BackgroundJob.h"
 #include "shell/WindowChrome.h"
 
 #include <QPointer>
@@ -22,7 +23,8 @@ class ToggleButton;
 // award pages, day by day. Closing the window cancels a run; the days already read stay stored.
 // 导入奖号… brings in a draw list a player keeps (the file is checked whole first, questions
 // about bad lines and conflicts go through the message sink, then one transaction off the
-// window's thread); 导出奖号… writes the history as period,draw lines.
+// window's thread); 导出奖号… writes the history as period,draw lines, off the window's thread, as
+// the store hands the draws over.
 class HistoryDownloadWindow : public FramelessWindow
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     // The run in progress, if any.
     HistoryDownloadRun* run() const { return m_run; }
     HistoryImportRun* importRun() const { return m_import; }
+    // 导出奖号… is writing its file.
+    bool isExporting() const { return m_export.isRunning(); }
+    void useThreadPool(QThreadPool* pool) { m_export.usePool(pool); }
     void setFileChooser(FileChooser* chooser) { m_chooser = chooser; }
 
 protected:
@@ -48,6 +53,12 @@ private:
     void endImport(const QString& title, const QString& message, MessageIcon icon);
     void cancelImport();
     void exportHistory();
+    struct Exported
+    {
+        std::size_t lines = 0;
+        QString failure; // empty when the file was written
+    };
+    void finishExport(const QString& path, std::optional<Exported> exported);
     void setBusy(bool busy);
     void showChoice();
 
@@ -66,6 +77,7 @@ private:
     FileChooser* m_chooser;
     QPointer<HistoryDownloadRun> m_run;
     QPointer<HistoryImportRun> m_import;
+    BackgroundJob<Exported> m_export{this};
 };
 
 } // namespace qinglan::app

@@ -40,10 +40,11 @@ void HistoryImportRun::check()
                     return !job.cancelled();
                 };
             };
-            const auto bytes = ReadFileBounded(path, kMaxHistoryFileBytes);
+            auto bytes = ReadFileBounded(path, kMaxHistoryFileBytes);
             if (!bytes) {
                 outcome.error = bytes.error().message;
-            } else if (auto read = ReadHistoryFile(*bytes, now, report(0, kProgressMaximum / 2)); !read) {
+            } else if (auto read = ReadHistoryFile(std::move(bytes).value(), now, report(0, kProgressMaximum / 2));
+                       !read) {
                 outcome.error = ImportUnreadableText(shown, read.error().message);
             } else if (auto nothing = NothingToImportText(*read, shown)) {
                 outcome.error = std::move(*nothing);
@@ -64,15 +65,15 @@ void HistoryImportRun::check()
 
 void HistoryImportRun::write(ConfigDb::ImportMode mode)
 {
-    const std::vector<ImportedDraw> draws = m_file.draws;
+    const std::shared_ptr<const HistoryFile> file = m_file;
     const std::string shown = QDir::toNativeSeparators(m_fileName).toStdString();
     const std::string database = m_databasePath;
     m_job.start(
-        [draws, shown, database, mode](JobControl& job) {
+        [file, shown, database, mode](JobControl& job) {
             Outcome outcome;
             try {
                 ConfigDb db(database);
-                outcome.tally = db.importDraws(draws, mode, [&job](std::size_t done, std::size_t total) {
+                outcome.tally = db.importDraws(file->draws, mode, [&job](std::size_t done, std::size_t total) {
                     job.setProgress(static_cast<int>(total ? kProgressMaximum * done / total : 0));
                     return !job.cancelled();
                 });
@@ -99,12 +100,12 @@ void HistoryImportRun::finish(std::optional<Outcome> outcome, bool writing)
         return;
     }
     if (!writing) {
-        m_file = std::move(*outcome->file);
+        m_file = std::make_shared<const HistoryFile>(std::move(*outcome->file));
         m_checked = std::move(*outcome->tally);
         emit checked();
         return;
     }
-    emit written(Q(ImportSummaryText(m_file, *outcome->tally, outcome->range, false)));
+    emit written(Q(ImportSummaryText(*m_file, *outcome->tally, outcome->range, false)));
 }
 
 } // namespace qinglan::app

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,7 @@ public:
     void cancel();
 
     // After checked(): the file as read and what it would do to the history.
-    const HistoryFile& file() const { return m_file; }
+    const HistoryFile& file() const { return *m_file; }
     const ImportTally& checkedTally() const { return m_checked; }
     const QString& fileName() const { return m_fileName; }
 
@@ -58,7 +59,8 @@ private:
     QString m_fileName;
     std::string m_databasePath;
     LocalTime m_now;
-    HistoryFile m_file;
+    // Shared with the worker that writes its draws, not copied for it.
+    std::shared_ptr<const HistoryFile> m_file = std::make_shared<const HistoryFile>();
     ImportTally m_checked;
     BackgroundJob<Outcome> m_job{this};
 };

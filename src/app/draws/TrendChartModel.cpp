@@ -13,15 +13,6 @@ std::vector<TrendKind> TrendKindsFor(bool shapes)
     return {TrendKind::Digit};
 }
 
-std::vector<TrendTable> BuildTrendTables(const std::vector<HistoryDraw>& newestFirst,
-                                         const TrendChartChoice& choice)
-{
-    std::vector<TrendTable> tables;
-    for (const TrendKind kind : TrendKindsFor(choice.shapes))
-        tables.push_back(BuildTrendTable(newestFirst, choice.rows, kind));
-    return tables;
-}
-
 QString TrendPositionName(int position)
 {
     if (position < 0 || position >= kTrendPositions)

@@ -21,9 +21,6 @@ struct TrendChartChoice
 
 // The kinds of column a choice shows, in the order of each position's columns.
 std::vector<TrendKind> TrendKindsFor(bool shapes);
-// One table per kind of the choice, built from the whole history, newest first.
-std::vector<TrendTable> BuildTrendTables(const std::vector<HistoryDraw>& newestFirst,
-                                         const TrendChartChoice& choice);
 
 // The trend chart as a table: the draws oldest first, then the statistics rows (出现次数, 平均遗漏,
 // 最大遗漏, 最大连出, 当前遗漏); columns 期号, 开奖号, then for each shown position the columns of

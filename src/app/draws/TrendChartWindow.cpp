@@ -20,17 +20,9 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace qinglan::app {
 namespace {
-
-// Every stored draw, newest first, through a connection of the worker's own.
-std::vector<HistoryDraw> ReadWholeHistory(const std::string& databasePath)
-{
-    ConfigDb db(databasePath, ConfigDb::ReadOnly{});
-    return HistoryDrawsOf(db.recentDraws(std::numeric_limits<int>::max()));
-}
 
 // Writes the image as PNG in one go: a failed write leaves no half file behind.
 QString WritePng(const QImage& image, const QString& path)
@@ -140,7 +132,7 @@ TrendChartWindow::TrendChartWindow(AppServices& services, QWidget* parent)
     connect(m_exportButton, &QPushButton::clicked, this, &TrendChartWindow::exportImage);
     connect(m_chart, &TrendChartView::cellHovered, this,
             [this](const QString& text) { m_status->setText(text.isEmpty() ? m_summary : text); });
-    build(true);
+    build();
 }
 
 TrendChartWindow::~TrendChartWindow() = default;
@@ -162,15 +154,13 @@ void TrendChartWindow::useThreadPool(QThreadPool* pool)
 
 void TrendChartWindow::reload()
 {
-    build(true);
+    build();
 }
 
 void TrendChartWindow::choiceChanged()
 {
     saveChoices();
-    // While the history is read, the reading builds what the controls say when it ends.
-    if (m_history)
-        build(false);
+    build();
 }
 
 void TrendChartWindow::saveChoices() const
@@ -183,36 +173,33 @@ void TrendChartWindow::saveChoices() const
     m_services.settings.set(SettingKeys::TrendShapes, now.shapes);
 }
 
-void TrendChartWindow::build(bool readHistory)
+void TrendChartWindow::build()
 {
-    std::string databasePath;
-    std::shared_ptr<const std::vector<HistoryDraw>> history = readHistory ? nullptr : m_history;
-    if (!history) {
-        if (!m_services.configDb) {
-            // Said once the window is up, as a reading that failed would be.
-            m_job.drop();
-            QTimer::singleShot(0, this, [this] {
-                showBuild({nullptr, {}, choice(), QStringLiteral("配置数据库未打开。")});
-            });
-            return;
-        }
-        databasePath = m_services.configDb->db().path();
-        m_summary = QStringLiteral("正在读取…");
-    } else {
-        m_summary = QStringLiteral("正在生成走势…");
+    if (!m_services.configDb) {
+        // Said once the window is up, as a reading that failed would be.
+        m_job.drop();
+        QTimer::singleShot(0, this, [this] {
+            showBuild({0, {}, choice(), QStringLiteral("配置数据库未打开。")});
+        });
+        return;
     }
+    const std::string databasePath = m_services.configDb->db().path();
+    m_summary = m_read ? QStringLiteral("正在生成走势…") : QStringLiteral("正在读取…");
     m_status->setText(m_summary);
     m_job.start(
-        [databasePath, history, choice = choice()](JobControl& job) {
+        [databasePath, choice = choice()](JobControl& job) {
             TrendChartBuild build;
             build.choice = choice;
             try {
-                build.history =
-                    history
-                        ? history
-                        : std::make_shared<const std::vector<HistoryDraw>>(ReadWholeHistory(databasePath));
-                if (!job.cancelled() && !build.history->empty())
-                    build.tables = BuildTrendTables(*build.history, choice);
+                // A connection of the worker's own, walked once: only the rows shown are kept.
+                ConfigDb db(databasePath, ConfigDb::ReadOnly{});
+                auto cursor = db.drawsOldestFirst();
+                auto built = BuildTrendTables(cursor, choice.rows, TrendKindsFor(choice.shapes),
+                                              [&job] { return !job.cancelled(); });
+                if (!built)
+                    build.failure = QStringLiteral("读取中断。");
+                else if (built->storedDraws > 0)
+                    build = {built->storedDraws, std::move(built->tables), choice, {}};
             } catch (const std::exception& e) {
                 build.failure = QString::fromUtf8(e.what());
             }
@@ -220,7 +207,7 @@ void TrendChartWindow::build(bool readHistory)
         },
         [this](std::optional<TrendChartBuild> build) {
             if (!build)
-                build = TrendChartBuild{nullptr, {}, choice(), QStringLiteral("读取中断。")};
+                build = TrendChartBuild{0, {}, choice(), QStringLiteral("读取中断。")};
             showBuild(std::move(*build));
         });
 }
@@ -234,10 +221,11 @@ void TrendChartWindow::showBuild(TrendChartBuild result)
         emit chartUpdated();
         return;
     }
-    m_history = std::move(result.history);
+    m_read = true;
+    m_storedDraws = result.storedDraws;
     const TrendChartChoice now = choice();
-    if (m_history && (result.choice.rows != now.rows || result.choice.shapes != now.shapes)) {
-        build(false); // the choice changed while the history was read
+    if (result.choice.rows != now.rows || result.choice.shapes != now.shapes) {
+        build(); // the choice changed while the history was read
         return;
     }
     m_model->setTables(std::move(result.tables), now.position);
@@ -256,7 +244,7 @@ void TrendChartWindow::showSummary()
         const TrendRow& newest = m_model->tables().front().rows.back();
         m_summary = QStringLiteral("共 %1 期（历史 %2 期），最新第 %3 期 %4。悬停格子查看期号、号码与遗漏。")
                         .arg(rows)
-                        .arg(m_history ? static_cast<qsizetype>(m_history->size()) : 0)
+                        .arg(static_cast<qulonglong>(m_storedDraws))
                         .arg(Q(newest.period), Q(newest.number));
     }
     m_status->setText(m_summary);

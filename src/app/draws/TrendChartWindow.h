@@ -24,11 +24,11 @@ class FileChooser;
 class ToggleButton;
 class TrendChartView;
 
-// What a worker of the trend chart hands back: the whole history as read (or the one it was given),
-// the tables of the choice it built, or why it could not.
+// What a worker of the trend chart hands back: the tables of the choice it built and how many
+// draws are stored, or why it could not.
 struct TrendChartBuild
 {
-    std::shared_ptr<const std::vector<HistoryDraw>> history; // newest first
+    std::size_t storedDraws = 0;
     std::vector<TrendTable> tables;
     TrendChartChoice choice;
     QString failure;
@@ -36,8 +36,9 @@ struct TrendChartBuild
 
 // The trend chart (走势图): the newest draws with each position's digits (号码) or classes (形态),
 // the drawn one marked, the others' omissions counted over the whole stored history, and the
-// statistics of the rows shown. The history is read once, off the window's thread; another
-// period count or tab builds again from the draws kept, another position or toggle only repaints.
+// statistics of the rows shown. Off the window's thread, every build walks the stored history
+// oldest first and keeps only the rows it shows: another period count or tab reads it again,
+// another position or toggle only repaints.
 class TrendChartWindow : public FramelessWindow
 {
     Q_OBJECT
@@ -72,7 +73,7 @@ signals:
     void imageExported(bool written);
 
 private:
-    void build(bool readHistory);
+    void build();
     void showBuild(TrendChartBuild result);
     void choiceChanged();
     void saveChoices() const;
@@ -90,7 +91,8 @@ private:
     QPushButton* m_exportButton;
     StatusLine* m_status;
     FileChooser* m_chooser;
-    std::shared_ptr<const std::vector<HistoryDraw>> m_history;
+    bool m_read = false;       // a build has come back
+    std::size_t m_storedDraws = 0;
     QString m_summary;
     BackgroundJob<TrendChartBuild> m_job{this};
     BackgroundJob<QString> m_saveJob{this};

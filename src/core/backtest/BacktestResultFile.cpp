@@ -3,6 +3,8 @@
 
 #include "BacktestResultFile.h"
 
+#include "text/BoundedJson.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,6 +15,9 @@ namespace qinglan::backtest {
 using nlohmann::json;
 
 namespace {
+
+// A file is read into objects that keep their keys in the file's order.
+using Value = OrderedJson;
 
 constexpr std::string_view kOutcomeNames[] = {"hit", "miss", "skipped", "stopped"};
 
@@ -30,13 +35,13 @@ std::string Where(std::string_view path, std::string_view key)
 class Reader
 {
 public:
-    Reader(const json& object, std::string path) : m_object(object), m_path(std::move(path))
+    Reader(const Value& object, std::string path) : m_object(object), m_path(std::move(path))
     {
         if (!m_object.is_object())
             throw Bad{"结果文件中的 " + (m_path.empty() ? std::string("内容") : m_path) + " 应为对象"};
     }
 
-    const json& field(std::string_view key) const
+    const Value& field(std::string_view key) const
     {
         const auto at = m_object.find(key);
         if (at == m_object.end())
@@ -62,7 +67,7 @@ public:
 
     std::string text(std::string_view key, std::size_t most = kMostResultText) const
     {
-        const json& value = field(key);
+        const Value& value = field(key);
         if (!value.is_string())
             throw Bad{"结果文件中的 " + Where(m_path, key) + " 应为文字"};
         const auto& s = value.get_ref<const std::string&>();
@@ -73,7 +78,7 @@ public:
 
     double number(std::string_view key) const
     {
-        const json& value = field(key);
+        const Value& value = field(key);
         if (!value.is_number())
             throw Bad{"结果文件中的 " + Where(m_path, key) + " 应为数"};
         const double d = value.get<double>();
@@ -84,7 +89,7 @@ public:
 
     std::int64_t whole(std::string_view key, std::int64_t least, std::int64_t most) const
     {
-        const json& value = field(key);
+        const Value& value = field(key);
         if (!value.is_number_integer())
             throw Bad{"结果文件中的 " + Where(m_path, key) + " 应为整数"};
         const bool huge =
@@ -102,15 +107,15 @@ public:
 
     bool flag(std::string_view key) const
     {
-        const json& value = field(key);
+        const Value& value = field(key);
         if (!value.is_boolean())
             throw Bad{"结果文件中的 " + Where(m_path, key) + " 应为 true 或 false"};
         return value.get<bool>();
     }
 
-    const json& list(std::string_view key, std::size_t most) const
+    const Value& list(std::string_view key, std::size_t most) const
     {
-        const json& value = field(key);
+        const Value& value = field(key);
         if (!value.is_array())
             throw Bad{"结果文件中的 " + Where(m_path, key) + " 应为列表"};
         if (value.size() > most)
@@ -123,8 +128,67 @@ public:
     std::string path(std::string_view key) const { return Where(m_path, key); }
 
 private:
-    const json& m_object;
+    const Value& m_object;
     std::string m_path;
+};
+
+// No report lists more filters than this.
+constexpr std::size_t kMostFilters = 64;
+
+// Checks the file as the parser reads it, so that a hostile file is refused at the first thing
+// no result holds instead of being built whole first: nesting deeper than a result's, a list of
+// more items than its field may have, a text longer than its field's, more values in all than
+// kMostPeriods full periods. A fault of the text says it is no whole JSON; a number too large for
+// any type names its field.
+class ResultBuilder : public BoundedJsonBuilder
+{
+public:
+    explicit ResultBuilder(std::string_view text)
+        : BoundedJsonBuilder(text, {kMostDepth, kMostMembers, kMostValues})
+    {
+    }
+
+protected:
+    std::optional<std::string> admit(const Value& value) override
+    {
+        const Value* into = parent();
+        if (into != nullptr && into->is_array() && into->size() >= MostItems(parentPlace()))
+            return "结果文件中的 " + parentPlace() + " 多于 " + std::to_string(MostItems(parentPlace())) + " 项";
+        if (!value.is_string())
+            return std::nullopt;
+        const std::string where = place();
+        const std::size_t most = where == "request.settings" ? kMostResultSettingsBytes : kMostResultText;
+        if (value.get_ref<const std::string&>().size() <= most)
+            return std::nullopt;
+        // A list of texts holds a period's killers.
+        if (into != nullptr && into->is_array())
+            return "结果文件中的 " + parentPlace() + " 应为不太长的一行文字";
+        return "结果文件中的 " + where + " 过长";
+    }
+    std::string syntaxError(int, int, const std::string&) const override { return kNotWhole; }
+    std::string structureError(const std::string& what) const override { return "结果文件有误：" + what; }
+    std::string numberTooLarge(const std::string& where, const std::string&) const override
+    {
+        return "结果文件中的 " + (where.empty() ? std::string("内容") : where) + " 超出数的范围";
+    }
+
+private:
+    // The top, the report, its periods, a period, its killers: five; one more to spare.
+    static constexpr int kMostDepth = 6;
+    static constexpr std::size_t kMostMembers = 64;
+    // A period is an object of nine fields and its list of killers.
+    static constexpr std::size_t kMostValues =
+        static_cast<std::size_t>(kMostPeriods) * (11 + kMostFilters) + 8 * kMostFilters + 1024;
+    static constexpr const char* kNotWhole = "结果文件不是完整的 JSON，可能已截断或损坏。";
+
+    static std::size_t MostItems(std::string_view list)
+    {
+        if (list == "report.periods")
+            return static_cast<std::size_t>(kMostPeriods);
+        if (list == "plan.multiples")
+            return static_cast<std::size_t>(betting::kMostCustomSteps);
+        return kMostFilters; // the report's filters, a period's killers
+    }
 };
 
 json RequestJson(const BacktestRequest& r)
@@ -143,7 +207,7 @@ BacktestRequest ReadRequest(const Reader& in)
         throw Bad{"结果文件中的 " + in.path("kind") + " 不是已知的做号类型"};
     r.kind = *kind;
     // The maker's settings as "保存设置…" writes them; a typed five-star base is the longest.
-    r.settingsJson = in.text("settings", kMostResultFileBytes);
+    r.settingsJson = in.text("settings", kMostResultSettingsBytes);
     const auto positions = PositionSet::parse(in.text("positions"));
     if (!positions.ok())
         throw Bad{"结果文件中的 " + in.path("positions") + " 不是位数"};
@@ -172,7 +236,7 @@ json PeriodJson(const BacktestPeriod& p)
             {"profit", p.profit}};
 }
 
-BacktestPeriod ReadPeriod(const Reader& in, const std::size_t filterCount)
+BacktestPeriod ReadPeriod(const Reader& in, const std::vector<FilterTally>& filters)
 {
     BacktestPeriod p;
     p.period = in.line("period", 64);
@@ -184,12 +248,16 @@ BacktestPeriod ReadPeriod(const Reader& in, const std::size_t filterCount)
     p.outcome = static_cast<PeriodOutcome>(at - std::begin(kOutcomeNames));
     // No maker leaves more bets than the five-star space holds.
     p.bets = in.whole("bets", 0, 100000);
-    const json& killers = in.list("killers", std::max<std::size_t>(filterCount, 32));
+    const Value& killers = in.list("killers", std::max<std::size_t>(filters.size(), 32));
     for (std::size_t i = 0; i < killers.size(); ++i) {
-        if (!killers[i].is_string() || killers[i].get_ref<const std::string&>().size() > kMostResultText ||
+        if (!killers[i].is_string() || killers[i].get_ref<const std::string&>().size() > kMostFilterName ||
             !Reader::OneLine(killers[i].get_ref<const std::string&>()))
             throw Bad{"结果文件中的 " + in.path("killers") + " 应为不太长的一行文字"};
-        p.killers.push_back(killers[i].get<std::string>());
+        // Each is the name of a filter of the report: a run names no other.
+        const auto& name = killers[i].get_ref<const std::string&>();
+        if (std::none_of(filters.begin(), filters.end(), [&name](const FilterTally& f) { return f.name == name; }))
+            throw Bad{"结果文件中的 " + in.path("killers") + " 应为 report.filters 中的名称"};
+        p.killers.push_back(name);
     }
     p.message = in.text("message");
     p.cost = in.number("cost");
@@ -260,7 +328,7 @@ betting::BettingPlan ReadPlan(const Reader& in)
     plan.multiple = in.whole("multiple", 1, betting::kMostPlanMultiple);
     plan.factor = static_cast<int>(in.whole("factor", 1, betting::kMostPlanMultiple));
     plan.profitPercent = in.count("profitPercent", betting::kMostProfitPercent);
-    const json& multiples = in.list("multiples", betting::kMostCustomSteps);
+    const Value& multiples = in.list("multiples", betting::kMostCustomSteps);
     for (const auto& m : multiples) {
         if (!m.is_number_integer() || m.get<std::int64_t>() < 1 ||
             m.get<std::int64_t>() > betting::kMostPlanMultiple)
@@ -358,34 +426,35 @@ Result<SavedResult> LoadResultJson(std::string_view text)
     if (text.size() > kMostResultFileBytes)
         return Error{"结果文件过大（最多 " + std::to_string(kMostResultFileBytes / (1024 * 1024)) +
                      " MB）。"};
-    const json document = json::parse(text, nullptr, false);
-    if (document.is_discarded())
-        return Error{"结果文件不是完整的 JSON，可能已截断或损坏。"};
+    auto parsed = ResultBuilder(text).parse();
+    if (!parsed.ok())
+        return parsed.error();
+    const Value document = std::move(parsed).value();
     try {
         const Reader top(document, "");
         if (!top.has("qinglanBacktestResult"))
             throw Bad{"这不是青岚的回测结果文件。"};
-        const json& version = top.field("qinglanBacktestResult");
+        const Value& version = top.field("qinglanBacktestResult");
         if (!version.is_number_integer() || version.get<std::int64_t>() != kResultFileVersion)
             throw Bad{"结果文件的版本不受支持（本程序读版本 " + std::to_string(kResultFileVersion) + "）。"};
         SavedResult result;
         result.request = ReadRequest(top.object("request"));
         const Reader report = top.object("report");
-        const json& filters = report.list("filters", 64);
+        const Value& filters = report.list("filters", kMostFilters);
         for (std::size_t i = 0; i < filters.size(); ++i) {
             const Reader f(filters[i], report.path("filters") + "[" + std::to_string(i) + "]");
             FilterTally tally;
-            tally.name = f.line("name", 256);
+            tally.name = f.line("name", kMostFilterName);
             tally.winnerKills = f.count("winnerKills", kMostPeriods);
             tally.share = f.number("share");
             tally.meanKilled = f.number("meanKilled");
             result.report.filters.push_back(std::move(tally));
         }
-        const json& periods = report.list("periods", static_cast<std::size_t>(kMostPeriods));
+        const Value& periods = report.list("periods", static_cast<std::size_t>(kMostPeriods));
         result.report.periods.reserve(periods.size());
         for (std::size_t i = 0; i < periods.size(); ++i)
             result.report.periods.push_back(ReadPeriod(
-                Reader(periods[i], report.path("periods") + "[" + std::to_string(i) + "]"), filters.size()));
+                Reader(periods[i], report.path("periods") + "[" + std::to_string(i) + "]"), result.report.filters));
         result.report.summary = ReadSummary(report.object("summary"), static_cast<int>(periods.size()));
         result.report.cutShort = report.flag("cutShort");
         CheckAgainstPeriods(result.report);

@@ -30,11 +30,17 @@ inline constexpr int kResultFileVersion = 1;
 inline constexpr std::size_t kMostResultFileBytes = 8 * 1024 * 1024;
 // The longest text of any one field but the maker's settings (a period's message, a filter's name).
 inline constexpr std::size_t kMostResultText = 4096;
+// The maker's settings as "保存设置…" writes them: the longest, a typed base of every five-star
+// number, is under a megabyte.
+inline constexpr std::size_t kMostResultSettingsBytes = 2 * 1024 * 1024;
+// A filter's name, and so each name of a period's killers.
+inline constexpr std::size_t kMostFilterName = 256;
 
 // The result as JSON, UTF-8, indented a little so that it reads in an editor.
 std::string SaveResultJson(const SavedResult& result);
 
-// A file from anywhere: every field checked (types, counts at most kMostPeriods, texts bounded),
+// A file from anywhere, checked as it is parsed (nesting, the items of each list, texts bounded)
+// and then every field (types, counts at most kMostPeriods, a period's killers among the filters),
 // the request as CheckRequest wants it, and the summary, the running profits and the filters'
 // counts worked out again from the periods (kMessageResultTampered when they disagree). The error
 // is a Chinese sentence naming the field. planValues is read when the file has it.

@@ -86,37 +86,52 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
-// GB18030 to UTF-8 through the C library's converter; nothing when the bytes are not GB18030.
-std::optional<std::string> FromGb18030(std::string_view bytes)
+// GB18030 to UTF-8 through the C library's converter, one piece of a file at a time: a line
+// break is never part of a GB18030 character, so the lines of a file decode one by one and no
+// decoded copy of the whole file is made.
+class Gb18030Decoder
 {
-    const iconv_t converter = iconv_open("UTF-8", "GB18030");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string out(bytes.size() * 3 / 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    std::size_t written = 0;
-    bool ok = true;
-    while (inLeft > 0) {
-        char* outPtr = out.data() + written;
-        std::size_t outLeft = out.size() - written;
-        const std::size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-        written = out.size() - outLeft;
-        if (result != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG) {
-            out.resize(out.size() + inLeft * 2 + 16);
-            continue;
-        }
-        ok = false; // EILSEQ or EINVAL: not GB18030, or cut off in a character
-        break;
+public:
+    Gb18030Decoder() : m_converter(iconv_open("UTF-8", "GB18030")) {}
+    ~Gb18030Decoder()
+    {
+        if (m_converter != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_converter);
     }
-    iconv_close(converter);
-    if (!ok)
-        return std::nullopt;
-    out.resize(written);
-    return out;
-}
+    Gb18030Decoder(const Gb18030Decoder&) = delete;
+    Gb18030Decoder& operator=(const Gb18030Decoder&) = delete;
+
+    // The bytes decoded into `out` (its room reused); false when they are not GB18030 or are cut
+    // off within a character.
+    bool decode(std::string_view bytes, std::string& out)
+    {
+        if (m_converter == reinterpret_cast<iconv_t>(-1))
+            return false;
+        iconv(m_converter, nullptr, nullptr, nullptr, nullptr);
+        out.resize(bytes.size() * 3 / 2 + 16);
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        std::size_t written = 0;
+        while (inLeft > 0) {
+            char* outPtr = out.data() + written;
+            std::size_t outLeft = out.size() - written;
+            const std::size_t result = iconv(m_converter, &in, &inLeft, &outPtr, &outLeft);
+            written = out.size() - outLeft;
+            if (result != static_cast<std::size_t>(-1))
+                continue;
+            if (errno == E2BIG) {
+                out.resize(out.size() + inLeft * 2 + 16);
+                continue;
+            }
+            return false; // EILSEQ or EINVAL: not GB18030, or cut off in a character
+        }
+        out.resize(written);
+        return true;
+    }
+
+private:
+    iconv_t m_converter;
+};
 
 // What parts the columns of a line: blanks, commas, semicolons, the quotes around a spreadsheet's
 // fields and the '=' of its ="23064", and their full-width forms in Chinese text. Returns the
@@ -442,13 +457,32 @@ enum class NumberSide : std::uint8_t
     After,
 };
 
-struct LineDraw
+// A draw read from a line, in twelve bytes: a file of millions of lines keeps one per line until
+// the lines are all read.
+class LineDraw
 {
+public:
+    LineDraw(std::uint32_t code, std::uint32_t number, std::uint32_t line, NumberSide side = NumberSide::Settled,
+             NumberMissing otherSide = NumberMissing::Absent)
+        : code(code), line(line),
+          m_packed(number | static_cast<std::uint32_t>(side) << kSideShift |
+                   static_cast<std::uint32_t>(otherSide) << kOtherShift)
+    {
+    }
+
     std::uint32_t code;
-    std::uint32_t number;
     std::uint32_t line;
-    NumberSide side = NumberSide::Settled;
-    NumberMissing otherSide = NumberMissing::Absent; // what the other side gives
+    std::uint32_t number() const { return m_packed & kNumberMask; }
+    NumberSide side() const { return static_cast<NumberSide>(m_packed >> kSideShift & 3U); }
+    // What the other side gives.
+    NumberMissing otherSide() const { return static_cast<NumberMissing>(m_packed >> kOtherShift & 3U); }
+
+private:
+    // The number, 0 - 99999, takes 17 bits; the side and the other side two each above it.
+    static constexpr std::uint32_t kNumberMask = (1U << 17) - 1;
+    static constexpr int kSideShift = 17;
+    static constexpr int kOtherShift = 19;
+    std::uint32_t m_packed;
 };
 
 // A line cut to what a message shows of it.
@@ -534,15 +568,15 @@ public:
             const std::vector<std::string>& shown = wrong == NumberSide::After ? m_afterText : m_beforeText;
             std::size_t k = 0;
             for (const LineDraw& draw : m_read) {
-                if (draw.side != wrong)
+                if (draw.side() != wrong)
                     continue;
                 ++m_badCount;
                 if (k < shown.size())
-                    late.push_back({{draw.line, MissingReason(draw.otherSide), shown[k], m_records},
-                                    draw.otherSide == NumberMissing::FourDigits});
+                    late.push_back({{draw.line, MissingReason(draw.otherSide()), shown[k], m_records},
+                                    draw.otherSide() == NumberMissing::FourDigits});
                 ++k;
             }
-            std::erase_if(m_read, [wrong](const LineDraw& draw) { return draw.side == wrong; });
+            std::erase_if(m_read, [wrong](const LineDraw& draw) { return draw.side() == wrong; });
         }
 
         // A line with a number on each side of its period takes the side the file's other lines
@@ -564,17 +598,27 @@ public:
         std::sort(m_read.begin(), m_read.end(), [](const LineDraw& a, const LineDraw& b) {
             return a.code != b.code ? a.code < b.code : a.line < b.line;
         });
+        // Only the first kBadLinesNamed by line are named: the list is cut back to them now and
+        // then, so that a file of millions of lines giving a period again keeps a few.
+        const auto byLine = [](const NamedBad& a, const NamedBad& b) { return a.bad.line < b.bad.line; };
+        const auto keepFirst = [&late, &byLine] {
+            std::sort(late.begin(), late.end(), byLine);
+            if (late.size() > kBadLinesNamed)
+                late.erase(late.begin() + static_cast<std::ptrdiff_t>(kBadLinesNamed), late.end());
+        };
         file.draws.reserve(m_read.size());
         for (std::size_t k = 0; k < m_read.size();) {
             const LineDraw& kept = m_read[k];
-            file.draws.push_back({kept.code, kept.number});
+            file.draws.push_back({kept.code, kept.number()});
             std::size_t j = k + 1;
             for (; j < m_read.size() && m_read[j].code == kept.code; ++j) {
-                if (m_read[j].number == kept.number) {
+                if (m_read[j].number() == kept.number()) {
                     ++file.duplicateLines;
                     continue;
                 }
                 ++m_badCount;
+                if (late.size() >= 4 * kBadLinesNamed)
+                    keepFirst();
                 const ImportedDraw draw{kept.code, 0};
                 late.push_back({{m_read[j].line,
                                  "期号 " + draw.longPeriod() + " 在第 " + std::to_string(kept.line) +
@@ -588,8 +632,7 @@ public:
         std::vector<LineDraw>().swap(m_read);
 
         file.badLineCount = m_badCount;
-        std::sort(late.begin(), late.end(),
-                  [](const NamedBad& a, const NamedBad& b) { return a.bad.line < b.bad.line; });
+        keepFirst();
         std::size_t l = 0;
         std::size_t p = 0;
         while (file.firstBadLines.size() < kBadLinesNamed && (l < late.size() || p < m_bad.size())) {
@@ -821,22 +864,33 @@ std::string LongPeriodText(std::string_view period)
     return "20" + std::string(period.substr(0, 6)) + "-" + std::string(period.substr(6));
 }
 
-Result<HistoryFile> ReadHistoryFile(std::string_view bytes, LocalTime now, const ImportProgress& progress)
+namespace {
+
+// The draws of the file's bytes; `owner`, when given, holds them and is emptied once the lines are
+// read, before the draws are put in order.
+Result<HistoryFile> ReadHistoryBytes(std::string_view bytes, LocalTime now, const ImportProgress& progress,
+                                     std::string* owner)
 {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
+    constexpr std::string_view kNeitherText = "文件既不是 UTF-8 也不是 GB18030 文本";
+    const std::size_t firstMark = bytes.find_first_not_of(" \t\r\n");
+    const bool json = firstMark != std::string_view::npos && (bytes[firstMark] == '{' || bytes[firstMark] == '[');
+    // GB18030 lines are decoded one at a time; the parser of a JSON file needs its text whole.
+    std::optional<Gb18030Decoder> decoder;
     std::string decoded;
     if (!IsUtf8(bytes)) {
-        auto converted = FromGb18030(bytes);
-        if (!converted)
-            return Error{"文件既不是 UTF-8 也不是 GB18030 文本"};
-        decoded = std::move(*converted);
-        bytes = decoded;
+        decoder.emplace();
+        if (json) {
+            if (!decoder->decode(bytes, decoded))
+                return Error{std::string(kNeitherText)};
+            bytes = decoded;
+            decoder.reset();
+        }
     }
 
     DrawCollector collector(now, bytes.size());
-    const std::size_t firstMark = bytes.find_first_not_of(" \t\r\n");
-    if (firstMark != std::string_view::npos && (bytes[firstMark] == '{' || bytes[firstMark] == '[')) {
+    if (json) {
         if (auto failed = ReadJsonRecords(bytes, collector, progress))
             return Error{*failed};
     } else {
@@ -853,6 +907,11 @@ Result<HistoryFile> ReadHistoryFile(std::string_view bytes, LocalTime now, const
             if (lineNumber % kLinesPerProgress == 0 && progress &&
                 !progress(pos < bytes.size() ? pos : bytes.size(), bytes.size()))
                 return Error{"已取消"};
+            if (decoder) {
+                if (!decoder->decode(line, decoded))
+                    return Error{std::string(kNeitherText)};
+                line = decoded;
+            }
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             if (line.find_first_not_of(" \t,;\"'=") == std::string_view::npos)
@@ -868,7 +927,23 @@ Result<HistoryFile> ReadHistoryFile(std::string_view bytes, LocalTime now, const
     }
     if (progress && !progress(bytes.size(), bytes.size()))
         return Error{"已取消"};
+    // Nothing refers to the text any more.
+    std::string().swap(decoded);
+    if (owner != nullptr)
+        std::string().swap(*owner);
     return collector.finish();
+}
+
+} // namespace
+
+Result<HistoryFile> ReadHistoryFile(std::string_view bytes, LocalTime now, const ImportProgress& progress)
+{
+    return ReadHistoryBytes(bytes, now, progress, nullptr);
+}
+
+Result<HistoryFile> ReadHistoryFile(std::string&& bytes, LocalTime now, const ImportProgress& progress)
+{
+    return ReadHistoryBytes(bytes, now, progress, &bytes);
 }
 
 std::optional<std::string> NothingToImportText(const HistoryFile& file, std::string_view fileName)
@@ -923,20 +998,68 @@ std::string HistoryExportText(std::vector<ExportRow> draws)
 {
     std::sort(draws.begin(), draws.end(),
               [](const ExportRow& a, const ExportRow& b) { return a.period < b.period; });
+    // The rows handed over one at a time, as the store's cursor does.
+    class Rows : public DrawCursor
+    {
+    public:
+        explicit Rows(const std::vector<ExportRow>& rows) : m_rows(rows) {}
+        bool next(HistoryDraw& draw) override
+        {
+            if (m_next == m_rows.size())
+                return false;
+            draw.period = m_rows[m_next].period;
+            draw.number = m_rows[m_next].number;
+            ++m_next;
+            return true;
+        }
+
+    private:
+        const std::vector<ExportRow>& m_rows;
+        std::size_t m_next = 0;
+    } rows(draws);
     std::string text;
     text.reserve(draws.size() * 19 + 16);
-    text += kExportHeader;
-    text += '\n';
-    for (const auto& draw : draws) {
+    WriteHistoryExport(rows, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+std::optional<std::size_t> WriteHistoryExport(DrawCursor& byPeriod, const std::function<bool(std::string_view)>& write,
+                                              const std::function<bool(std::size_t)>& keepGoing)
+{
+    constexpr std::size_t kPieceBytes = 64 * 1024;
+    constexpr std::size_t kDrawsPerCheck = 4096;
+    std::string piece;
+    piece.reserve(kPieceBytes + 64);
+    piece += kExportHeader;
+    piece += '\n';
+    std::size_t lines = 0;
+    std::size_t read = 0;
+    HistoryDraw draw;
+    while (byPeriod.next(draw)) {
+        if (++read % kDrawsPerCheck == 0 && keepGoing && !keepGoing(read))
+            return std::nullopt;
         // A period the site gave without a numeric result has no draw to hand on.
         if (draw.number.size() != 5 || !AllDigits(draw.number))
             continue;
-        text += LongPeriodText(draw.period);
-        text += ',';
-        text += draw.number;
-        text += '\n';
+        piece += LongPeriodText(draw.period);
+        piece += ',';
+        piece += draw.number;
+        piece += '\n';
+        ++lines;
+        if (piece.size() >= kPieceBytes) {
+            if (!write(piece))
+                return std::nullopt;
+            piece.clear();
+        }
     }
-    return text;
+    if (keepGoing && !keepGoing(read))
+        return std::nullopt;
+    if (!write(piece))
+        return std::nullopt;
+    return lines;
 }
 
 } // namespace qinglan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawCursor.h"
 #include "model/CivilTime.h"
 #include "model/Result.h"
 
@@ -74,6 +75,9 @@ using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 // the result of a draw still to come.
 Result<HistoryFile> ReadHistoryFile(std::string_view bytes, LocalTime now,
                                     const ImportProgress& progress = {});
+// The same, taking the bytes over: they are let go once the lines are read, before the draws are
+// put in order, so that the text and the sorting do not take memory at the same time.
+Result<HistoryFile> ReadHistoryFile(std::string&& bytes, LocalTime now, const ImportProgress& progress = {});
 
 // Why a file read without error gives nothing to import: no draw list in it at all
 // ("文件中没有找到开奖号：<file>"), or every line bad (the first of them named). Nothing when it
@@ -130,5 +134,13 @@ struct ExportRow
     bool operator==(const ExportRow&) const = default;
 };
 std::string HistoryExportText(std::vector<ExportRow> draws);
+
+// The same export written a piece at a time from stored draws handed over in period order (the
+// store's drawsBetweenCursor), so that no copy of the history is held: `write` takes each piece
+// (some tens of kilobytes) and returns false when it could not write it; `keepGoing` is called
+// with the draws read so far now and then and stops the export when it returns false. The lines
+// written, or nothing when a write failed or the export was stopped.
+std::optional<std::size_t> WriteHistoryExport(DrawCursor& byPeriod, const std::function<bool(std::string_view)>& write,
+                                              const std::function<bool(std::size_t)>& keepGoing = {});
 
 } // namespace qinglan

@@ -96,72 +96,124 @@ int TrendTable::mark(int row, int position) const
     return TrendColumnOf(kind, shown.number[static_cast<std::size_t>(position)] - '0');
 }
 
+TrendTableBuilder::TrendTableBuilder(int rows, std::vector<TrendKind> kinds)
+    : m_wanted(static_cast<std::size_t>(std::clamp(rows, 1, kMostTrendRows)))
+{
+    for (const TrendKind kind : kinds) {
+        const int columns = TrendColumnCount(kind);
+        m_kinds.push_back({kind, columns, std::vector<std::int32_t>(static_cast<std::size_t>(kTrendPositions) * columns, 0)});
+    }
+}
+
+// The drawn rows are counted from the oldest stored draw, and for each position and column the
+// count at the drawn row where it last came (0: not since the oldest stored draw). A cell's
+// omission is the difference, so a draw before the shown rows costs one store per position.
+void TrendTableBuilder::countBefore(const std::string& number)
+{
+    if (!IsDrawn(number))
+        return;
+    ++m_drawnBefore;
+    for (KindState& state : m_kinds) {
+        for (int position = 0; position < kTrendPositions; ++position) {
+            const int column = TrendColumnOf(state.kind, number[static_cast<std::size_t>(position)] - '0');
+            state.lastCame[static_cast<std::size_t>(position) * state.columns + column] = m_drawnBefore;
+        }
+    }
+}
+
+void TrendTableBuilder::add(const HistoryDraw& draw)
+{
+    ++m_added;
+    if (m_kept.size() < m_wanted) {
+        m_kept.push_back(draw);
+        return;
+    }
+    // The oldest kept draw leaves the rows shown: counted, and its place reused.
+    HistoryDraw& oldest = m_kept[m_oldest];
+    countBefore(oldest.number);
+    oldest.period.assign(draw.period);
+    oldest.number.assign(draw.number);
+    m_oldest = (m_oldest + 1) % m_wanted;
+}
+
+std::vector<TrendTable> TrendTableBuilder::finish() const
+{
+    std::vector<TrendTable> tables;
+    tables.reserve(m_kinds.size());
+    const std::size_t shown = m_kept.size();
+    for (const KindState& state : m_kinds) {
+        TrendTable& table = tables.emplace_back();
+        table.kind = state.kind;
+        table.columns = state.columns;
+        const std::size_t cellsPerRow = static_cast<std::size_t>(kTrendPositions) * state.columns;
+        table.statistics.assign(cellsPerRow, TrendColumnStatistics{});
+        if (shown == 0)
+            continue;
+
+        std::int32_t drawnCount = m_drawnBefore;
+        std::vector<std::int32_t> lastCame = state.lastCame;
+        table.rows.reserve(shown);
+        table.omissions.assign(shown * cellsPerRow, TrendTable::kNoOmission);
+        table.sinceOldest.assign(shown * cellsPerRow, 0);
+        std::vector<int> run(cellsPerRow, 0);
+        int drawnShown = 0;
+        for (std::size_t i = 0; i < shown; ++i) {
+            const HistoryDraw& draw = m_kept[(m_oldest + i) % shown];
+            TrendRow& row = table.rows.emplace_back();
+            row.period = draw.period;
+            row.number = draw.number;
+            row.drawn = IsDrawn(draw.number);
+            if (!row.drawn)
+                continue;
+            ++drawnCount;
+            for (int position = 0; position < kTrendPositions; ++position) {
+                const int column = TrendColumnOf(state.kind, draw.number[static_cast<std::size_t>(position)] - '0');
+                lastCame[static_cast<std::size_t>(position) * state.columns + column] = drawnCount;
+            }
+            ++drawnShown;
+            const std::size_t base = i * cellsPerRow;
+            for (std::size_t cell = 0; cell < cellsPerRow; ++cell) {
+                const std::int32_t omission = drawnCount - lastCame[cell];
+                table.omissions[base + cell] = omission;
+                table.sinceOldest[base + cell] = lastCame[cell] == 0 ? 1 : 0;
+                TrendColumnStatistics& figures = table.statistics[cell];
+                if (omission == 0) {
+                    ++figures.appearances;
+                    figures.longestRun = std::max(figures.longestRun, ++run[cell]);
+                } else {
+                    run[cell] = 0;
+                }
+                figures.largestOmission = std::max(figures.largestOmission, omission);
+                figures.currentOmission = omission;
+            }
+        }
+        for (auto& figures : table.statistics)
+            figures.meanOmission =
+                static_cast<double>(drawnShown - figures.appearances) / (figures.appearances + 1);
+    }
+    return tables;
+}
+
+std::optional<TrendTables> BuildTrendTables(DrawCursor& oldestFirst, int rows, const std::vector<TrendKind>& kinds,
+                                            const std::function<bool()>& keepGoing)
+{
+    constexpr std::size_t kDrawsPerCheck = 4096;
+    TrendTableBuilder builder(rows, kinds);
+    HistoryDraw draw;
+    while (oldestFirst.next(draw)) {
+        builder.add(draw);
+        if (keepGoing && builder.drawsAdded() % kDrawsPerCheck == 0 && !keepGoing())
+            return std::nullopt;
+    }
+    return TrendTables{builder.finish(), builder.drawsAdded()};
+}
+
 TrendTable BuildTrendTable(const std::vector<HistoryDraw>& newestFirst, int rows, TrendKind kind)
 {
-    TrendTable table;
-    table.kind = kind;
-    table.columns = TrendColumnCount(kind);
-    const int columns = table.columns;
-    const std::size_t cellsPerRow = static_cast<std::size_t>(kTrendPositions) * columns;
-    table.statistics.assign(cellsPerRow, TrendColumnStatistics{});
-
-    const std::size_t wanted = static_cast<std::size_t>(std::clamp(rows, 1, kMostTrendRows));
-    const std::size_t shown = std::min(wanted, newestFirst.size());
-    if (shown == 0)
-        return table;
-
-    // The drawn rows counted from the oldest stored draw, and for each position and column the
-    // count at the drawn row where it last came (0: not since the oldest stored draw). A cell's
-    // omission is the difference, so the draws before the shown rows cost one store per position.
-    std::int32_t drawnCount = 0;
-    std::vector<std::int32_t> lastCame(cellsPerRow, 0);
-    auto take = [&](const std::string& number) {
-        ++drawnCount;
-        for (int position = 0; position < kTrendPositions; ++position) {
-            const int column = TrendColumnOf(kind, number[static_cast<std::size_t>(position)] - '0');
-            lastCame[static_cast<std::size_t>(position) * columns + column] = drawnCount;
-        }
-    };
-    for (std::size_t i = newestFirst.size(); i-- > shown;) {
-        if (IsDrawn(newestFirst[i].number))
-            take(newestFirst[i].number);
-    }
-
-    table.rows.reserve(shown);
-    table.omissions.assign(shown * cellsPerRow, TrendTable::kNoOmission);
-    table.sinceOldest.assign(shown * cellsPerRow, 0);
-    std::vector<int> run(cellsPerRow, 0);
-    int drawnShown = 0;
-    for (std::size_t i = shown; i-- > 0;) {
-        const HistoryDraw& draw = newestFirst[i];
-        TrendRow& row = table.rows.emplace_back();
-        row.period = draw.period;
-        row.number = draw.number;
-        row.drawn = IsDrawn(draw.number);
-        if (!row.drawn)
-            continue;
-        take(draw.number);
-        ++drawnShown;
-        const std::size_t base = (table.rows.size() - 1) * cellsPerRow;
-        for (std::size_t cell = 0; cell < cellsPerRow; ++cell) {
-            const std::int32_t omission = drawnCount - lastCame[cell];
-            table.omissions[base + cell] = omission;
-            table.sinceOldest[base + cell] = lastCame[cell] == 0 ? 1 : 0;
-            TrendColumnStatistics& figures = table.statistics[cell];
-            if (omission == 0) {
-                ++figures.appearances;
-                figures.longestRun = std::max(figures.longestRun, ++run[cell]);
-            } else {
-                run[cell] = 0;
-            }
-            figures.largestOmission = std::max(figures.largestOmission, omission);
-            figures.currentOmission = omission;
-        }
-    }
-    for (auto& figures : table.statistics)
-        figures.meanOmission =
-            static_cast<double>(drawnShown - figures.appearances) / (figures.appearances + 1);
-    return table;
+    TrendTableBuilder builder(rows, {kind});
+    for (auto draw = newestFirst.rbegin(); draw != newestFirst.rend(); ++draw)
+        builder.add(*draw);
+    return std::move(builder.finish().front());
 }
 
 std::string TrendStatisticText(const TrendColumnStatistics& figures, int statistic)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "DrawCursor.h"
 #include "HistoryDraw.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,10 +96,53 @@ struct TrendTable
     }
 };
 
-// The chart of the newest `rows` stored draws (1 - kMostTrendRows; fewer when fewer are stored) in
-// one pass over the whole history, newest first as the store reads it. A digit at a position counts
-// one more omission at every drawn row it misses; a "——" draw changes nothing. A column never seen
+// The charts of the newest `rows` stored draws (1 - kMostTrendRows; fewer when fewer are stored),
+// one per kind, from the whole history handed over oldest first. A digit at a position counts one
+// more omission at every drawn row it misses; a "——" draw changes nothing. A column never seen
 // counts from the oldest stored draw (1 there when it missed) and is marked sinceOldest.
+//
+// It holds the draws of the rows shown and, per kind, position and column, where the column last
+// came before them: a draw older than the rows shown is counted and dropped, so a history of
+// millions costs what the rows shown cost.
+class TrendTableBuilder
+{
+public:
+    TrendTableBuilder(int rows, std::vector<TrendKind> kinds);
+    // The next older-to-newer draw.
+    void add(const HistoryDraw& draw);
+    // The draws added so far.
+    std::size_t drawsAdded() const { return m_added; }
+    // One table per kind, in the order given.
+    std::vector<TrendTable> finish() const;
+
+private:
+    struct KindState
+    {
+        TrendKind kind;
+        int columns;
+        std::vector<std::int32_t> lastCame; // per position and column, counted in drawn rows
+    };
+    void countBefore(const std::string& number);
+
+    std::size_t m_wanted;
+    std::vector<KindState> m_kinds;
+    std::int32_t m_drawnBefore = 0; // drawn rows older than the rows kept
+    std::vector<HistoryDraw> m_kept; // the newest m_wanted draws, a ring from m_oldest
+    std::size_t m_oldest = 0;
+    std::size_t m_added = 0;
+};
+
+// The tables of `kinds` from a cursor handing the history oldest first, and how many draws it
+// handed; nothing when `keepGoing` (asked every few thousand draws) says stop.
+struct TrendTables
+{
+    std::vector<TrendTable> tables;
+    std::size_t storedDraws = 0;
+};
+std::optional<TrendTables> BuildTrendTables(DrawCursor& oldestFirst, int rows, const std::vector<TrendKind>& kinds,
+                                            const std::function<bool()>& keepGoing = {});
+
+// The chart of one kind from the whole history, newest first.
 TrendTable BuildTrendTable(const std::vector<HistoryDraw>& newestFirst, int rows, TrendKind kind);
 
 // One figure under the rows as the tool prints it: statistic 0 - 3 in the order of

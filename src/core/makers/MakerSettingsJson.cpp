@@ -6,6 +6,7 @@
 
 #include "model/FiveStarAttributes.h"
 #include "text/BoundedFile.h"
+#include "text/BoundedJson.h"
 #include "text/TextUtil.h"
 
 #include <nlohmann/json.hpp>
@@ -21,11 +22,10 @@ namespace qinglan::makers {
 namespace {
 
 // Objects keep their keys in the order they were written, so a saved file reads as the window.
-using Value = nlohmann::ordered_json;
+using Value = OrderedJson;
 
 // Deep enough for any settings file; a hostile file is refused long before it costs memory.
 constexpr int kMaxDepth = 64;
-constexpr std::size_t kMostShownErrorChars = 200;
 // An error quotes at most this much of a key or a value from the file: the file may hold a key of
 // megabytes, and a message box lays out whatever it is given.
 constexpr std::size_t kMostQuotedChars = 64;
@@ -36,40 +36,6 @@ std::string Quoted(std::string_view text)
     return "\"" + ElideForDisplay(text, kMostQuotedChars) + "\"";
 }
 
-// What went wrong at a syntax error, in words, from the library's own text ("syntax error while
-// parsing value - invalid literal; last read: '<text>'"). The text it last read may be a whole
-// string of the file, so it is cut.
-std::string SyntaxProblem(std::string_view what)
-{
-    if (what.find("unexpected end of input") != std::string_view::npos)
-        return "文件在此处提前结束";
-    // The quoted text runs to the end of the library's message.
-    const auto quoted = [what](std::string_view start) -> std::optional<std::string> {
-        const auto at = what.find(start);
-        if (at == std::string_view::npos)
-            return std::nullopt;
-        std::string_view text = what.substr(at + start.size());
-        if (text.ends_with('\''))
-            text.remove_suffix(1);
-        return ElideForDisplay(text, kMostQuotedChars);
-    };
-    if (const auto number = quoted("number overflow parsing '"))
-        return "数字 '" + *number + "' 超出范围";
-    if (const auto read = quoted("last read: '"))
-        return "无法继续，最后读到 '" + *read + "'";
-    // "unexpected '}'; expected …", "unexpected string literal": a token where none may stand.
-    constexpr std::string_view kUnexpected = "- unexpected ";
-    if (const auto at = what.find(kUnexpected); at != std::string_view::npos) {
-        const std::string_view token = what.substr(at + kUnexpected.size());
-        if (token.starts_with('\'') && token.find('\'', 1) != std::string_view::npos)
-            return "此处不应有 " + std::string(token.substr(0, token.find('\'', 1) + 1));
-        if (token.starts_with("string"))
-            return "此处不应有文本";
-        if (token.starts_with("number"))
-            return "此处不应有数字";
-    }
-    return "语法错误";
-}
 constexpr std::string_view kOneObject = "设置文件应是一个 JSON 对象";
 
 // No object of a settings file has more than a few dozen keys.
@@ -184,174 +150,58 @@ std::optional<Error> RefuseLongTexts(std::string_view text, const KeyLimits& lim
     return std::nullopt;
 }
 
-// Builds the document from the parser's events. Unlike the library's own builder it refuses a key
-// given twice (the second would silently win), nesting past kMaxDepth and objects of more than
-// kMostMembers keys, so that a hostile file of a million keys is refused at once.
-class DocumentBuilder : public nlohmann::json_sax<Value>
+// The document with the limits of a settings file: no more than kMostMembers keys in an object,
+// and each top-level key within its KeyLimit.
+class DocumentBuilder : public BoundedJsonBuilder
 {
 public:
-    DocumentBuilder(std::string_view text, const KeyLimits& limits) : m_text(text), m_limits(limits) {}
-
-    Value& document() { return m_document; }
-    const std::optional<Error>& error() const { return m_error; }
-
-    bool null() override { return add(Value()); }
-    bool boolean(bool value) override { return add(Value(value)); }
-    bool number_integer(number_integer_t value) override { return add(Value(value)); }
-    bool number_unsigned(number_unsigned_t value) override { return add(Value(value)); }
-    bool number_float(number_float_t value, const string_t&) override { return add(Value(value)); }
-    bool string(string_t& value) override { return add(Value(std::move(value))); }
-    bool binary(binary_t&) override { return fail("二进制数据不是 JSON"); }
-
-    bool start_object(std::size_t) override { return open(Value::object()); }
-    bool key(string_t& key) override
+    DocumentBuilder(std::string_view text, const KeyLimits& limits)
+        : BoundedJsonBuilder(text, {kMaxDepth, kMostMembers, SIZE_MAX}), m_limits(limits)
     {
-        const auto& members = m_open.back()->get_ref<const Value::object_t&>();
-        if (members.size() >= kMostMembers)
-            return fail("一个对象多于 " + std::to_string(kMostMembers) + " 个键");
-        for (const auto& member : members) {
-            if (member.first == key)
-                return fail("键 " + Quoted(key) + " 出现了两次");
-        }
-        if (m_open.size() == 1) {
-            const auto limit = m_limits.find(key);
-            m_limit = limit == m_limits.end() ? &kOtherKey : &limit->second;
-            m_topKey = key;
-            m_values = 0;
-        }
-        m_key = std::move(key);
-        return true;
-    }
-    bool end_object() override
-    {
-        m_open.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t) override { return open(Value::array()); }
-    bool end_array() override
-    {
-        m_open.pop_back();
-        return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override
+protected:
+    void topKeyRead(const std::string& key) override
     {
-        // The library's text reads "[json.exception.parse_error.101] parse error at line 1, column 5:
-        // syntax error …"; the place is counted here, and the problem said in words.
-        const std::string_view what = error.what();
-        int line = 1, column = 1;
-        for (std::size_t i = 0; i + 1 < position && i < m_text.size(); ++i) {
-            if (m_text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        m_error = Error{"JSON 格式有误（第 " + std::to_string(line) + " 行第 " + std::to_string(column) +
-                        " 列）：" + ElideForDisplay(SyntaxProblem(what), kMostShownErrorChars)};
-        return false;
-    }
-
-private:
-    bool add(Value value)
-    {
-        if (!admit(value))
-            return false;
-        place(std::move(value));
-        return true;
+        const auto limit = m_limits.find(key);
+        m_limit = limit == m_limits.end() ? &kOtherKey : &limit->second;
+        m_topKey = key;
+        m_values = 0;
     }
 
     // Checks a value against the limit of the top-level key it belongs to.
-    bool admit(const Value& value)
+    std::optional<std::string> admit(const Value& value) override
     {
-        if (m_open.empty())
-            return true;
-        if (m_open.size() == 1 && !m_open.front()->is_object())
-            return refuse(std::string(kOneObject));
-        if (m_open.size() >= 2 && ++m_values > m_limit->mostValues)
-            return refuse("键 " + Quoted(m_topKey) + " 多于 " + std::to_string(m_limit->mostValues) +
-                          " 个值：它只有 " + std::to_string(m_limit->mostValues) + " 个可选的值。");
+        if (depth() == 0)
+            return std::nullopt;
+        if (depth() == 1 && !insideObjectAtTop())
+            return std::string(kOneObject);
+        if (depth() >= 2 && ++m_values > m_limit->mostValues)
+            return "键 " + Quoted(m_topKey) + " 多于 " + std::to_string(m_limit->mostValues) + " 个值：它只有 " +
+                   std::to_string(m_limit->mostValues) + " 个可选的值。";
         if (!value.is_string())
-            return true;
+            return std::nullopt;
         const auto& text = value.get_ref<const std::string&>();
         if (text.size() > m_limit->mostTextBytes)
-            return refuse(TooLong(m_topKey, *m_limit));
+            return TooLong(m_topKey, *m_limit);
         if (m_limit->mostEntries != 0 && CountEntries(text, m_limit->mostEntries) > m_limit->mostEntries)
-            return refuse("键 " + Quoted(m_topKey) + " 多于 " + std::to_string(m_limit->mostEntries) +
-                          " 注：这个做号器的号码一共只有 " + std::to_string(m_limit->space) + " 注。");
-        return true;
+            return "键 " + Quoted(m_topKey) + " 多于 " + std::to_string(m_limit->mostEntries) +
+                   " 注：这个做号器的号码一共只有 " + std::to_string(m_limit->space) + " 注。";
+        return std::nullopt;
     }
 
-    bool refuse(const std::string& why)
-    {
-        if (!m_error)
-            m_error = Error{why};
-        return false;
-    }
-
-    Value* place(Value value)
-    {
-        if (m_open.empty()) {
-            m_document = std::move(value);
-            return &m_document;
-        }
-        Value& parent = *m_open.back();
-        if (parent.is_array()) {
-            auto& items = parent.get_ref<Value::array_t&>();
-            items.push_back(std::move(value));
-            return &items.back();
-        }
-        // key() has made sure that the key is new in this object.
-        auto& members = static_cast<Value::object_t::Container&>(parent.get_ref<Value::object_t&>());
-        members.emplace_back(std::move(m_key), std::move(value));
-        return &members.back().second;
-    }
-
-    bool open(Value container)
-    {
-        if (!admit(container))
-            return false;
-        if (static_cast<int>(m_open.size()) >= kMaxDepth)
-            return fail("嵌套太深");
-        // A parent never grows while a child is open, so the pointer stays good.
-        m_open.push_back(place(std::move(container)));
-        return true;
-    }
-
-    bool fail(const std::string& what)
-    {
-        if (!m_error)
-            m_error = Error{"JSON 格式有误：" + what};
-        return false;
-    }
-
-    std::string_view m_text;
+private:
     const KeyLimits& m_limits;
     const KeyLimit* m_limit = &kOtherKey; // of the top-level key being read
     std::string m_topKey;
     std::size_t m_values = 0; // read so far inside that key's value
-    Value m_document;
-    std::vector<Value*> m_open;
-    std::string m_key;
-    std::optional<Error> m_error;
 };
 
 Result<Value> ParseDocument(std::string_view text, const KeyLimits& limits)
 {
     if (auto error = RefuseLongTexts(text, limits))
         return *error;
-    DocumentBuilder builder(text, limits);
-    try {
-        if (Value::sax_parse(text.begin(), text.end(), &builder))
-            return std::move(builder.document());
-    } catch (const nlohmann::json::exception& error) {
-        // The events above report every fault of the text; this is the library's last word.
-        return Error{"JSON 格式有误：" + SyntaxProblem(error.what())};
-    }
-    if (builder.error())
-        return *builder.error();
-    return Error{"JSON 格式有误：文本不是 JSON 文档"};
+    return DocumentBuilder(text, limits).parse();
 }
 
 // Two-blank indentation, every member on a line of its own, arrays of plain values on one line
