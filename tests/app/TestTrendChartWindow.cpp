@@ -477,6 +477,9 @@ private slots:
         QCOMPARE(exported.first().first().toBool(), false);
         QCOMPARE(app.messages.last().icon, MessageIcon::Error);
         QVERIFY(app.messages.last().text.contains(QStringLiteral("无法保存图片")));
+        // The reason in words, not the system's English.
+        QVERIFY2(app.messages.last().text.contains(QStringLiteral("写入失败：文件夹不存在")),
+                 qPrintable(app.messages.last().text));
         QVERIFY(!QFile::exists(path));
         QVERIFY(Find<QPushButton>(window.get(), "exportImageButton")->isEnabled());
     }

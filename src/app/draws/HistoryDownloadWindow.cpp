@@ -6,6 +6,7 @@
 #include "draws/HistoryRange.h"
 #include "makers/MakerPanels.h"
 #include "shell/FileDialogs.h"
+#include "shell/SaveSteps.h"
 #include "shell/ToggleButton.h"
 
 #include <QCloseEvent>
@@ -322,26 +323,27 @@ void HistoryDownloadWindow::exportHistory()
                 ConfigDb db(database, ConfigDb::ReadOnly{});
                 const std::size_t total = db.storedRange().count;
                 QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly)) {
-                    exported.failure = file.errorString();
+                SaveSteps step;
+                if (!step(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))) {
+                    exported.failure = step.failure();
                     return exported;
                 }
                 auto cursor = db.drawsBetweenCursor("", "");
                 const auto lines = WriteHistoryExport(
                     cursor,
-                    [&file](std::string_view piece) {
-                        return file.write(piece.data(), static_cast<qint64>(piece.size())) ==
-                               static_cast<qint64>(piece.size());
+                    [&file, &step](std::string_view piece) {
+                        return step(file.write(piece.data(), static_cast<qint64>(piece.size())) ==
+                                    static_cast<qint64>(piece.size()));
                     },
                     [&job, total](std::size_t read) {
                         job.setProgress(total == 0 ? 0 : static_cast<int>(kSteps * std::min(read, total) / total));
                         return !job.cancelled();
                     });
                 if (!lines) {
-                    exported.failure = job.cancelled() ? QStringLiteral("已取消") : file.errorString();
+                    exported.failure = job.cancelled() ? QStringLiteral("已取消") : step.failure();
                     file.cancelWriting();
-                } else if (!file.commit()) {
-                    exported.failure = file.errorString();
+                } else if (!step(file.commit())) {
+                    exported.failure = step.failure();
                 } else {
                     exported.lines = *lines;
                 }

@@ -6,6 +6,7 @@
 #include "makers/ToolLook.h"
 #include "shell/AppServices.h"
 #include "shell/FileDialogs.h"
+#include "shell/SaveSteps.h"
 #include "shell/ToggleButton.h"
 
 #include <QComboBox>
@@ -28,13 +29,15 @@ namespace {
 QString WritePng(const QImage& image, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    SaveSteps step;
+    if (!step(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)))
+        return step.failure();
     QImageWriter writer(&file, "png");
-    if (!writer.write(image))
-        return writer.errorString();
-    if (!file.commit())
-        return file.errorString();
+    // An encoder's own fault (no PNG support) leaves errno as it was: its text says more then.
+    if (!step(writer.write(image)))
+        return file.error() == QFileDevice::NoError ? writer.errorString() : step.failure();
+    if (!step(file.commit()))
+        return step.failure();
     return QString();
 }
 

@@ -6,9 +6,9 @@
 #include "makers/ThreeStarMaker.h"
 #include "model/DigitClass.h"
 #include "shell/AppServices.h"
+#include "shell/SaveSteps.h"
 #include "shell/WindowChrome.h"
 #include "text/BoundedFile.h"
-#include "text/WriteFailure.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +25,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <cerrno>
 
 namespace qinglan::app {
 
@@ -368,23 +367,14 @@ void ResultPanel::copy()
 
 bool WriteFileOrSay(QWidget* parent, MessageSink& messages, const QString& path, const QByteArray& bytes)
 {
-    // Written beside the target and renamed over it: a failure never leaves half a file. Unbuffered,
-    // so that the errno of a write that fails is read where it failed: what QSaveFile says after a
-    // failed commit is no reason at all.
+    // Written beside the target and renamed over it: a failure never leaves half a file.
     QSaveFile file(path);
-    int errorNumber = 0;
-    const auto step = [&errorNumber](bool done) {
-        if (!done && errorNumber == 0)
-            errorNumber = errno;
-        return done;
-    };
-    errno = 0;
+    SaveSteps step;
     if (step(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) && step(file.write(bytes) == bytes.size()) &&
         step(file.commit()))
         return true;
     messages.show(parent, QStringLiteral("错误"),
-                  QStringLiteral("%1（%2）").arg(Q(WriteFailureText(errorNumber)), QDir::toNativeSeparators(path)),
-                  MessageIcon::Error);
+                  QStringLiteral("%1（%2）").arg(step.failure(), QDir::toNativeSeparators(path)), MessageIcon::Error);
     return false;
 }
 
